@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -146,6 +147,8 @@ TTolvanRunOutcome RunTolvanEngineDocument(const String& engine, TTolvanXmlOut& i
       break;
   }
   const String output = FromUtf8(outputFile);
+  // an engine that removed its output file leaves nothing to read
+  if (!FileExists(output)) throw EStavixError::CreateResFmt(3692, {output});
   const auto document = LoadTolvanXmlFile(output);
   const TTolvanEngineMessages messages = ReadTolvanEngineMessages(*document);
   outcome.ErrorCount = messages.ErrorCount;
@@ -207,6 +210,74 @@ int TSClass_TolvanO_Analyse_ExeResults::CountResultType(const String& typeGUID) 
   return n;
 }
 
+String TSClass_TolvanO_Analyse_ExeResults::GetUserClassName() const { return GetMessage(3773); }
+
+int TSClass_TolvanO_Analyse_ExeResults::CountSelected() const {
+  int n = 0;
+  for (int i = 0; i < Count(); ++i)
+    if (TS_Stavix* o = ObjectAt(i); o && o->StateIndex == 1) ++n;
+  return n;
+}
+
+void TSClass_TolvanO_Analyse_ExeResults::DeleteResult(StringView resultGUID) {
+  for (int i = 0; i < Count(); ++i)
+    if (auto* r = Result(i); r && r->ResultAnalysisGUID() == resultGUID) {
+      AtFree(i);
+      return;
+    }
+}
+
+namespace {
+
+constexpr char16_t kExeLineBreak[] = u"\r\n";
+
+// The message, a colon and two line breaks.
+String ExeHeaded(uint16_t headMessage) { return GetMessage(headMessage) + u":" + kExeLineBreak + kExeLineBreak; }
+
+TSClass_TolvanO_AnalyseExecute* EnclosingExecution(const TS_Stavix& object) {
+  TS_Stavix* p = object.GetParentClass(TSClass_TolvanO_AnalyseExecute::StaticClassInfo());
+  return p ? static_cast<TSClass_TolvanO_AnalyseExecute*>(p) : nullptr;
+}
+
+}  // namespace
+
+bool TSClass_TolvanO_Analyse_ExeResults::HasNeededResultObjects(const TS_Stavix* definition, String& outText) const {
+  const auto* analyse = definition ? const_cast<TS_Stavix*>(definition)->As<TSClass_Tolvan_Analyse>() : nullptr;
+  if (!analyse) {
+    outText = GetMessage(4356);
+    return false;
+  }
+  bool ok = true;
+  outText = ExeHeaded(5284);
+  const TSClass_Tolvan_Analyse_ExeResultTypes* types = analyse->ExeResultTypes();
+  for (int i = 0; types && i < types->Count(); ++i) {
+    const TSClass_Tolvan_Analyse_ExeResultType* t = types->Item(i);
+    if (!t) continue;
+    outText += t->GetUserClassName() + u": " + kExeLineBreak + GetMessage(5934) + u": " +
+               IntToStr(t->MinSelectedResults()) + u"  -  " + GetMessage(4082) + u": " +
+               IntToStr(t->MaxSelectedResults()) + kExeLineBreak + kExeLineBreak;
+    const int n = CountResultType(t->ResultAnalysisTypeGUID());
+    if (n < t->MinSelectedResults() || n > t->MaxSelectedResults()) ok = false;
+  }
+  return ok;
+}
+
+void TSClass_TolvanO_Analyse_ExeResults::AfterUserDeleteCollectionItem() {
+  inherited::AfterUserDeleteCollectionItem();
+  if (TSClass_TolvanO_AnalyseExecute* execution = EnclosingExecution(*this)) execution->RefreshPostProcsOnSVObject();
+}
+
+bool TSClass_TolvanO_Analyse_ExeResults::DoUserDlgNewCollectionItems() {
+  TSClass_TolvanO_AnalyseExecute* execution = EnclosingExecution(*this);
+  if (!execution) return false;
+  auto* analyses = execution->TolvanO_Analyses() ? execution->TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr;
+  if (!analyses || !analyses->HasPostProcessingResultAnalysisTypesGuids()) {
+    MessageDlgRes(5283, 5277, TMsgDlgType::mtInformation);
+    return false;
+  }
+  return execution->SelectAnalysisResults();
+}
+
 // ---------------------------------------------------------------- execution
 
 void TSClass_TolvanO_AnalyseExecute::InitProperties() {
@@ -232,9 +303,54 @@ void TSClass_TolvanO_AnalyseExecute::InitProperties() {
 void TSClass_TolvanO_AnalyseExecute::InitRuntimeFields() {
   inherited::InitRuntimeFields();
   ErrorCount_ = WarningCount_ = ExpectedResults_ = 0;
+  foundations_.reset();
+  groundMasses_.reset();
+  groundMassTotal_ = foundationTotal_ = -1;
+  saveActionGUIDs_.clear();
+  saveGroundMassGUIDs_.clear();
+  BindInputValues();
 }
 
-void TSClass_TolvanO_AnalyseExecute::FreeRuntimeFields() { inherited::FreeRuntimeFields(); }
+void TSClass_TolvanO_AnalyseExecute::BindInputValues() {
+  // each choice: a fresh value over a fresh private property, a text pick
+  // list that allows lists, served by the execution's own operations
+  const auto make = [this](bool foundations) {
+    auto value = TS_Stavix::CreateRoot<TSClass_InputPropertyValue>();
+    auto property = TS_Stavix::CreateRoot<TSClass_InputProperty>();
+    property->PrepareStringEnumInput(true);
+    value->AssignInputPropertyDefinitions(*property, String());
+    if (foundations) {
+      value->OnGetPossiblePickupItems = [this](TInputPickupItems& items, TInputPropertyVariationType v) {
+        GetPossibleFoundationGUIDs(items, v);
+      };
+      value->OnGetCurrentPickupItems = [this](TInputPickupItems& items) { GetCurrentFoundationGUIDs(items); };
+      value->OnSetCurrentPickupItems = [this](TInputPickupItems& items) { SetCurrentFoundationGUIDs(items); };
+      value->OnPropertyValueChange = [this](TS_Stavix* sender, TS_Stavix* selected) {
+        ActionGUIDsValueChange(sender, selected);
+      };
+    } else {
+      value->OnGetPossiblePickupItems = [this](TInputPickupItems& items, TInputPropertyVariationType v) {
+        GetPossibleGroundMassGUIDs(items, v);
+      };
+      value->OnGetCurrentPickupItems = [this](TInputPickupItems& items) { GetCurrentGroundMassGUIDs(items); };
+      value->OnSetCurrentPickupItems = [this](TInputPickupItems& items) { SetCurrentGroundMassGUIDs(items); };
+      value->OnPropertyValueChange = [this](TS_Stavix* sender, TS_Stavix* selected) {
+        GroundMassGUIDsValueChange(sender, selected);
+      };
+    }
+    return value;
+  };
+  inputAction_ = make(true);
+  inputGroundMass_ = make(false);
+}
+
+void TSClass_TolvanO_AnalyseExecute::FreeRuntimeFields() {
+  inputAction_.reset();
+  inputGroundMass_.reset();
+  foundations_.reset();
+  groundMasses_.reset();
+  inherited::FreeRuntimeFields();
+}
 
 void TSClass_TolvanO_AnalyseExecute::SetDefaults() {
   inherited::SetDefaults();
@@ -339,6 +455,335 @@ bool TSClass_TolvanO_AnalyseExecute::HasAnalysisResults() const {
 
 void TSClass_TolvanO_AnalyseExecute::DeleteAnalysisResults() {
   if (TSClass_DatabaseProject* project = ParentProject()) TolvanDeleteAnalysisResults(*project, GUID());
+}
+
+void TSClass_TolvanO_AnalyseExecute::SetupUnitSystem() {
+  if (auto* values = dynamic_cast<TSClass_InputPropertiesValues*>(InputPropertiesValues()))
+    values->SetupUnitSystem(UnitSystemGUID());
+}
+
+void TSClass_TolvanO_AnalyseExecute::RefreshPostProcsOnSVObject() {
+  TSClass_StavixObject* object = EnclosingObject();
+  TSClass_Table* table = object ? object->TABLES_FindTable(u"G1PCAREL") : nullptr;
+  if (!table || !table->FieldDefs()->FindFieldDef(u"CONSANGUID") || !table->FieldDefs()->FindFieldDef(u"ANTYPEGUID"))
+    return;
+  while (table->RecordCount() > 0) table->DeleteRecord(table->RecordCount() - 1);
+  const TSClass_TolvanO_Analyse_ExeResults* chosen = PostProcExeResults();
+  for (int i = 0; chosen && i < chosen->Count(); ++i) {
+    const TSClass_TolvanO_Analyse_ExeResult* r = chosen->Result(i);
+    if (!r) continue;
+    TSClass_Record* record = table->AppendObjectRecord(false);
+    record->RecordID = table->RecordCount();
+    record->SetValueByFieldName(u"CONSANGUID", r->ResultAnalysisGUID());
+    record->SetValueByFieldName(u"ANTYPEGUID", r->ResultAnalysisTypeGUID());
+  }
+  table->TableData()->WasUpdateC = true;
+}
+
+void TSClass_TolvanO_AnalyseExecute::CheckExistingPostProcExeResults() {
+  TSClass_DatabaseProject* project = ParentProject();
+  TSClass_TolvanO_Analyse_ExeResults* chosen = PostProcExeResults();
+  if (!project || !chosen) return;
+  bool removed = false;
+  for (int i = chosen->Count() - 1; i >= 0; --i) {
+    const TSClass_TolvanO_Analyse_ExeResult* r = chosen->Result(i);
+    if (r && project->TOLVAN_HasResultObject(r->ResultAnalysisGUID())) continue;
+    chosen->AtFree(i);
+    removed = true;
+  }
+  if (removed) RefreshPostProcsOnSVObject();
+}
+
+bool TSClass_TolvanO_AnalyseExecute::SelectAnalysisResults() { return false; }
+
+bool TSClass_TolvanO_AnalyseExecute::CanExecute() {
+  auto* analyses = TolvanO_Analyses() ? TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr;
+  if (AnalysisProcessType() == tanltp_postprocessing) {
+    if (!analyses || analyses->Count() == 0) {
+      MessageDlgRes(5283, 5277, TMsgDlgType::mtInformation);
+      return false;
+    }
+    String text;
+    const TSClass_TolvanO_Analyse_ExeResults* chosen = PostProcExeResults();
+    if (!chosen || !chosen->HasNeededResultObjects(analyses->Analyse(0)->AnalyseConfig(), text)) {
+      MessageDlg(text.empty() ? GetMessage(4356) : text, GetMessage(2787), TMsgDlgType::mtError);
+      return false;
+    }
+    return true;
+  }
+  for (const auto& [list, head] : {std::pair{ActionGUIDs(), uint16_t(4938)}, std::pair{GroundMassGUIDs(), uint16_t(5065)}})
+    if (list.empty()) {
+      MessageDlg(ExeHeaded(head) + GetMessage(5908), GetMessage(2787), TMsgDlgType::mtError);
+      return false;
+    }
+  return true;
+}
+
+// ---------------------------------------------------------------- choices
+
+TS_Stavix& TSClass_TolvanO_AnalyseExecute::ChoosableObjects(bool foundations) {
+  StavixPtr<TS_Stavix>& list = foundations ? foundations_ : groundMasses_;
+  if (!list) {
+    list = TS_Stavix::CreateRoot(TS_Stavix::StaticClassInfo());
+    if (TSClass_DatabaseProject* project = ParentProject()) {
+      const char16_t* type = foundations ? u"G1GRACTN" : u"G1GRGRM";
+      if (IsGenerator())
+        project->TOLVAN_ReadObjects(type, *list, false, String(), 1);
+      else
+        project->TOLVAN_ReadObjects(type, *list, false, foundations ? ActionGUIDs() : GroundMassGUIDs(), 2);
+    }
+  }
+  return *list;
+}
+
+namespace {
+
+// The GUID, name, tree name and selected analyses of a choosable object.
+struct TChoosable {
+  String GUID, Name, TreeName;
+  const TSClass_TolvanO_Analyses* Analyses = nullptr;
+};
+
+bool Describe(TS_Stavix* object, TChoosable& out) {
+  if (auto* fd = object ? object->As<TSClass_TolvanO_Foundation>() : nullptr) {
+    out = {fd->GUID(), fd->Name(), fd->TreeName(), fd->TolvanO_Analyses()};
+    return true;
+  }
+  if (auto* gm = object ? object->As<TSClass_TolvanO_GroundMass>() : nullptr) {
+    out = {gm->GUID(), gm->Name(), gm->TreeName(), gm->TolvanO_Analyses()};
+    return true;
+  }
+  return false;
+}
+
+void PossibleItems(TS_Stavix& objects, const TSClass_TolvanO_Analyses* own, bool generator, TInputPickupItems& items) {
+  for (int i = 0; i < objects.Count(); ++i) {
+    TChoosable c;
+    if (!Describe(objects.ObjectAt(i), c)) continue;
+    if (generator && !(own && c.Analyses && own->HasNeededParams(*c.Analyses))) continue;
+    items.push_back({c.Name, objects.ObjectAt(i)->CreateCopy()});
+  }
+}
+
+void CurrentItems(TS_Stavix& objects, const String& list, bool generator, TInputPickupItems& items) {
+  for (const String& guid : SplitInputPropertyList(list))
+    for (int i = 0; i < objects.Count(); ++i) {
+      TChoosable c;
+      if (!Describe(objects.ObjectAt(i), c) || c.GUID != guid) continue;
+      items.push_back({generator ? c.Name : c.TreeName, objects.ObjectAt(i)->CreateCopy()});
+      break;
+    }
+}
+
+String ItemGUIDs(const TInputPickupItems& items, bool foundations) {
+  std::vector<String> guids;
+  for (const TInputPickupItem& item : items) {
+    TChoosable c;
+    if (!Describe(item.Object.get(), c)) continue;
+    if (foundations != item.Object->Is<TSClass_TolvanO_Foundation>()) continue;
+    guids.push_back(c.GUID);
+  }
+  String out;
+  for (const String& g : guids) out += (out.empty() ? u"" : u",") + g;
+  return out;
+}
+
+String KeepListed(const String& list, const TInputPickupItems& items) {
+  String out;
+  for (const String& guid : SplitInputPropertyList(list)) {
+    bool listed = false;
+    for (const TInputPickupItem& item : items) {
+      TChoosable c;
+      if (Describe(item.Object.get(), c) && c.GUID == guid) listed = true;
+    }
+    if (listed) out += (out.empty() ? u"" : u",") + guid;
+  }
+  return out;
+}
+
+}  // namespace
+
+void TSClass_TolvanO_AnalyseExecute::GetPossibleFoundationGUIDs(TInputPickupItems& items, TInputPropertyVariationType) {
+  const bool generator = IsGenerator();
+  PossibleItems(ChoosableObjects(true), TolvanO_Analyses() ? TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr,
+                generator, items);
+  if (generator) RemoveUselessActionGUIDs(items);
+}
+
+void TSClass_TolvanO_AnalyseExecute::GetPossibleGroundMassGUIDs(TInputPickupItems& items, TInputPropertyVariationType) {
+  const bool generator = IsGenerator();
+  PossibleItems(ChoosableObjects(false), TolvanO_Analyses() ? TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr,
+                generator, items);
+  if (generator) RemoveUselessGMGUIDs(items);
+}
+
+void TSClass_TolvanO_AnalyseExecute::GetCurrentFoundationGUIDs(TInputPickupItems& items) {
+  CurrentItems(ChoosableObjects(true), ActionGUIDs(), IsGenerator(), items);
+}
+
+void TSClass_TolvanO_AnalyseExecute::GetCurrentGroundMassGUIDs(TInputPickupItems& items) {
+  CurrentItems(ChoosableObjects(false), GroundMassGUIDs(), IsGenerator(), items);
+}
+
+void TSClass_TolvanO_AnalyseExecute::SetCurrentFoundationGUIDs(TInputPickupItems& items) {
+  SetActionGUIDs(ItemGUIDs(items, true));
+  saveActionGUIDs_ = ActionGUIDs();
+  foundationTotal_ = -1;
+}
+
+void TSClass_TolvanO_AnalyseExecute::SetCurrentGroundMassGUIDs(TInputPickupItems& items) {
+  SetGroundMassGUIDs(ItemGUIDs(items, false));
+  saveGroundMassGUIDs_ = GroundMassGUIDs();
+  groundMassTotal_ = -1;
+}
+
+void TSClass_TolvanO_AnalyseExecute::RemoveUselessActionGUIDs(const TInputPickupItems& possibleItems) {
+  const String kept = KeepListed(ActionGUIDs(), possibleItems);
+  if (kept == ActionGUIDs()) return;
+  SetActionGUIDs(kept);
+  foundationTotal_ = -1;
+}
+
+void TSClass_TolvanO_AnalyseExecute::RemoveUselessGMGUIDs(const TInputPickupItems& possibleItems) {
+  const String kept = KeepListed(GroundMassGUIDs(), possibleItems);
+  if (kept == GroundMassGUIDs()) return;
+  SetGroundMassGUIDs(kept);
+  groundMassTotal_ = -1;
+}
+
+namespace {
+
+void PrepareChoice(TSClass_InputPropertyValue& value, uint16_t caption, const String& list,
+                   const TInputPickupItems& current, bool useInName, bool generator) {
+  if (TSClass_InputProperty* property = value.PropertyDefinitions()) property->SetDescription(GetMessage(caption));
+  String names;
+  for (const TInputPickupItem& item : current) names += (names.empty() ? u"" : u",") + item.Name;
+  value.SetInputValue(names);
+  value.SetInputValueList(names);
+  value.SetVariationType(SplitInputPropertyList(list).size() >= 2 ? TInputPropertyVariationType::ipnt_list
+                                                                  : TInputPropertyVariationType::ipnt_constant);
+  value.SetUseInAnalysisName(useInName);
+  value.ShowUseInAnalysisName = false;
+  value.ShowVariations = generator;
+  value.AllowEdit = generator;
+}
+
+}  // namespace
+
+void TSClass_TolvanO_AnalyseExecute::PrepareInputAction() {
+  if (!inputAction_) BindInputValues();
+  TInputPickupItems current;
+  GetCurrentFoundationGUIDs(current);
+  saveActionGUIDs_ = ActionGUIDs();
+  PrepareChoice(*inputAction_, 4938, ActionGUIDs(), current, UseActionInAnalysisName(), IsGenerator());
+}
+
+void TSClass_TolvanO_AnalyseExecute::PrepareInputGroundMass() {
+  if (!inputGroundMass_) BindInputValues();
+  TInputPickupItems current;
+  GetCurrentGroundMassGUIDs(current);
+  saveGroundMassGUIDs_ = GroundMassGUIDs();
+  PrepareChoice(*inputGroundMass_, 5065, GroundMassGUIDs(), current, UseGroundMassInAnalysisName(), IsGenerator());
+}
+
+void TSClass_TolvanO_AnalyseExecute::ActionGUIDsValueChange(TS_Stavix* sender, TS_Stavix* selectedObject) {
+  auto* value = sender ? sender->As<TSClass_InputPropertyValue>() : nullptr;
+  if (!value) return;
+  if (value->VariationType() != TInputPropertyVariationType::ipnt_constant)
+    SetActionGUIDs(saveActionGUIDs_);
+  else if (auto* fd = selectedObject ? selectedObject->As<TSClass_TolvanO_Foundation>() : nullptr)
+    SetActionGUIDs(fd->GUID());
+  else
+    SetActionGUIDs(String());
+  SetUseActionInAnalysisName(value->UseInAnalysisName());
+  foundationTotal_ = -1;
+}
+
+void TSClass_TolvanO_AnalyseExecute::GroundMassGUIDsValueChange(TS_Stavix* sender, TS_Stavix* selectedObject) {
+  auto* value = sender ? sender->As<TSClass_InputPropertyValue>() : nullptr;
+  if (!value) return;
+  if (value->VariationType() != TInputPropertyVariationType::ipnt_constant)
+    SetGroundMassGUIDs(saveGroundMassGUIDs_);
+  else if (auto* gm = selectedObject ? selectedObject->As<TSClass_TolvanO_GroundMass>() : nullptr)
+    SetGroundMassGUIDs(gm->GUID());
+  else
+    SetGroundMassGUIDs(String());
+  SetUseGroundMassInAnalysisName(value->UseInAnalysisName());
+  groundMassTotal_ = -1;
+}
+
+// ---------------------------------------------------------------- variation counts
+
+namespace {
+
+// The sum of the variation counts of the listed objects of the type that
+// exist in the project, each read with its properties prepared.
+int64_t ObjectsTotal(TSClass_DatabaseProject* project, const char16_t* type, const String& list) {
+  int64_t total = 0;
+  for (const String& guid : SplitInputPropertyList(list)) {
+    if (!project) break;
+    // the whole object, so that its class data prepares its properties
+    // inside it when it loads
+    auto found = TS_Stavix::CreateRoot(TS_Stavix::StaticClassInfo());
+    project->TOLVAN_ReadObjects(type, *found, true, guid, 0);
+    auto* object = found->Count() > 0 ? dynamic_cast<TSClass_StavixObject*>(found->ObjectAt(0)) : nullptr;
+    TSClass_Table* classTable = object ? object->GENDATA_GetStavixClassTable() : nullptr;
+    TS_Stavix* data = classTable ? classTable->TableClassData() : nullptr;
+    if (auto* gm = data ? data->As<TSClass_TolvanO_GroundMass>() : nullptr)
+      total += gm->VariationCount();
+    else if (auto* fd = data ? data->As<TSClass_TolvanO_Foundation>() : nullptr)
+      total += fd->VariationCount();
+  }
+  return total;
+}
+
+}  // namespace
+
+int64_t TSClass_TolvanO_AnalyseExecute::GroundMassTotal() {
+  if (groundMassTotal_ < 0) groundMassTotal_ = ObjectsTotal(ParentProject(), u"G1GRGRM", GroundMassGUIDs());
+  return groundMassTotal_;
+}
+
+int64_t TSClass_TolvanO_AnalyseExecute::FoundationTotal() {
+  if (foundationTotal_ < 0) foundationTotal_ = ObjectsTotal(ParentProject(), u"G1GRACTN", ActionGUIDs());
+  return foundationTotal_;
+}
+
+int64_t TSClass_TolvanO_AnalyseExecute::AnalyseVariationCount(const TSClass_TolvanO_Analyse& analyse) {
+  const auto* values = dynamic_cast<const TSClass_InputPropertiesValues*>(InputPropertiesValues());
+  const int64_t valueCount = values ? values->VariationCount() : 1;
+  const int64_t modelCount = analyse.ModelNorms() ? analyse.ModelNorms()->VariationCount() : 1;
+  return valueCount * modelCount * GroundMassTotal() * FoundationTotal();
+}
+
+int64_t TSClass_TolvanO_AnalyseExecute::AnalyseSerieVariationCount(TSClass_TolvanO_Analyse& master) {
+  auto* analyses = TolvanO_Analyses() ? TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr;
+  if (!analyses) return 0;
+  std::vector<TSClass_TolvanO_Analyse*> serie;
+  analyses->GetAnalysisSerie(&master, serie);
+  int64_t total = 0;
+  for (const TSClass_TolvanO_Analyse* a : serie) total += AnalyseVariationCount(*a);
+  return total;
+}
+
+String TSClass_TolvanO_AnalyseExecute::VariationCount() {
+  auto* analyses = TolvanO_Analyses() ? TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr;
+  String text;
+  int64_t sum = 0;
+  const int n = analyses ? analyses->Count() : 0;
+  for (int i = 0; i < n; ++i) {
+    const int64_t count = AnalyseVariationCount(*analyses->Analyse(i));
+    sum += count;
+    if (i > 0) text += u" + ";
+    text += IntToStr(count);
+  }
+  if (n > 1) text += u" = " + IntToStr(sum);
+  return text;
+}
+
+String TSClass_TolvanO_AnalyseExecute::VariationCountRefreshed() {
+  groundMassTotal_ = foundationTotal_ = -1;
+  return VariationCount();
 }
 
 // ---------------------------------------------------------------- engine input
@@ -661,11 +1106,11 @@ void TSClass_TolvanO_AnalyseExecute::WriteEngineMessages(const std::vector<std::
 }
 
 int TSClass_TolvanO_AnalyseExecute::ExecuteAnalyse(const String& debugFileName, int messagePosition) {
-  (void)messagePosition;
-  return ExecuteAnalyse(debugFileName, TTolvanRunOptions{});
+  return ExecuteAnalyse(debugFileName, TTolvanRunOptions{}, messagePosition);
 }
 
-int TSClass_TolvanO_AnalyseExecute::ExecuteAnalyse(const String& debugFileName, const TTolvanRunOptions& options) {
+int TSClass_TolvanO_AnalyseExecute::ExecuteAnalyse(const String& debugFileName, const TTolvanRunOptions& options,
+                                                   int messagePosition) {
   ErrorCount_ = WarningCount_ = 0;
   WriteEngineMessages({}, true);
   auto* analyses = TolvanO_Analyses() ? TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr;
@@ -690,8 +1135,9 @@ int TSClass_TolvanO_AnalyseExecute::ExecuteAnalyse(const String& debugFileName, 
       MessageDlg(GetMessageFmt(3692, {engine}), GetMessage(3526), TMsgDlgType::mtError);
       return 0;
     }
-    // The run reads results until the first missing one; the expected count
-    // would only feed a progress display, which the service has not.
+    // The run reads results until the first missing one; the expected
+    // count is the variation count of the series.
+    ExpectedResults_ = int(std::min<int64_t>(AnalyseSerieVariationCount(*analyse), INT32_MAX));
     TTolvanResultImport import(*this);
     const TTolvanRunOutcome outcome =
         RunTolvanEngineDocument(engine, *doc, [&](const String& file) { import.ReadResult(file); }, options);
@@ -703,8 +1149,15 @@ int TSClass_TolvanO_AnalyseExecute::ExecuteAnalyse(const String& debugFileName, 
     if (outcome.Run.End == TTolvanEngineEnd::Cancelled) break;
   }
   if (ErrorCount_ == 0 && WarningCount_ == 0) return 0;
-  // the message dialog answers its default (Yes: view the messages)
-  return 2;
+  String text = ExeHeaded(4334);
+  if (ErrorCount_ > 0) text += GetMessage(4336) + u":  " + IntToStr(ErrorCount_) + kExeLineBreak;
+  if (WarningCount_ > 0) text += GetMessage(4335) + u":  " + IntToStr(WarningCount_) + kExeLineBreak;
+  text += kExeLineBreak + GetMessage(4346);
+  const int answer = MessageDlgButtonsPos(text, GetMessage(4974),
+                                          ErrorCount_ > 0 ? TMsgDlgType::mtError : TMsgDlgType::mtWarning,
+                                          {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, TMsgDlgBtn::mbYes, -1, -1,
+                                          messagePosition);
+  return answer == mrNo ? 1 : 2;
 }
 
 // ---------------------------------------------------------------- stored results

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "calculation/TS_InputPropertyValue.h"
+#include "calculation/TS_TolvanAnalyses.h"
 #include "calculation/TS_TolvanDefinitions.h"
 #include "core/TS_OBJ.h"
 
@@ -60,16 +62,36 @@ class TSClass_TolvanO_Analyse_ExeResult : public TS_Stavix {
   void SetResultAnalysisName(const String& v) { SetPVString(3, v); }
 };
 
+// The analysis results chosen as input of a post-processing execution
+// (its child 20).
 class TSClass_TolvanO_Analyse_ExeResults : public TS_Stavix {
   STAVIX_CLASS(TSClass_TolvanO_Analyse_ExeResults, TS_Stavix)
  public:
   void InitProperties() override;
+  // Message 3773 "Results".
+  String GetUserClassName() const override;
+  int32_t GetClassImageIndex() const override { return 264; }
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
+  // The enclosing execution refreshes its post-processing table.
+  void AfterUserDeleteCollectionItem() override;
+  // Asks the enclosing execution for a selection of results (which adds
+  // nothing in this edition); when its analyses need no result types,
+  // message 5283 with caption 5277. Answers whether items were added.
+  bool DoUserDlgNewCollectionItems() override;
+
   TSClass_TolvanO_Analyse_ExeResult* Result(int index) const;
   TSClass_TolvanO_Analyse_ExeResult* AddResult(const String& analysisGUID, const String& typeGUID,
                                                const String& name);
-  // The number of entries whose ResultAnalysisTypeGUID is the GUID.
+  // Items ticked in a list (list state 1).
+  int CountSelected() const;
+  // The number of entries whose ResultAnalysisTypeGUID is the GUID (ignoring case).
   int CountResultType(const String& typeGUID) const;
+  // Removes the item with that ResultAnalysisGUID.
+  void DeleteResult(StringView resultGUID);
+  // Whether the selection satisfies the result types the analysis
+  // definition (a TSClass_Tolvan_Analyse of the configuration) needs;
+  // outText gets the explanation; no definition gives message 4356 and false.
+  bool HasNeededResultObjects(const TS_Stavix* definition, String& outText) const;
 };
 
 // How one run of the engine is made (not stored): the time-out after which
@@ -140,7 +162,8 @@ struct TTolvanRunOutcome {
 // was cancelled, the output document's messages are read and every numbered
 // result document output_1.xml, output_2.xml ... up to the first missing one
 // is handed to readResult. The run folder is removed in every case.
-// Errors: 3692 when the engine does not exist, a plain error when it cannot
+// Errors: 3692 when the engine does not exist or the output document is
+// gone after the run, a plain error when it cannot
 // be started or does not end within the time-out, 1632 for an unreadable
 // output document; an error of readResult passes on.
 TTolvanRunOutcome RunTolvanEngineDocument(const String& engine, TTolvanXmlOut& inputDocument,
@@ -155,10 +178,15 @@ void TolvanDeleteAnalysisResults(TSClass_DatabaseProject& project, const String&
 // True when an object of the project has the GUID as its PARENTGUID.
 bool TolvanHasAnalysisResults(TSClass_DatabaseProject& project, const String& executionGUID);
 
-// The execution (class id 811).
-class TSClass_TolvanO_AnalyseExecute : public TS_Stavix {
+// The execution (class id 811). It owns the analysis selection of its
+// child 16, which asks it whether it is a generator and lets it prepare its
+// properties again after a change.
+class TSClass_TolvanO_AnalyseExecute : public TS_Stavix, public ITolvanAnalysisOwner {
   STAVIX_CLASS(TSClass_TolvanO_AnalyseExecute, TS_Stavix)
  public:
+  TOwnerKind AnalysisOwnerKind() const override { return TOwnerKind::Execution; }
+  void PrepareObjectProperties() override { PrepareProperties(); }
+  bool AnalysisOwnerIsPostProcessing() const override { return AnalysisProcessType() == tanltp_postprocessing; }
   void InitProperties() override;
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
@@ -224,21 +252,42 @@ class TSClass_TolvanO_AnalyseExecute : public TS_Stavix {
   TSClass_DatabaseProject* ParentProject() const;
   TTolvanAnalysisProcessType AnalysisProcessType() const;
 
+  // The variation counts of the selected analyses' model choices joined by
+  // " + ", and " = " with their sum when there is more than one analysis.
+  // The totals of the selected ground masses and foundations are read once
+  // and kept until VariationCountRefreshed.
+  String VariationCount();
+  // VariationCount with the kept totals read again.
+  String VariationCountRefreshed();
+  // The count of one analysis's model choices: the values' variations x
+  // the model choices' variations x the ground-mass total x the foundation total.
+  int64_t AnalyseVariationCount(const TSClass_TolvanO_Analyse& analyse);
+  // The sum of those counts over the analysis series of the master.
+  int64_t AnalyseSerieVariationCount(TSClass_TolvanO_Analyse& master);
+
   // --- operations ---
   // True when the enclosing object's OBJECTOPT is 1, or without one.
-  bool IsGenerator() const;
+  bool IsGenerator() const override;
   // With a project: true when LOC_G1GROOPT has a row whose PARENTGUID is
   // the execution's GUID (the GUID is a bound value).
   bool HasAnalysisResults() const;
   // With a project: deletes every stored result of the execution, and with
   // each result the objects produced for it (GUIDs bound).
   void DeleteAnalysisResults();
+  // Asks the user to choose stored results; this edition chooses nothing
+  // and answers false.
+  bool SelectAnalysisResults();
+  // Whether the execution can run; a message dialog says why not
+  // (post-processing: no analysis, or result selections that do not satisfy
+  // the first analysis's result types; basic: no foundation or no ground mass).
+  bool CanExecute();
   // Runs the engine for every master analysis and imports its results;
-  // 0 without errors and warnings, else 2 (the message dialog answers its
-  // default). A missing engine shows 3692 and gives 0. With a debug file
-  // name only the input document and an empty output file are written.
-  int ExecuteAnalyse(const String& debugFileName, int messagePosition = 0);
-  int ExecuteAnalyse(const String& debugFileName, const TTolvanRunOptions& options);
+  // 0 without errors and warnings, else the message dialog (at the position
+  // mode) asks whether to view them: 1 for No, else 2. A missing engine
+  // shows 3692 and gives 0. With a debug file name only the input document
+  // and an empty output file are written.
+  int ExecuteAnalyse(const String& debugFileName, int messagePosition = -1);
+  int ExecuteAnalyse(const String& debugFileName, const TTolvanRunOptions& options, int messagePosition = -1);
 
   // Message counts of the last engine run.
   int ErrorCount() const { return ErrorCount_; }
@@ -254,8 +303,44 @@ class TSClass_TolvanO_AnalyseExecute : public TS_Stavix {
   // and of their chosen norms' analysis parameters; a result's values as
   // the configuration shows results.
   void PrepareProperties();
+  // Switches the values to UnitSystemGUID.
+  void SetupUnitSystem();
   // User class name into LONGNAME and SHORTNAME, TreeName into RESOBJNAME.
   void RefreshFieldContentOnSVObject();
+  // The enclosing object's table G1PCAREL (when it has the fields CONSANGUID
+  // and ANTYPEGUID) gets one record per chosen result.
+  void RefreshPostProcsOnSVObject();
+  // With a project: drops the chosen results whose result object is gone,
+  // and refreshes G1PCAREL when any was dropped.
+  void CheckExistingPostProcExeResults();
+
+  // --- foundation and ground-mass choices ---
+  // The pick-list values of the two choices (run-time).
+  TSClass_InputPropertyValue* InputAction() const { return inputAction_.get(); }
+  TSClass_InputPropertyValue* InputGroundMass() const { return inputGroundMass_.get(); }
+  // Copies of the choosable objects; for a generator only those whose
+  // selected analyses satisfy the execution's, and the stored list then
+  // loses every GUID that is not among them.
+  void GetPossibleFoundationGUIDs(TInputPickupItems& items, TInputPropertyVariationType variationType);
+  void GetPossibleGroundMassGUIDs(TInputPickupItems& items, TInputPropertyVariationType variationType);
+  // A copy of the choosable object of each stored GUID, in order (a
+  // result's copy named by its tree name).
+  void GetCurrentFoundationGUIDs(TInputPickupItems& items);
+  void GetCurrentGroundMassGUIDs(TInputPickupItems& items);
+  // The stored list becomes the items' GUIDs.
+  void SetCurrentFoundationGUIDs(TInputPickupItems& items);
+  void SetCurrentGroundMassGUIDs(TInputPickupItems& items);
+  // Drops from the stored list every GUID that is not among the items.
+  void RemoveUselessActionGUIDs(const TInputPickupItems& possibleItems);
+  void RemoveUselessGMGUIDs(const TInputPickupItems& possibleItems);
+  // Set up the pick-list values from the stored lists.
+  void PrepareInputAction();
+  void PrepareInputGroundMass();
+  // The pick-list value changed: a varied value restores the saved list,
+  // else the picked object's GUID (or nothing) is stored; the use-in-name
+  // flag follows the value.
+  void ActionGUIDsValueChange(TS_Stavix* sender, TS_Stavix* selectedObject);
+  void GroundMassGUIDsValueChange(TS_Stavix* sender, TS_Stavix* selectedObject);
 
   // The input document of the master analysis (its series first to last),
   // without output-filename.
@@ -273,9 +358,23 @@ class TSClass_TolvanO_AnalyseExecute : public TS_Stavix {
   void WriteEngineMessages(const std::vector<std::vector<String>>& records, bool clearFirst);
 
  private:
+  // The choosable objects of the type (class data copies), read once.
+  TS_Stavix& ChoosableObjects(bool foundations);
+  int64_t GroundMassTotal();
+  int64_t FoundationTotal();
+  void BindInputValues();
+
   int ErrorCount_ = 0;
   int WarningCount_ = 0;
   int ExpectedResults_ = 0;
+  StavixPtr<TS_Stavix> foundations_;   // read on first use
+  StavixPtr<TS_Stavix> groundMasses_;  // read on first use
+  StavixPtr<TSClass_InputPropertyValue> inputAction_;
+  StavixPtr<TSClass_InputPropertyValue> inputGroundMass_;
+  String saveActionGUIDs_;
+  String saveGroundMassGUIDs_;
+  int64_t groundMassTotal_ = -1;  // -1: not computed
+  int64_t foundationTotal_ = -1;
 };
 
 // Registers the execution family.

@@ -571,45 +571,4 @@ bool TSClass_TolvanO_GroundMass::ClassIsValid(TTS_ValidInfo& info) {
   return false;
 }
 
-// ---------------------------------------------------------------- result selections
-
-String TolvanResultSelectionsName() { return GetMessage(3773); }
-
-int TolvanCountSelectedResults(const TSClass_TolvanO_Analyse_ExeResults& results) {
-  int n = 0;
-  for (int i = 0; i < results.Count(); ++i)
-    if (TS_Stavix* o = results.ObjectAt(i); o && o->StateIndex == 1) ++n;
-  return n;
-}
-
-void TolvanDeleteResult(TSClass_TolvanO_Analyse_ExeResults& results, StringView resultGUID) {
-  for (int i = 0; i < results.Count(); ++i)
-    if (auto* r = results.Result(i); r && r->ResultAnalysisGUID() == resultGUID) {
-      results.AtFree(i);
-      return;
-    }
-}
-
-bool TolvanHasNeededResultObjects(const TSClass_TolvanO_Analyse_ExeResults& results, const TS_Stavix* definition,
-                                  String& outText) {
-  const auto* analyse = definition ? const_cast<TS_Stavix*>(definition)->As<TSClass_Tolvan_Analyse>() : nullptr;
-  if (!analyse) {
-    outText = GetMessage(4356);
-    return false;
-  }
-  bool ok = true;
-  outText = Headed(5284);
-  const TSClass_Tolvan_Analyse_ExeResultTypes* types = analyse->ExeResultTypes();
-  for (int i = 0; types && i < types->Count(); ++i) {
-    const TSClass_Tolvan_Analyse_ExeResultType* t = types->Item(i);
-    if (!t) continue;
-    outText += t->GetUserClassName() + u": " + kLineBreak + GetMessage(5934) + u": " +
-               IntToStr(t->MinSelectedResults()) + u"  -  " + GetMessage(4082) + u": " +
-               IntToStr(t->MaxSelectedResults()) + kLineBreak + kLineBreak;
-    const int n = results.CountResultType(t->GetPVString(1));
-    if (n < t->MinSelectedResults() || n > t->MaxSelectedResults()) ok = false;
-  }
-  return ok;
-}
-
 }  // namespace stavix

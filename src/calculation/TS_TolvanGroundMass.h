@@ -201,20 +201,6 @@ class TSClass_TolvanO_GroundMass : public TS_Stavix, public ITolvanAnalysisOwner
   }
 };
 
-// The result selections of a post-processing execution (its child 20).
-// Items ticked in a list (list state 1).
-int TolvanCountSelectedResults(const TSClass_TolvanO_Analyse_ExeResults& results);
-// Removes the item with that ResultAnalysisGUID.
-void TolvanDeleteResult(TSClass_TolvanO_Analyse_ExeResults& results, StringView resultGUID);
-// Whether the selection satisfies the result types the analysis definition
-// (a TSClass_Tolvan_Analyse of the configuration) needs; outText gets the
-// explanation; none gives message 4356 and false.
-bool TolvanHasNeededResultObjects(const TSClass_TolvanO_Analyse_ExeResults& results, const TS_Stavix* definition,
-                                  String& outText);
-// User class name (3773 "Results") and image (264) of the result selections.
-String TolvanResultSelectionsName();
-inline constexpr int32_t kTolvanResultSelectionsImage = 264;
-
 void AddGroundMassClasses();
 
 }  // namespace stavix

@@ -88,6 +88,12 @@ void CalcProjectFixture::SetUp() {
     }
     t->TableNames()->AddString(u"G1GRWAER");
     t->TableNames()->AddString(u"G1GRDYDA");
+    if (SameText(type, u"G1GRPANL")) {
+      // the results a post-processing execution takes as its input
+      TSClass_TableStructure* chosen = AddStructure(otd, u"G1PCAREL", u"LOCHEADN", 16);
+      AddFields(*chosen, {{u"CONSANGUID", 40}, {u"ANTYPEGUID", 40}});
+      t->TableNames()->AddString(u"G1PCAREL");
+    }
   }
   otd.CheckObjectTypeStructures();
   for (const char16_t* type : {u"G1GRGRM", u"G1GRACTN", u"G1GRANLY", u"G1GRPANL"})

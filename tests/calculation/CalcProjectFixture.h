@@ -3,7 +3,8 @@
 // G1GRPANL; their class data in the general-data table named after the type,
 // the shared fields OBJECTGUID, PARENTGUID, OBJECTOPT, ANTYPEGUID and
 // RESOBJNAME in G1GROOPT; the engine messages G1GRWAER, the data-point
-// tables G1GRDYDA and the data sequences G1GRSREG/G1GRSDAT of executions), holding one ground mass, one foundation
+// tables G1GRDYDA and the data sequences G1GRSREG/G1GRSDAT of executions, the chosen
+// results G1PCAREL of post-processing executions), holding one ground mass, one foundation
 // and one execution made the way the project makes new objects.
 #pragma once
 

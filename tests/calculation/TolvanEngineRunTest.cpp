@@ -78,7 +78,7 @@ class TolvanEngineRun : public ::testing::Test {
   bool RunFoldersEmpty() const { return fs::is_empty(root_ / "runs"); }
 
   static constexpr const char* kVariables[] = {"results", "errors", "warnings", "gap", "no-type", "sleep", "exit",
-                                               "record"};
+                                               "no-output", "record"};
   fs::path root_;
   TTolvanRunOptions options_;
 };
@@ -100,10 +100,12 @@ TEST_F(TolvanEngineRun, Scenarios) {
       {"cancelled while it sleeps", {{"sleep", "30"}}, 300, {}, TTolvanEngineEnd::Cancelled, 0, 0, 0, 0},
       // a crashed engine leaves the empty output file: it cannot be read
       {"non-zero exit", {{"exit", "3"}}, -1, 1632, TTolvanEngineEnd::Finished, 0, 0, 0, 0},
+      // an engine that removed its output file: the file does not exist
+      {"output removed", {{"no-output", "1"}}, -1, 3692, TTolvanEngineEnd::Finished, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const char* v : {"results", "errors", "warnings", "gap", "no-type", "sleep", "exit"}) ::unsetenv(v);
+    for (const char* v : {"results", "errors", "warnings", "gap", "no-type", "sleep", "exit", "no-output"}) ::unsetenv(v);
     for (const auto& [k, v] : c.env) ::setenv(k, v, 1);
     fs::remove_all(root_ / "record");
     fs::create_directories(root_ / "record");

@@ -30,6 +30,7 @@
 #include "calculation/TS_TolvanGroundMass.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "core/StavixMsg.h"
 #include "measurements/TS_DynamicMeasurementData.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
@@ -77,7 +78,8 @@ class TolvanExecute : public CalcProjectFixture {
     CalcProjectFixture::TearDown();
   }
   static void Unset() {
-    for (const char* v : {"results", "errors", "warnings", "gap", "no-type", "sleep", "exit", "record"}) ::unsetenv(v);
+    for (const char* v : {"results", "errors", "warnings", "gap", "no-type", "sleep", "exit", "no-output", "record"})
+      ::unsetenv(v);
   }
   // The fixture's execution with both analyses, the ground mass and the foundation chosen.
   TSClass_TolvanO_AnalyseExecute& Execution() {
@@ -129,6 +131,7 @@ TEST_F(TolvanExecute, Scenarios) {
       {"no analysis type", {{"no-type", "1"}}, false, 4670, 0, 0, 0, 0, 0},
       {"cancelled", {{"sleep", "30"}}, true, {}, 0, 0, 0, 0, 0},
       {"non-zero exit", {{"exit", "9"}}, false, 1632, 0, 0, 0, 0, 0},
+      {"output file removed", {{"no-output", "1"}}, false, 3692, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -373,6 +376,253 @@ TEST_F(TolvanExecute, APostProcessingRunWritesTheChosenResultsAndImportsItsOwn) 
   const std::vector<int32_t> own = ResultObjects(u"G1GRPANL");
   ASSERT_EQ(own.size(), 1u);
   EXPECT_EQ(ParentGUID(own[0]), ObjectGUID(postID));
+}
+
+}  // namespace
+}  // namespace stavix::calctest
+
+namespace stavix::calctest {
+namespace {
+
+// Collects the message dialogs shown while it lives and answers them with
+// the given answer (0: the default button).
+class DialogRecorder {
+ public:
+  explicit DialogRecorder(int answer = 0) : saved_(MessageDialogHooks()) {
+    MessageDialogHooks().Answer = [answer](const TStavixMessageDialog& d) { return answer ? answer : d.DefaultResult(); };
+    MessageDialogHooks().Log = [this](const TStavixMessageDialog& d, int) { Dialogs.push_back(d); };
+  }
+  ~DialogRecorder() { MessageDialogHooks() = saved_; }
+  DialogRecorder(const DialogRecorder&) = delete;
+  DialogRecorder& operator=(const DialogRecorder&) = delete;
+  // The dialog text with its wrapping undone.
+  static std::string Plain(const TStavixMessageDialog& d) { return ToUtf8(d.Text); }
+  std::vector<TStavixMessageDialog> Dialogs;
+
+ private:
+  TMessageDialogHooks saved_;
+};
+
+TEST_F(TolvanExecute, CanExecuteNamesWhatIsMissing) {
+  TSClass_Tolvan_Analyse* base = config_->Config()->FindAnalyse(kAnalyseBase);
+  base->ExeResultTypes()->AddResultType(kAnalyseDependent, 1, 2);
+  const int32_t postID = AddObject(u"G1GRPANL", u"Post processing");
+  struct Case {
+    const char* name;
+    bool post;
+    bool withAnalysis;
+    const char16_t* actions;
+    const char16_t* masses;
+    int chosen;  // results chosen (post-processing)
+    bool can;
+    const char* caption;
+    const char* text;  // the start of the dialog's text
+  } cases[] = {
+      {"basic, all chosen", false, true, u"{A}", u"{G}", 0, true, "", ""},
+      {"no foundation", false, true, u"", u"{G}", 0, false, "Error", "Foundation:\r\n\r\nInput required!"},
+      {"no ground mass", false, true, u"{A}", u"", 0, false, "Error", "Ground model:\r\n\r\nInput required!"},
+      {"post, no analysis", true, false, u"", u"", 0, false, "Post processing analysis types", "Please add an analysis."},
+      {"post, too few results", true, true, u"", u"", 0, false, "Error", "Please select the following analysis results:"},
+      {"post, enough results", true, true, u"", u"", 1, true, "", ""},
+      {"post, too many results", true, true, u"", u"", 3, false, "Error", "Please select"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto object = LoadObject(c.post ? postID : ExecutionID);
+    auto* exe = ClassDataAs<TSClass_TolvanO_AnalyseExecute>(*object);
+    ASSERT_NE(exe, nullptr);
+    if (c.withAnalysis) exe->TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>()->AddAnalyse(kAnalyseBase);
+    exe->SetActionGUIDs(c.actions);
+    exe->SetGroundMassGUIDs(c.masses);
+    for (int i = 0; i < c.chosen; ++i)
+      exe->PostProcExeResults()->AddResult(u"{R" + IntToStr(i) + u"}", kAnalyseDependent, u"r");
+    DialogRecorder dialogs;
+    EXPECT_EQ(exe->CanExecute(), c.can);
+    if (c.can) {
+      EXPECT_TRUE(dialogs.Dialogs.empty());
+      continue;
+    }
+    ASSERT_EQ(dialogs.Dialogs.size(), 1u);
+    EXPECT_EQ(ToUtf8(dialogs.Dialogs[0].Caption), c.caption);
+    EXPECT_EQ(DialogRecorder::Plain(dialogs.Dialogs[0]).rfind(c.text, 0), 0u) << DialogRecorder::Plain(dialogs.Dialogs[0]);
+  }
+}
+
+// The variation count: one count per selected analysis (values x model
+// choices x ground masses x foundations of the project), joined by " + "
+// with the sum; the totals are kept until refreshed.
+TEST_F(TolvanExecute, VariationCountsCountTheObjectsOfTheProject) {
+  const int32_t second = AddObject(u"G1GRGRM", u"Ground model D");
+  TSClass_TolvanO_AnalyseExecute& exe = Execution();
+  // the foundation list names one foundation of the project and one GUID that names none
+  exe.SetGroundMassGUIDs(ObjectGUID(GroundMassID) + u"," + ObjectGUID(second));
+  EXPECT_EQ(ToUtf8(exe.VariationCount()), "2 + 2 = 4");
+  auto* analyses = exe.TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>();
+  EXPECT_EQ(exe.AnalyseSerieVariationCount(*analyses->FindAnalyse(kAnalyseDependent)), 4);
+  // the totals are kept ...
+  exe.SetGroundMassGUIDs(ObjectGUID(GroundMassID));
+  EXPECT_EQ(ToUtf8(exe.VariationCount()), "2 + 2 = 4");
+  // ... until refreshed
+  EXPECT_EQ(ToUtf8(exe.VariationCountRefreshed()), "1 + 1 = 2");
+  // one analysis: a bare number
+  analyses->AtFree(1);
+  EXPECT_EQ(ToUtf8(exe.VariationCount()), "1");
+  // a run expects the count of the series
+  analyses->AddAnalyse(kAnalyseDependent);
+  ASSERT_EQ(exe.ExecuteAnalyse(String(), options_), 0);
+  EXPECT_EQ(exe.ExpectedResultCount(), 2);
+}
+
+TEST_F(TolvanExecute, FoundationAndGroundMassChoices) {
+  TSClass_TolvanO_AnalyseExecute& exe = Execution();
+  const String fdGUID = ObjectGUID(FoundationID);
+  const String gmGUID = ObjectGUID(GroundMassID);
+  // the pick lists
+  exe.PrepareInputAction();
+  TSClass_InputPropertyValue* action = exe.InputAction();
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(ToUtf8(action->PropertyDefinitions()->Description()), "Foundation");
+  EXPECT_EQ(ToUtf8(action->InputValue()), "Strip footing B");  // the unknown GUID names nothing
+  EXPECT_EQ(action->VariationType(), TInputPropertyVariationType::ipnt_list);
+  EXPECT_TRUE(action->AllowEdit);
+  EXPECT_FALSE(action->ShowUseInAnalysisName);
+  exe.PrepareInputGroundMass();
+  EXPECT_EQ(ToUtf8(exe.InputGroundMass()->PropertyDefinitions()->Description()), "Ground model");
+  EXPECT_EQ(ToUtf8(exe.InputGroundMass()->InputValue()), "Ground model A");
+  EXPECT_EQ(exe.InputGroundMass()->VariationType(), TInputPropertyVariationType::ipnt_constant);
+
+  // a constant pick stores the picked object; a varied value the saved list
+  TInputPickupItems current;
+  exe.GetCurrentFoundationGUIDs(current);
+  ASSERT_EQ(current.size(), 1u);
+  action->SetVariationType(TInputPropertyVariationType::ipnt_constant);
+  action->SetUseInAnalysisName(false);
+  exe.ActionGUIDsValueChange(action, current[0].Object.get());
+  EXPECT_EQ(exe.ActionGUIDs(), fdGUID);
+  EXPECT_FALSE(exe.UseActionInAnalysisName());
+  action->SetVariationType(TInputPropertyVariationType::ipnt_list);
+  exe.ActionGUIDsValueChange(action, nullptr);
+  EXPECT_EQ(exe.ActionGUIDs(), fdGUID + u",{00000000-0000-0000-0000-00000000DEAD}");
+  // a pick that is no foundation stores nothing
+  action->SetVariationType(TInputPropertyVariationType::ipnt_constant);
+  TInputPickupItems masses;
+  exe.GetCurrentGroundMassGUIDs(masses);
+  ASSERT_EQ(masses.size(), 1u);
+  exe.ActionGUIDsValueChange(action, masses[0].Object.get());
+  EXPECT_EQ(exe.ActionGUIDs(), u"");
+  exe.GroundMassGUIDsValueChange(exe.InputGroundMass(), masses[0].Object.get());
+  EXPECT_EQ(exe.GroundMassGUIDs(), gmGUID);
+
+  // the items set become the stored list
+  exe.SetCurrentFoundationGUIDs(current);
+  EXPECT_EQ(exe.ActionGUIDs(), fdGUID);
+  exe.SetCurrentGroundMassGUIDs(masses);
+  EXPECT_EQ(exe.GroundMassGUIDs(), gmGUID);
+
+  // possible: only objects whose analyses satisfy the execution's; the
+  // stored list loses the others
+  TInputPickupItems possible;
+  exe.GetPossibleFoundationGUIDs(possible, TInputPropertyVariationType::ipnt_list);
+  EXPECT_TRUE(possible.empty());
+  EXPECT_EQ(exe.ActionGUIDs(), u"");
+  auto fdObject = LoadObject(FoundationID);
+  auto* fd = ClassDataAs<TSClass_TolvanO_Foundation>(*fdObject);
+  ASSERT_NE(fd, nullptr);
+  fd->TolvanO_Analyses()->AddAnalyse(kAnalyseBase);
+  fd->TolvanO_Analyses()->AddAnalyse(kAnalyseDependent);
+  fdObject->GENDATA_SetStavixClassTableUpdated();
+  fdObject->TABLES_CalculateUpdated();
+  project->OBJECT_SaveUpdates(*fdObject);
+  TSClass_TolvanO_AnalyseExecute& fresh = Execution();  // reads the choosable objects anew
+  fresh.GetPossibleFoundationGUIDs(possible, TInputPropertyVariationType::ipnt_list);
+  ASSERT_EQ(possible.size(), 1u);
+  EXPECT_EQ(ToUtf8(possible[0].Name), "Strip footing B");
+  EXPECT_EQ(fresh.ActionGUIDs(), fdGUID);
+}
+
+TEST_F(TolvanExecute, AResultShowsItsObjectsByTheirTreeNamesReadOnly) {
+  ASSERT_EQ(Execution().ExecuteAnalyse(String(), options_), 0);
+  const std::vector<int32_t> results = ResultObjects(u"G1GRANLY");
+  ASSERT_EQ(results.size(), 1u);
+  auto object = LoadObject(results[0]);
+  auto* result = ClassDataAs<TSClass_TolvanO_AnalyseExecute>(*object);
+  ASSERT_NE(result, nullptr);
+  TInputPickupItems items;
+  result->GetCurrentGroundMassGUIDs(items);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(ToUtf8(items[0].Name), "GM 1");
+  result->PrepareInputGroundMass();
+  EXPECT_EQ(ToUtf8(result->InputGroundMass()->InputValue()), "GM 1");
+  EXPECT_FALSE(result->InputGroundMass()->AllowEdit);
+  EXPECT_FALSE(result->InputGroundMass()->ShowVariations);
+}
+
+TEST_F(TolvanExecute, ChosenResultsFillThePostProcessingTableAndLoseTheGoneOnes) {
+  const int32_t postID = AddObject(u"G1GRPANL", u"Post processing");
+  auto object = LoadObject(postID);
+  auto* post = ClassDataAs<TSClass_TolvanO_AnalyseExecute>(*object);
+  ASSERT_NE(post, nullptr);
+  TSClass_Table* table = object->TABLES_TableNeeded(u"G1PCAREL");
+  ASSERT_NE(table, nullptr);
+  // any object of the project's result table counts as an existing result
+  const String kept = ObjectGUID(GroundMassID);
+  post->PostProcExeResults()->AddResult(kept, kAnalyseDependent, u"kept");
+  post->CheckExistingPostProcExeResults();
+  EXPECT_EQ(table->RecordCount(), 0);  // nothing removed: nothing refreshed
+  post->PostProcExeResults()->AddResult(u"{00000000-0000-0000-0000-00000000BEEF}", kAnalyseBase, u"gone");
+  post->CheckExistingPostProcExeResults();
+  ASSERT_EQ(post->PostProcExeResults()->Count(), 1);
+  ASSERT_EQ(table->RecordCount(), 1);
+  EXPECT_EQ(table->GetRecord(0)->GetValue(u"CONSANGUID"), kept);
+  EXPECT_EQ(table->GetRecord(0)->GetValue(u"ANTYPEGUID"), String(kAnalyseDependent));
+  // a deletion by the user refreshes the table
+  post->PostProcExeResults()->DeleteResult(kept);
+  post->PostProcExeResults()->AfterUserDeleteCollectionItem();
+  EXPECT_EQ(table->RecordCount(), 0);
+
+  // adding by the user chooses nothing; without needed result types it says so
+  DialogRecorder dialogs;
+  EXPECT_FALSE(post->SelectAnalysisResults());
+  EXPECT_FALSE(post->PostProcExeResults()->DoUserDlgNewCollectionItems());
+  ASSERT_EQ(dialogs.Dialogs.size(), 1u);
+  EXPECT_EQ(ToUtf8(dialogs.Dialogs[0].Text), "Please add an analysis.");
+  config_->Config()->FindAnalyse(kAnalyseBase)->ExeResultTypes()->AddResultType(kAnalyseDependent, 1, 1);
+  post->TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>()->AddAnalyse(kAnalyseBase);
+  EXPECT_FALSE(post->PostProcExeResults()->DoUserDlgNewCollectionItems());
+  EXPECT_EQ(dialogs.Dialogs.size(), 1u);
+  // the analyses of a post-processing execution are named as such
+  EXPECT_EQ(ToUtf8(post->TolvanO_Analyses()->GetUserClassName()), "Post processing analysis types");
+}
+
+TEST_F(TolvanExecute, SetupUnitSystemSwitchesTheValues) {
+  TSClass_TolvanO_AnalyseExecute& exe = Execution();
+  auto* values = dynamic_cast<TSClass_InputPropertiesValues*>(exe.InputPropertiesValues());
+  ASSERT_NE(values, nullptr);
+  TSClass_InputPropertyValue* depth = values->GetPropertyValueByGUID(kPropDepth);
+  ASSERT_NE(depth, nullptr);
+  EXPECT_EQ(ToUtf8(depth->GetCurrentUnitAbbreviation()), "m");
+  exe.SetUnitSystemGUID(kUnitSystemImperial);
+  exe.SetupUnitSystem();
+  EXPECT_EQ(ToUtf8(depth->GetCurrentUnitAbbreviation()), "ft");
+}
+
+TEST_F(TolvanExecute, EngineMessagesAreOfferedInADialog) {
+  ::setenv("errors", "2", 1);
+  ::setenv("warnings", "3", 1);
+  TSClass_TolvanO_AnalyseExecute& exe = Execution();
+  DialogRecorder dialogs(mrNo);
+  EXPECT_EQ(exe.ExecuteAnalyse(String(), options_), 1);
+  ASSERT_EQ(dialogs.Dialogs.size(), 1u);
+  const TStavixMessageDialog& d = dialogs.Dialogs[0];
+  EXPECT_EQ(ToUtf8(d.Caption), "Analysis");
+  EXPECT_EQ(d.DlgType, TMsgDlgType::mtError);
+  EXPECT_EQ(ToUtf8(d.Text), "The analysis returned the following messages:\r\n\r\nErrors:  2\r\nWarnings:  3\r\n\r\n"
+                            "Do you want to view the messages?");
+  ::setenv("errors", "0", 1);
+  DialogRecorder yes(mrYes);
+  EXPECT_EQ(exe.ExecuteAnalyse(String(), options_), 2);
+  ASSERT_EQ(yes.Dialogs.size(), 1u);
+  EXPECT_EQ(yes.Dialogs[0].DlgType, TMsgDlgType::mtWarning);
 }
 
 }  // namespace

@@ -150,15 +150,16 @@ TEST_F(TolvanGroundMassTest, ResultSelectionsCountSelectDeleteAndExplain) {
   sel->AddResult(u"{B}", u"{type-1}", u"second");
   sel->AddResult(u"{C}", u"{TYPE-2}", u"third");
   sel->Result(1)->StateIndex = 1;
-  EXPECT_EQ(TolvanCountSelectedResults(*sel), 1);
+  EXPECT_EQ(sel->CountSelected(), 1);
   EXPECT_EQ(sel->CountResultType(u"{TYPE-1}"), 2);
-  TolvanDeleteResult(*sel, u"{B}");
+  sel->DeleteResult(u"{B}");
   ASSERT_EQ(sel->Count(), 2);
   EXPECT_EQ(sel->Result(1)->ResultAnalysisName(), u"third");
   String text;
-  EXPECT_FALSE(TolvanHasNeededResultObjects(*sel, nullptr, text));
+  EXPECT_FALSE(sel->HasNeededResultObjects(nullptr, text));
   EXPECT_EQ(text, GetMessage(4356));
-  EXPECT_EQ(TolvanResultSelectionsName(), u"Results");
+  EXPECT_EQ(sel->GetUserClassName(), u"Results");
+  EXPECT_EQ(sel->GetClassImageIndex(), 264);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 //   no-type     results without the analysis type's valueGUID
 //   sleep=S     waits S seconds before writing anything
 //   exit=K      ends with exit code K at once, writing nothing
+//   no-output   removes the (empty) output document and writes nothing
 //   record=DIR  writes DIR/argv (one argument a line), DIR/pid, DIR/cwd,
 //               DIR/stdin (what standard input is) and DIR/fds (descriptors
 //               open above 2), appends a line to DIR/runs and copies the
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -135,6 +137,10 @@ int main(int argc, char** argv) {
   if (!root || (!post && xmlStrcmp(root->name, reinterpret_cast<const xmlChar*>("AnalysisInputData")) != 0)) return 66;
   const std::string output = Attr(root, "output-filename");
   if (output.empty()) return 67;
+  if (Env("no-output")) {
+    std::remove(output.c_str());
+    return 0;
+  }
 
   xmlNode* generator = Find(root->children, post ? "PostProcessingGenerator" : "AnalysisGenerator");
   xmlNode* type = generator ? Find(generator->children, "parameter") : nullptr;
