@@ -9,6 +9,8 @@
 #include "graphics/GraphicRound.h"
 #include "graphics/GrfExpGroup.h"
 #include "graphics/TS_GraphicAttributes.h"
+#include "graphics/TS_GraphicSign.h"
+#include "graphics/TS_SignOutLine.h"
 
 namespace stavix {
 
@@ -109,6 +111,22 @@ void TSClass_DrawPolyLine::AfterTSStore() {
 String TSClass_DrawPolyLine::GetUserClassName() const {
   const String name = Basic() ? Basic()->ElementName() : String();
   return name.empty() ? GetMessage(1005) : name;
+}
+
+void TSClass_DrawPolyLine::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (TS_Stavix* basic = GetChild(1)) TreeViewUI_AddChildClass(basic);
+  TSClass_SignOutLine* pair = SignOutLinePair();
+  if (!pair) return;
+  TreeViewUI_AddChildClass(pair);
+  if (TSClass_PolyCurve* curve = PolyCurve()) pair->TreeViewUI_AddChildClass(curve);
+  if (TSClass_GraphicElementAttributes* attributes = GetAttributes()) pair->TreeViewUI_AddChildClass(attributes);
+}
+
+TS_Stavix* TSClass_DrawPolyLine::TreeViewUI_DefaultClass() const {
+  const TSClass_SignOutLine* pair = SignOutLinePair();
+  const TSClass_GraphicSign* sign = pair ? pair->Sign() : nullptr;
+  return sign ? sign->SignDefs() : nullptr;
 }
 
 String TSClass_DrawPolyLine::GetObjName() const {

@@ -43,6 +43,11 @@ class TSClass_DrawPolyLine : public TSClass_GraphicElementar {
   TSClass_PolyPoints* PolyPoints() const { return GetChild<TSClass_PolyPoints>(3); }
   TSClass_GraphicElementAttributes* GetAttributes() const override;
   TSClass_PolyCurve* PolyCurve() const { return GetChild<TSClass_PolyCurve>(5); }
+  // The placement and the sign-outline pair, and under that pair the curve
+  // settings and, when defined, the attributes; the fill sign's definition
+  // is the node opened first.
+  void TreeViewUI_CreateChildNodes() override;
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
 
   // ---- vertices and closure
   int PointCount() const;

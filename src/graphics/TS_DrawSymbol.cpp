@@ -5,6 +5,7 @@
 
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/TS_GraphicSymbol.h"
 
 namespace stavix {
 
@@ -53,6 +54,11 @@ String TSClass_DrawSymbol::GetUserClassName() const {
 }
 
 String TSClass_DrawSymbol::GetObjName() const { return GetMessage(1061); }
+
+TS_Stavix* TSClass_DrawSymbol::TreeViewUI_DefaultClass() const {
+  const TSClass_GraphicSymbol* symbol = Symbol();
+  return symbol ? symbol->SymbolDefs() : nullptr;
+}
 
 IElementSignOutline* TSClass_DrawSymbol::GetSignOutLine() const {
   const TSClass_GraphicSymbol* s = Symbol();

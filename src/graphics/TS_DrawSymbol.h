@@ -23,6 +23,8 @@ class TSClass_DrawSymbol : public TSClass_GraphicElementar {
   IElementSignOutline* GetSignOutLine() const override;
   TSClass_Line* GetOutLine() const override;
   IElementSymbol* GetSymbol() const override { return Symbol(); }
+  // The symbol definition is the node opened first.
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
 
   // The element's export block (into an export group), then the symbol in
   // the rectangle around the centre.

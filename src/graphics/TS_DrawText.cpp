@@ -139,6 +139,8 @@ void TSClass_DrawText::InitHelpClassID() {
   if (TSClass_Font* f = GetFont()) f->SetHelpClassID(1129);
 }
 
+TS_Stavix* TSClass_DrawText::TreeViewUI_DefaultClass() const { return TextParams(); }
+
 TSClass_TextParams* TSClass_DrawText::TextParams() const {
   TSClass_TextOut* t = TextO();
   return t ? t->TextParams() : nullptr;

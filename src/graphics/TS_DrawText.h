@@ -121,6 +121,8 @@ class TSClass_DrawText : public TSClass_GraphicElementar {
   // --- children ---
   TSClass_TextOut* TextO() const { return GetChild<TSClass_TextOut>(2); }
   TSClass_TextParams* TextParams() const;
+  // The text parameters are the node opened first.
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
   TSClass_Font* GetFont() const;
   TSClass_SLTextRenderOptions* TextRenderOptions() const { return GetChild<TSClass_SLTextRenderOptions>(5); }
   TTextRenderType TextRenderType() const;

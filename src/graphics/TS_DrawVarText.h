@@ -30,6 +30,9 @@ class TSClass_DrawVarText : public TSClass_DrawText {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 50; }
   String GetObjName() const override;
+  // A variable text keeps its calculation and pictures when its parameters
+  // are set: its text is produced anew at each output.
+  void SetParams() override {}
   TSClass_GraphicObjectLink* GetGraphicObjectLink() const override { return GetChild<TSClass_GraphicObjectLink>(3); }
   TSClass_SLConditionLinks* GetConditionLinks() const { return GetChild<TSClass_SLConditionLinks>(4); }
   bool GetMinElWide(int32_t AUserWide, int32_t& ObjXWide, double& ObjYBeg, double& ObjYEnd) override;

@@ -62,6 +62,7 @@ class TFlexPages;
 class TSClass_ScaleParams;
 class TADCGraphicADCs;
 class TADCObject;
+enum class TADC_TreeEntryType : uint8_t;
 class TADCObjectsCache;
 struct TElementDropDown;
 
@@ -542,6 +543,12 @@ class TSClass_GraphicElementar : public TS_Stavix {
   void PORTAL_AddLayoutQueryNames(const String& DestinationLayout, TSClass_StavixTree& Tree) const;
   void PORTAL_AddLayoutQueryNames(const TS_Stavix& SLQuery, TSClass_StavixTree& Tree) const;
   void PORTAL_AddLayoutQVCNames(const String& DestinationLayout, std::vector<String>& List) const;
+  // The name tree of a link editor, by the class of the link property
+  // object PropStavix: the query fields of the data source, the layouts or
+  // layout lists beside the document, report names, query names of the
+  // target layout, and (with CurrentObject) the parameters of its type.
+  void PORTAL_BuildLinkParameters(const TSClass_StavixObject* CurrentObject, const String& DataSourceQueryName,
+                                  const TS_Stavix* PropStavix, uint8_t PropID, TSClass_StavixTree& Tree) const;
   void PORTAL_AddLayoutQVCNames(const TS_Stavix& SLQLSetting, std::vector<String>& List) const;
   // The layer table a log column reads (empty without a frame object); the
   // table form ends before the first ":".
@@ -576,8 +583,21 @@ class TSClass_GraphicElementar : public TS_Stavix {
     (void)NewName;
     (void)List;
   }
-  virtual bool EGIS_AssignMap() { return false; }
-  virtual bool EGIS_RefreshMap() { return false; }
+  // Binds an element that shows a map to the map document MapADC, filed
+  // at the level MapLinkType; false in the base.
+  virtual bool EGIS_AssignMap(const TADCObject& MapADC, TADC_TreeEntryType MapLinkType) {
+    (void)MapADC;
+    (void)MapLinkType;
+    return false;
+  }
+  // Hands Map (used as it is with UseMapInstance, else copied) to an element
+  // that shows the map document MapADCID; false in the base.
+  virtual bool EGIS_RefreshMap(TS_Stavix& Map, int32_t MapADCID, bool UseMapInstance) {
+    (void)Map;
+    (void)MapADCID;
+    (void)UseMapInstance;
+    return false;
+  }
   virtual void MFrameGetUsedObjects(std::vector<String>& Items) { (void)Items; }
   // For a member of a multi-object frame: adds the text of the frame object
   // index ObjIndex to Items unless it stands there already.

@@ -12,6 +12,12 @@
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_LinkMapItems.h"
 #include "graphics/TS_SLConditionLinks.h"
+#include "graphics/TS_SLLink.h"
+#include "graphics/TS_SLObjectID.h"
+#include "graphics/TS_SLQLSettingParam.h"
+#include "graphics/TS_SLQuery.h"
+#include "graphics/TS_SLQueryParam.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
@@ -188,6 +194,56 @@ void TSClass_GraphicElementar::PORTAL_BasicLinkMap(const TSClass_SLConditionLink
   item->SetHREFMacro(SLLinkParams->HREFMacro);
   item->SetHintText(HintText);
   item->SetClientJumpPageNumber(uint16_t(SLLinkParams->ClientJumpPageNumber));
+}
+
+// ----------------------------------------------------------------------------- link editor trees
+
+namespace {
+template <class T>
+const T* AsClass(const TS_Stavix* Object) {
+  return Object && Object->Is<T>() ? static_cast<const T*>(Object) : nullptr;
+}
+}  // namespace
+
+void TSClass_GraphicElementar::PORTAL_BuildLinkParameters(const TSClass_StavixObject* CurrentObject,
+                                                          const String& DataSourceQueryName,
+                                                          const TS_Stavix* PropStavix, uint8_t PropID,
+                                                          TSClass_StavixTree& Tree) const {
+  if (!PropStavix) return;
+  // The parameters of the current object's type: its head tables, or its
+  // location variables.
+  auto objectParameters = [&](TLTO_BuildFieldListOptions Options) {
+    const TSClass_ObjectTypeDefinitions* definitions = CurrentObject ? CurrentObject->ObjectTypeDefinitions() : nullptr;
+    if (definitions)
+      definitions->BuildObjectTypeParameters(Tree, nullptr, CurrentObject->ObjectDescriptor(), {}, 1, 3, Options,
+                                             String());
+  };
+  if (const auto* link = AsClass<TSClass_SLConditionLink>(PropStavix)) {
+    if (link->ConditionLinkType() == tcl_recordcondition)
+      AddDataSourceQueryParams(DataSourceQueryName, Tree);
+    else
+      link->BuildCellTextParameters(Tree);
+  } else if (PropStavix->Is<TSClass_SLGetPortalPage>() || PropStavix->Is<TSClass_SLGetPortalData>()) {
+    AddDataSourceQueryParams(DataSourceQueryName, Tree);
+    PORTAL_AddPortalInformation(Tree, 1);
+  } else if (const auto* report = AsClass<TSClass_SLGetPortalReport>(PropStavix)) {
+    AddDataSourceQueryParams(DataSourceQueryName, Tree);
+    if (PropID == 1)
+      PORTAL_AddPortalInformation(Tree, 2);
+    else
+      report->AddReportNames(Tree);
+  } else if (PropStavix->Is<TSClass_SLObjectID>()) {
+    objectParameters(LBOpt(lbtvo_locvars));
+    AddDataSourceQueryParams(DataSourceQueryName, Tree);
+  } else if (PropStavix->Is<TSClass_SLQueryParam>() || PropStavix->Is<TSClass_SLQLSettingParam>() ||
+             PropStavix->Is<TSClass_SLGoToURL>() || PropStavix->Is<TSClass_SLShowDocument>() ||
+             PropStavix->Is<TSClass_SLLink>()) {
+    objectParameters(LBOpt(lbtvo_addallheadtables));
+    AddDataSourceQueryParams(DataSourceQueryName, Tree);
+    objectParameters(LBOpt(lbtvo_locvars));
+  } else if (PropStavix->Is<TSClass_SLQuery>()) {
+    PORTAL_AddLayoutQueryNames(*PropStavix, Tree);
+  }
 }
 
 }  // namespace stavix

@@ -161,6 +161,17 @@ bool TSClass_Graphic::GraphMasterSectionScales(double& HorizontalScale, String& 
   return models && models->MasterSectionScales(*this, HorizontalScale, Scale);
 }
 
+void TSClass_Graphic::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection() || !CanEdit()) return;
+  const TSClass_GraphicPage* page = GetGraphicPageClass();
+  for (TS_Stavix* child : {static_cast<TS_Stavix*>(page ? page->PageParams() : nullptr),
+                           static_cast<TS_Stavix*>(GraphicLayers()), GetChild(10), GetChild(13), GetChild(14),
+                           GetChild(11), static_cast<TS_Stavix*>(GraphicObjects())})
+    if (child) TreeViewUI_AddChildClass(child);
+}
+
+TS_Stavix* TSClass_Graphic::TreeViewUI_DefaultClass() const { return GraphicLayers(); }
+
 String TSClass_Graphic::GetUserClassName() const {
   const String d = Description();
   if (!d.empty()) return d;

@@ -66,6 +66,11 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return IsLayout() ? 145 : 59; }
   String GetDocumentType() const override { return IsLayout() ? u"SLO" : u"SGF"; }
+  // An editable document lists its page parameters, layers, quick-view
+  // classes, sub-sections, sub-site-plans, extended configuration and
+  // elements; the layer list is the node opened first.
+  void TreeViewUI_CreateChildNodes() override;
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
   // Old stream class 3000; "Stavix20-CADSHB" for a layout, else "Stavix20-CADGRF".
   TSTMIdf GetStmIdf(int16_t& oldStreamClassId) const override;
   // Checks the header (graphic, then layout identity) and reads the object
@@ -415,6 +420,14 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   void SetActiveGraphPage(int32_t Value);
   int32_t GetPageSizeX() const;
   int32_t GetPageSizeY() const;
+  // True when a top-level single-object frame is joined to that location.
+  bool HasJoinedLoc(const String& APrjID, int32_t ALocID) const;
+  // For an object-manager location node: every top-level single-object frame
+  // joined to the node's project and location reloads its object from it.
+  void UpdateJoinedObjectFromSOM(TS_Stavix* SOMObject);
+  // Every top-level group reacts to changed document data of the database;
+  // when any did, everything is recalculated and notification 16 posted.
+  bool ADCDataChanged(TPJO_Database* DataBase);
   // False when the element was selected already.
   bool SetSelectionToThis(TSClass_GraphicElementar* AnElement);
   void Q4_RemoveInsertedElement();
@@ -506,6 +519,12 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // notification 16 with 1; nothing without markers.
   void PEN_SelectUGLLayer(int32_t LayerIndex);
   bool AdHocSpecialFunctionVOZEGeothermic() const;
+  // The map handed to, and the map document bound to, the picture elements
+  // of the object frames (TSClass_GraphicObjects::EGIS_RefreshMapADC and
+  // EGIS_AssignMapADC); MapOwner is the object-manager object the frames
+  // take again once a map was bound.
+  bool EGIS_RefreshMap(TS_Stavix& Map, int32_t MapADCID, bool UseMapInstance);
+  bool EGIS_AssignMap(TS_Stavix* MapOwner, const TADCObject& MapADC, TADC_TreeEntryType MapLinkType);
   // The map print layout (EGIS_PrepareFormatLayout) is made by the maps
   // area, which owns the variable picture element and its map frames
   // (maps/TS_DrawVarPicture.h).

@@ -63,6 +63,8 @@ class TSClass_GraphicGroup : public TSClass_GraphicElementar,
   TS_Stavix* GraphicProperties() const override { return nullptr; }
 
   TSClass_GraphicObjects* GroupObjects() const { return GetChild<TSClass_GraphicObjects>(2); }
+  // The member list is the node opened first.
+  TS_Stavix* TreeViewUI_DefaultClass() const override { return GroupObjects(); }
   // The member at the index; nullptr for an entry that is not an element.
   TSClass_GraphicElementar* Member(int index) const;
   int MemberCount() const;

@@ -6,10 +6,12 @@
 #include <mutex>
 
 #include "core/StavixMessages.h"
+#include "core/StavixMsg.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_GraphicEditHelpers.h"
+#include "layouts/TS_GraphicGroup.h"
 
 namespace stavix {
 
@@ -141,6 +143,7 @@ bool TSClass_GraphicObjects::ElementShown(const TSClass_GraphicElementar* e) con
   if (e->ElementInSectionObjectLayer() || e->ElementInSitePlanLayer() || e->ElementInEmbeddedLayoutLayer())
     return false;
   if (e->ElementInVisibleLayer()) return true;
+  // A group is shown while a member lies in a visible layer.
   if (const TSClass_GraphicObjects* members = GroupMembers(e))
     for (int i = 0; i < members->Count(); ++i)
       if (const TSClass_GraphicElementar* m = members->Element(i); m && m->ElementInVisibleLayer()) return true;
@@ -149,8 +152,28 @@ bool TSClass_GraphicObjects::ElementShown(const TSClass_GraphicElementar* e) con
 
 bool TSClass_GraphicObjects::BeforeUserDeleteCollectionItem(TS_Stavix* item) {
   const TSClass_GraphicElementar* e = item ? item->As<TSClass_GraphicElementar>() : nullptr;
-  // Without a dialog the refusal (message 2059) is the answer itself.
-  return e && ElementShown(e);
+  if (e && ElementShown(e)) return true;
+  MessageDlgRes(2059, 1086, TMsgDlgType::mtInformation);
+  return false;
+}
+
+void TSClass_GraphicObjects::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  // In a comparison every element is listed; otherwise only the shown ones.
+  const bool all = Compare_HasCompareInfo();
+  for (int i = 0; i < Count(); ++i) {
+    TSClass_GraphicElementar* e = Element(i);
+    if (!e || !(all || ElementShown(e))) continue;
+    TSClass_GraphicObjects* members = GroupMembers(e);
+    if (!members) {
+      TreeViewUI_AddChildClass(e);
+      continue;
+    }
+    e->TreeViewUI_AddClass(TreeViewUI_Handler(), TreeViewUI_TreeNode(), nullptr);
+    for (int k = 0; k < members->Count(); ++k)
+      if (TSClass_GraphicElementar* m = members->Element(k); m && (all || ElementShown(m)))
+        e->TreeViewUI_AddChildClass(m);
+  }
 }
 
 // ----------------------------------------------------------------------------- lookups
@@ -354,6 +377,41 @@ double TSClass_GraphicObjects::EGIS_NormalizeDistance(double ADistance, int32_t 
 void AddGraphicObjectsClasses() {
   static std::once_flag once;
   std::call_once(once, [] { AddImplementedClass(TSClass_GraphicObjects::StaticClassInfo()); });
+}
+
+// ----------------------------------------------------------------------------- maps of the frames
+
+bool TSClass_GraphicObjects::EGIS_RefreshMapADC(TS_Stavix& Map, int32_t MapADCID, bool UseMapInstance) {
+  bool result = false;
+  for (int i = 0; i < Count(); ++i) {
+    TSClass_GraphicElementar* frame = Element(i);
+    if (!IsObjectFrame(frame)) continue;
+    TSClass_GraphicObjects* members = GroupMembers(frame);
+    for (int k = 0; k < members->Count(); ++k)
+      if (TSClass_GraphicElementar* m = members->Element(k); m && KindOf(m) == SLOT_EVarPict)
+        result = m->EGIS_RefreshMap(Map, MapADCID, UseMapInstance) || result;
+  }
+  return result;
+}
+
+bool TSClass_GraphicObjects::EGIS_AssignMapADC(TS_Stavix* SOMClass, const TADCObject& MapADC,
+                                               TADC_TreeEntryType MapLinkType) {
+  bool result = false;
+  for (int i = 0; i < Count(); ++i) {
+    TSClass_GraphicElementar* frame = Element(i);
+    if (!IsObjectFrame(frame)) continue;
+    TSClass_GraphicObjects* members = GroupMembers(frame);
+    for (int k = 0; k < members->Count(); ++k)
+      if (TSClass_GraphicElementar* m = members->Element(k); m && KindOf(m) == SLOT_EVarPict)
+        result = m->EGIS_AssignMap(MapADC, MapLinkType) || result;
+    // Once a map was taken, this frame and every later one reload their data.
+    if (result)
+      if (auto* group = dynamic_cast<TSClass_GraphicGroup*>(frame)) {
+        group->DATA_AllowAllLinkTypes();
+        group->DATA_DataFromSOM(SOMClass, 0);
+      }
+  }
+  return result;
 }
 
 }  // namespace stavix

@@ -130,8 +130,11 @@ class TSClass_GraphicObjects : public TS_Stavix {
   int32_t GetClassImageIndex() const override { return 61; }
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
   // True when the element is shown in the object tree; otherwise the
-  // deletion is refused (message 2059).
+  // deletion is refused with message 2059.
   bool BeforeUserDeleteCollectionItem(TS_Stavix* item) override;
+  // Nodes of the shown elements (and of a group's shown members); while the
+  // collection carries comparison information, of every element.
+  void TreeViewUI_CreateChildNodes() override;
 
   // The element at the index, nullptr for an entry that is not an element.
   TSClass_GraphicElementar* Element(int index) const;
@@ -180,6 +183,14 @@ class TSClass_GraphicObjects : public TS_Stavix {
   // elevation gives Destination AlignElevation, UserStartElevation and
   // StartElevation; Destination stays as it is when there is none.
   void FindDataSequenceElevationOptions(TSClass_MObjectFrameElevation& Destination) const;
+
+  // Hands the map to the picture elements of every object frame; true when
+  // any showed that map document.
+  bool EGIS_RefreshMapADC(TS_Stavix& Map, int32_t MapADCID, bool UseMapInstance);
+  // Binds the picture elements of every object frame to the map document;
+  // from the first frame on whose elements took it, each frame takes the
+  // object-manager object SOMClass again. True when any element took it.
+  bool EGIS_AssignMapADC(TS_Stavix* SOMClass, const TADCObject& MapADC, TADC_TreeEntryType MapLinkType);
 
   // The distance per division with every digit after the first nonzero one
   // set to 0, times the division count (123.45 per division gives 100).

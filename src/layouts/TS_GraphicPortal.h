@@ -163,6 +163,11 @@ class TGraphicPortal {
   void PORTAL_GetFrameQueryNames(std::vector<String>& QueryNames) const;
   // Checks the portal links of the layout; the problems are added to Protocol.
   void PORTAL_CheckGraphic(String& Protocol);
+  // True when the request's first object identifier is "SelectedSOMObject"
+  // (any case): the request asks for the object-manager object.
+  static bool PORTAL_ObjectIsSelectedSOMObject(const String& RequestParams) {
+    return TSO_PortalData::ObjectIsSelectedSOMObject(RequestParams);
+  }
   int32_t PageCount() const;
 
  private:

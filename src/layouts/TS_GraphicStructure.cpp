@@ -21,6 +21,7 @@
 #include "graphics/TS_GraphicPage.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicEditHelpers.h"
+#include "layouts/TS_GraphicEditor.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -29,7 +30,9 @@
 #include "layouts/TS_MObjectFrame.h"
 #include "layouts/TS_MultiSelectedObjects.h"
 #include "layouts/TS_SObjectFrame.h"
+#include "objecttree/TSOM_Elementar.h"
 #include "platform/Clipboard.h"
+#include "projectstore/TS_ProjectParams.h"
 #include "queries/TS_SQQueries.h"
 
 namespace stavix {
@@ -695,6 +698,52 @@ void TSClass_Graphic::SetActiveGraphPage(int32_t Value) {
 }
 
 // ----------------------------------------------------------------------------- editor helpers
+
+bool TSClass_Graphic::HasJoinedLoc(const String& APrjID, int32_t ALocID) const {
+  const TSClass_GraphicObjects* objects = GraphicObjects();
+  for (int i = 0; objects && i < objects->Count(); ++i)
+    if (const auto* frame = dynamic_cast<const TSClass_SObjectFrame*>(objects->Element(i));
+        frame && frame->HasJoinedLoc(APrjID, ALocID))
+      return true;
+  return false;
+}
+
+void TSClass_Graphic::UpdateJoinedObjectFromSOM(TS_Stavix* SOMObject) {
+  const TSOM_Elementar* node =
+      SOMObject && SOMObject->Is<TSOM_Elementar>() ? static_cast<const TSOM_Elementar*>(SOMObject) : nullptr;
+  if (!node) return;
+  const TSClass_ProjectParams* project = node->GetProjectParams();
+  if (!project) return;
+  const String prjID = project->PrjID();
+  const int32_t locID = node->LOC_ID();
+  TSClass_GraphicObjects* objects = GraphicObjects();
+  for (int i = 0; objects && i < objects->Count(); ++i)
+    if (auto* frame = dynamic_cast<TSClass_SObjectFrame*>(objects->Element(i)); frame && frame->HasJoinedLoc(prjID, locID))
+      frame->JoinedObjectFromSOM(SOMObject);
+}
+
+bool TSClass_Graphic::ADCDataChanged(TPJO_Database* DataBase) {
+  bool changed = false;
+  TSClass_GraphicObjects* objects = GraphicObjects();
+  for (int i = 0; objects && i < objects->Count(); ++i)
+    if (auto* group = dynamic_cast<TSClass_GraphicGroup*>(objects->Element(i)))
+      changed = group->ADCDataChanged(DataBase) || changed;
+  if (changed) {
+    CalcAllDraw();
+    PostEditorMessage(gec_SignPreview, 1);
+  }
+  return changed;
+}
+
+bool TSClass_Graphic::EGIS_RefreshMap(TS_Stavix& Map, int32_t MapADCID, bool UseMapInstance) {
+  TSClass_GraphicObjects* objects = GraphicObjects();
+  return objects && objects->EGIS_RefreshMapADC(Map, MapADCID, UseMapInstance);
+}
+
+bool TSClass_Graphic::EGIS_AssignMap(TS_Stavix* MapOwner, const TADCObject& MapADC, TADC_TreeEntryType MapLinkType) {
+  TSClass_GraphicObjects* objects = GraphicObjects();
+  return objects && objects->EGIS_AssignMapADC(MapOwner, MapADC, MapLinkType);
+}
 
 bool TSClass_Graphic::SetSelectionToThis(TSClass_GraphicElementar* AnElement) {
   if (!AnElement || Selected(*this, AnElement)) return false;

@@ -110,6 +110,8 @@ String TSClass_MObjectFrame::GetObjName() const { return GetMessage(2998); }
 
 TSClass_MObjectFrameParams* TSClass_MObjectFrame::FrameParams() const { return FrameProperties()->FrameParams(); }
 
+TS_Stavix* TSClass_MObjectFrame::TreeViewUI_DefaultClass() const { return FrameParams(); }
+
 TSClass_SQResult* TSClass_MObjectFrame::FrameElements() const { return FrameParams()->FrameElements(); }
 
 TSL_MFrameConType TSClass_MObjectFrame::ConnectionType() const { return FrameParams()->ConnectionType(); }

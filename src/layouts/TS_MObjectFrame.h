@@ -39,6 +39,7 @@ class TSClass_MObjectFrame : public TSClass_GraphicGroup, public ILayoutObjectFr
 
   TSClass_MObjectFrameProperties* FrameProperties() const { return GetChild<TSClass_MObjectFrameProperties>(3); }
   TSClass_MObjectFrameParams* FrameParams() const;
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
   TSClass_SQResult* FrameElements() const;
   TSL_MFrameConType ConnectionType() const;
 

@@ -120,6 +120,8 @@ String TSClass_SObjectFrame::GetObjName() const {
 
 TSClass_SObjectFrameParams* TSClass_SObjectFrame::FrameParams() const { return FrameProperties()->SObjectFrameParams(); }
 
+TS_Stavix* TSClass_SObjectFrame::TreeViewUI_DefaultClass() const { return FrameParams(); }
+
 TSL_SFrameConType TSClass_SObjectFrame::ConnectionType() const { return FrameParams()->ConnectionType(); }
 
 void TSClass_SObjectFrame::FreeFrameObjects() {

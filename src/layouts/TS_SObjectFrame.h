@@ -38,6 +38,7 @@ class TSClass_SObjectFrame : public TSClass_GraphicGroup, public ILayoutObjectFr
 
   TSClass_SObjectFrameProperties* FrameProperties() const { return GetChild<TSClass_SObjectFrameProperties>(3); }
   TSClass_SObjectFrameParams* FrameParams() const;
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
   TSL_SFrameConType ConnectionType() const;
 
   // --- what the members ask ---

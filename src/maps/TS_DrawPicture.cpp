@@ -317,6 +317,13 @@ void TSClass_DrawPicture::CalculatePortalLink() {
 
 void TSClass_DrawPicture::CreateElementPictures() { CalculatePortalLink(); }
 
+bool TSClass_DrawPicture::BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint,
+                                             TSClass_StavixTree& Tree) const {
+  (void)InfoHint;
+  PORTAL_BuildLinkParameters(GetLoadedFrameObject(), String(), PropStavix, PropID, Tree);
+  return true;
+}
+
 void TSClass_DrawPicture::PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) {
   const TSClass_Picture* p = Picture();
   const TSClass_SLPortalLink* link = p ? p->SLPortalLink() : nullptr;

@@ -37,6 +37,9 @@ class TSClass_DrawPicture : public TSClass_GraphicElementar {
   void GetProblemInfo(TSL_ProblemInfo& ProblemInfo) const override;
   void CreateElementPictures() override;
   void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) override;
+  // The portal link parameters of the bound object (no data-source query).
+  bool BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint,
+                          TSClass_StavixTree& Tree) const override;
   void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) override;
   // Called before a document is prepared for display; nothing here.
   virtual void BeforeADCPrepare() {}

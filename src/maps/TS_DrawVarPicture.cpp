@@ -333,23 +333,23 @@ bool TSClass_DrawVarPicture::EGIS_ContainsMap(int32_t MapDocumentID) const {
   return source && source->CurrentADCObject && source->CurrentADCObject->ADC_ID == MapDocumentID;
 }
 
-bool TSClass_DrawVarPicture::EGIS_AssignMap(const TADCObject& MapDocument, TADC_TreeEntryType LinkKind) {
+bool TSClass_DrawVarPicture::EGIS_AssignMap(const TADCObject& MapADC, TADC_TreeEntryType MapLinkType) {
   TSClass_PictureDataSource* source = DataSource();
   if (!source || source->PictureType() != gpt_adc || source->VarPictureSource() != gvps_adc ||
       !SameText(source->PictureSourceMacro(), u"Map"))
     return false;
-  switch (LinkKind) {
+  switch (MapLinkType) {
     case TADC_TreeEntryType::AdcTet_Project: source->SetPictureADCLink(gpadcl_project); break;
     case TADC_TreeEntryType::AdcTet_Location: source->SetPictureADCLink(gpadcl_location); break;
     case TADC_TreeEntryType::AdcTet_InvId: source->SetPictureADCLink(gpadcl_invid); break;
     default: source->SetPictureADCLink(gpadcl_database); break;
   }
-  source->SetPictureSourceMacro(MapDocument.ADC_NAME);
+  source->SetPictureSourceMacro(MapADC.ADC_NAME);
   return true;
 }
 
-bool TSClass_DrawVarPicture::EGIS_RefreshMap(TS_Stavix& Map, int32_t MapDocumentID, bool UseMapInstance) {
-  if (!EGIS_ContainsMap(MapDocumentID)) return false;
+bool TSClass_DrawVarPicture::EGIS_RefreshMap(TS_Stavix& Map, int32_t MapADCID, bool UseMapInstance) {
+  if (!EGIS_ContainsMap(MapADCID)) return false;
   TADCObject& doc = *DataSource()->CurrentADCObject;
   doc.UnPrepareData();
   if (UseMapInstance) {

@@ -60,12 +60,10 @@ class TSClass_DrawVarPicture : public TSClass_DrawPicture, public IEGISMapLayout
   TADC_EGISMapInfo* EGIS_MapInfo() const;
   // Binds the element to the map document when it shows a document named
   // "Map"; true when it did.
-  bool EGIS_AssignMap(const TADCObject& MapDocument, TADC_TreeEntryType LinkKind);
-  using TSClass_GraphicElementar::EGIS_AssignMap;
+  bool EGIS_AssignMap(const TADCObject& MapADC, TADC_TreeEntryType MapLinkType) override;
   // Replaces the prepared map of the shown document by Map (itself, or a
   // copy); true when the element shows that document.
-  bool EGIS_RefreshMap(TS_Stavix& Map, int32_t MapDocumentID, bool UseMapInstance);
-  using TSClass_GraphicElementar::EGIS_RefreshMap;
+  bool EGIS_RefreshMap(TS_Stavix& Map, int32_t MapADCID, bool UseMapInstance) override;
   // Sizes the element for the map scale; the resulting scale (1 without a map).
   double EGIS_ScaleMap(double NewScale);
   bool EGIS_ContainsMap(int32_t MapDocumentID) const;

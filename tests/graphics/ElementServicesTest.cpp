@@ -25,6 +25,9 @@
 #include "graphics/TS_LinkMapItems.h"
 #include "graphics/TS_SLQLSettings.h"
 #include "graphics/TS_SLConditionLinks.h"
+#include "graphics/TS_SLLink.h"
+#include "graphics/TS_SLObjectID.h"
+#include "graphics/TS_SLQuery.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/ADC_OBJ.h"
@@ -815,6 +818,68 @@ TEST_F(ElementPortalTest, LinkEditorsListTheLayoutsAndLayoutListsOfTheDocumentsF
   auto none = TS_Stavix::CreateRoot<TSClass_StavixTree>();
   element_->PORTAL_AddPortalInformation(*none, 1);
   EXPECT_TRUE(texts(*none).empty());
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(ElementPortalTest, TheLinkParameterTreeFollowsTheClassOfTheLinkProperty) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("stavix-linkparams-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+  std::filesystem::create_directories(dir);
+  for (const char* f : {"Probe.SLO", "Other.SLO", "Reports.SLL"}) std::ofstream(dir / f) << "x";
+  doc_->FileName = FromUtf8((dir / "Probe.SLO").string());
+  const String folder = FromUtf8(dir.string()) + u"/";
+
+  // the top-level nodes of a tree with their children
+  auto texts = [](const TSClass_StavixTree& tree) {
+    std::vector<String> out;
+    for (TSClass_StavixTreeNode* n = tree.GetItems()->GetFirstNode(); n; n = n->GetNextSibling()) {
+      out.push_back(n->Text());
+      for (TSClass_StavixTreeNode* c = n->GetFirstChild(); c; c = n->GetNextChild(c)) out.push_back(u"  " + c->Text());
+    }
+    return out;
+  };
+  auto cellLink = TS_Stavix::CreateRoot<TSClass_SLConditionLink>();
+  auto recordLink = TS_Stavix::CreateRoot<TSClass_SLConditionLink>();
+  recordLink->SetConditionLinkType(tcl_recordcondition);
+  auto page = TS_Stavix::CreateRoot<TSClass_SLGetPortalPage>();
+  auto data = TS_Stavix::CreateRoot<TSClass_SLGetPortalData>();
+  auto report = TS_Stavix::CreateRoot<TSClass_SLGetPortalReport>();
+  auto objectID = TS_Stavix::CreateRoot<TSClass_SLObjectID>();
+  auto query = TS_Stavix::CreateRoot<TSClass_SLQuery>();
+  auto url = TS_Stavix::CreateRoot<TSClass_SLGoToURL>();
+  auto other = TS_Stavix::CreateRoot<TSClass_SLConditionLinks>();
+
+  const std::vector<String> layouts = {GetMessage(3511) + u"   [" + folder + u"]", u"  Other   [Other]",
+                                       u"  Probe   [Probe]"};
+  const std::vector<String> lists = {GetMessage(5930) + u"   [" + folder + u"]", u"  Reports   [Reports]"};
+  const std::vector<String> cellText = {GetMessage(3308) + u"   [CALCPARS]", u"  " + GetMessage(3439) + u"   [%CELLTEXT]",
+                                        u"  " + GetMessage(4133) + u"   [%ObjectCount]"};
+  struct Case {
+    const char* name;
+    TS_Stavix* prop;
+    uint8_t propID;
+    std::vector<String> expected;
+  };
+  const Case cases[] = {
+      {"cell condition", cellLink.get(), 1, cellText},
+      {"record condition", recordLink.get(), 1, {}},
+      {"portal page", page.get(), 1, layouts},
+      {"portal data", data.get(), 2, layouts},
+      {"report list", report.get(), 1, lists},
+      {"report names without list", report.get(), 2, {}},
+      {"object id without object", objectID.get(), 1, {}},
+      {"query outside a link", query.get(), 1, {}},
+      {"URL without object", url.get(), 1, {}},
+      {"no link class", other.get(), 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+    element_->PORTAL_BuildLinkParameters(nullptr, String(), c.prop, c.propID, *tree);
+    EXPECT_EQ(texts(*tree), c.expected);
+  }
+  doc_->FileName.clear();
   std::filesystem::remove_all(dir);
 }
 

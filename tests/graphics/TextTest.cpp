@@ -971,3 +971,23 @@ TEST_F(VarTextElementTest, MinimalWidthAndConditionColour) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// Setting the parameters drops a text's calculation; a variable text, whose
+// text is produced at each output, keeps it.
+TEST_F(TextTest, SettingParametersKeepsOnlyTheVariableTextsCalculation) {
+  auto text = TS_Stavix::CreateRoot<TSClass_DrawText>();
+  auto varText = TS_Stavix::CreateRoot<TSClass_DrawVarText>();
+  for (TSClass_GraphicElementar* e : {static_cast<TSClass_GraphicElementar*>(text.get()),
+                                      static_cast<TSClass_GraphicElementar*>(varText.get())}) {
+    e->CalcOK = true;
+    e->SetParams();
+  }
+  EXPECT_FALSE(text->CalcOK);
+  EXPECT_TRUE(varText->CalcOK);
+}
+
+}  // namespace
+}  // namespace stavix

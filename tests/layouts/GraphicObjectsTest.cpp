@@ -1,14 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 #include "LayoutTestElements.h"
 #include "core/StavixMessages.h"
+#include "core/StavixMsg.h"
+#include "core/TSE_ViewHandlers.h"
+#include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_DrawSymbol.h"
+#include "graphics/TS_DrawText.h"
 #include "graphics/TS_GraphicLayers.h"
+#include "graphics/TS_GraphicPage.h"
+#include "graphics/TS_GraphicSign.h"
+#include "graphics/TS_GraphicSymbol.h"
+#include "graphics/TS_SignOutLine.h"
 #include "graphics/World.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_MObjectFrame.h"
+#include "layouts/TS_SObjectFrame.h"
 
 namespace stavix {
 namespace {
@@ -207,6 +220,137 @@ TEST_F(GraphicObjectsTest, SelectionHelpersOfTheDocument) {
   doc_->UnFixSelectedObjects(false);
   EXPECT_FALSE(title_->IsFixed());
   EXPECT_FALSE(a_->IsFixed());
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// The elements a tree node lists under it, in order.
+std::vector<TS_Stavix*> NodeObjects(const TSE_TreeNode* node) {
+  std::vector<TS_Stavix*> list;
+  if (node)
+    for (const auto& child : node->Children) list.push_back(child->Data);
+  return list;
+}
+
+TSE_TreeNode* NodeOf(const TSE_TreeNode& root, const TS_Stavix* object) {
+  for (TSE_TreeNode* n = root.FirstChild(); n; n = n->GetNext())
+    if (n->Data == object) return n;
+  return nullptr;
+}
+
+TEST_F(GraphicObjectsTest, TheTreeListsShownElementsOrAllOfThemInAComparison) {
+  doc_->GraphicLayers()->LayerNeeded(u"Second", false, false);  // layer 2 hidden
+  struct Case {
+    bool comparison;
+    std::vector<TS_Stavix*> top;
+    std::vector<TS_Stavix*> members;
+  };
+  const Case cases[] = {
+      {false, {title_, box_, empty_, symbol_}, {a_}},
+      {true, {title_, box_, title2_, empty_, symbol_}, {a_, b_}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comparison);
+    if (c.comparison) objects_->Compare_StavixCompareNeeded();
+    TSE_MemoryTreeViewHandler view;
+    objects_->TreeViewUI_AddRootClassTree(&view);
+    ASSERT_EQ(view.Root.Children.size(), 1u);
+    const TSE_TreeNode* root = view.Root.FirstChild();
+    EXPECT_EQ(root->Data, objects_);
+    EXPECT_EQ(NodeObjects(root), c.top);
+    EXPECT_EQ(NodeObjects(NodeOf(*root, box_)), c.members);
+    EXPECT_TRUE(NodeObjects(NodeOf(*root, empty_)).empty());
+    objects_->TreeViewUI_ClearConnection();
+  }
+  objects_->Compare_StavixCompareClear();
+}
+
+TEST_F(GraphicObjectsTest, OnlyShownElementsMayBeDeleted) {
+  doc_->GraphicLayers()->LayerNeeded(u"Second", false, false);
+  std::vector<TStavixMessageDialog> shown;
+  TMessageDialogHooks saved = MessageDialogHooks();
+  MessageDialogHooks().Log = [&](const TStavixMessageDialog& d, int) { shown.push_back(d); };
+  EXPECT_TRUE(objects_->BeforeUserDeleteCollectionItem(title_));
+  EXPECT_TRUE(objects_->BeforeUserDeleteCollectionItem(box_));  // member a lies in a visible layer
+  EXPECT_TRUE(shown.empty());
+  EXPECT_FALSE(objects_->BeforeUserDeleteCollectionItem(title2_));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text, WrapDialogText(GetMessage(2059), 60));
+  EXPECT_EQ(shown[0].Caption, GetMessage(1086));
+  MessageDialogHooks() = saved;
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+TEST(ElementTreeDefaults, EachKindOpensItsOwnSettingsFirst) {
+  RegisterLayoutTestClasses();
+  auto text = TS_Stavix::CreateRoot<TSClass_DrawText>();
+  auto symbol = TS_Stavix::CreateRoot<TSClass_DrawSymbol>();
+  auto polyline = TS_Stavix::CreateRoot<TSClass_DrawPolyLine>();
+  auto group = TS_Stavix::CreateRoot<TSClass_GraphicGroup>();
+  auto single = TS_Stavix::CreateRoot<TSClass_SObjectFrame>();
+  auto multi = TS_Stavix::CreateRoot<TSClass_MObjectFrame>();
+  auto graphic = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  struct Case {
+    const char* name;
+    const TS_Stavix* object;
+    const TS_Stavix* expected;
+  };
+  const Case cases[] = {
+      {"text", text.get(), text->TextParams()},
+      {"symbol", symbol.get(), symbol->Symbol()->SymbolDefs()},
+      {"polyline", polyline.get(), polyline->SignOutLinePair()->Sign()->SignDefs()},
+      {"group", group.get(), group->GroupObjects()},
+      {"single-object frame", single.get(), single->FrameParams()},
+      {"multi-object frame", multi.get(), multi->FrameParams()},
+      {"document", graphic.get(), graphic->GraphicLayers()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.expected, nullptr);
+    EXPECT_EQ(c.object->TreeViewUI_DefaultClass(), c.expected);
+  }
+}
+
+TEST(ElementTreeDefaults, AnEditableDocumentListsItsPartsAndAQuickLayoutNone) {
+  RegisterLayoutTestClasses();
+  auto graphic = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  TSE_MemoryTreeViewHandler view;
+  EXPECT_EQ(graphic->TreeViewUI_AddRootClassTree(&view), graphic->GraphicLayers());
+  const std::vector<TS_Stavix*> nodes = NodeObjects(view.Root.FirstChild());
+  ASSERT_GE(nodes.size(), 3u);
+  EXPECT_EQ(nodes.front(), graphic->GetGraphicPageClass()->PageParams());
+  EXPECT_EQ(nodes[1], graphic->GraphicLayers());
+  EXPECT_EQ(nodes.back(), graphic->GraphicObjects());
+  graphic->TreeViewUI_ClearConnection();
+
+  graphic->SetIsQuickLayout(true);
+  TSE_MemoryTreeViewHandler quick;
+  graphic->TreeViewUI_AddRootClassTree(&quick);
+  EXPECT_TRUE(NodeObjects(quick.Root.FirstChild()).empty());
+  graphic->TreeViewUI_ClearConnection();
+}
+
+TEST(ElementTreeDefaults, APolylineShowsItsCurveUnderItsSignAndOutline) {
+  RegisterLayoutTestClasses();
+  auto polyline = TS_Stavix::CreateRoot<TSClass_DrawPolyLine>();
+  TSE_MemoryTreeViewHandler view;
+  polyline->TreeViewUI_AddRootClassTree(&view);
+  const TSE_TreeNode* root = view.Root.FirstChild();
+  TSClass_SignOutLine* pair = polyline->SignOutLinePair();
+  EXPECT_EQ(NodeObjects(root), (std::vector<TS_Stavix*>{polyline->Basic(), pair}));
+  const std::vector<TS_Stavix*> under = NodeObjects(NodeOf(*root, pair));
+  EXPECT_NE(std::find(under.begin(), under.end(), polyline->PolyCurve()), under.end());
+  EXPECT_EQ(NodeOf(*root, polyline->PolyPoints()), nullptr);
+  polyline->TreeViewUI_ClearConnection();
 }
 
 }  // namespace

@@ -308,6 +308,10 @@ TEST_F(GraphicPortalTest, TheRequestDataIsReadInItsOrder) {
   EXPECT_EQ(ToUtf8(data.DocumentName), "Report.pdf");
   EXPECT_TRUE(TSO_PortalData::ObjectIsSelectedSOMObject(u"[Objects]\r\nObjectID1=selectedsomobject\r\n"));
   EXPECT_FALSE(TSO_PortalData::ObjectIsSelectedSOMObject(u"[Objects]\r\n"));
+  // the document's portal asks the same of a request
+  EXPECT_TRUE(TGraphicPortal::PORTAL_ObjectIsSelectedSOMObject(u"[Objects]\r\nObjectID1=SelectedSOMObject\r\n"));
+  EXPECT_FALSE(
+      TGraphicPortal::PORTAL_ObjectIsSelectedSOMObject(u"[Objects]\r\nObjectID1=DEMO010001\r\nObjectID2=SelectedSOMObject\r\n"));
 }
 
 TEST_F(GraphicPortalTest, DataOfALayoutWithoutReportTablesIsNone) {

@@ -57,7 +57,14 @@ class FrameTestMember : public TestLayoutElement {
   void MFrameGetUsedObjects(std::vector<String>& Items) override {
     for (int32_t n : Used) Items.push_back(IntToStr(n));
   }
+  // As a picture element answers a change of the documents it shows.
+  bool DOCUMENTS_ADCDataChanged(TPJO_Database*) override {
+    ++DocumentChecks;
+    return DocumentsChanged;
+  }
   std::vector<int32_t> Used;
+  bool DocumentsChanged = false;
+  int DocumentChecks = 0;
 };
 STAVIX_IMPLEMENT_CLASS(FrameTestMember, TestLayoutElement)
 
@@ -809,6 +816,55 @@ TEST_F(ObjectFrameNodes, TheSingleFrameBindsToTheNodeOfABorehole) {
   EXPECT_EQ(single->ConnectionType(), SLSCon_Link);
   EXPECT_EQ(single->FrameParams()->LocationID(), 3);
   EXPECT_TRUE(single->HasJoinedLoc(u"DEMO01", 3));
+}
+
+TEST_F(ObjectFrameNodes, TheDocumentReloadsTheFramesJoinedToANode) {
+  TSOM_Elementar* all = AllObjects();
+  ASSERT_NE(all, nullptr);
+  const std::vector<TSOM_Elementar*> nodes = ChildrenOf(*all);  // boreholes 1, 3, 2
+  auto doc = NewDocument(true);
+  auto* first = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S1");
+  auto* second = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S2");
+  auto* other = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S3");
+  first->JoinedObjectFromSOM(nodes.at(0));
+  second->JoinedObjectFromSOM(nodes.at(0));
+  other->JoinedObjectFromSOM(nodes.at(2));
+  EXPECT_TRUE(doc->HasJoinedLoc(u"DEMO01", 1));
+  EXPECT_TRUE(doc->HasJoinedLoc(u"DEMO01", 2));
+  EXPECT_FALSE(doc->HasJoinedLoc(u"DEMO01", 3));
+  EXPECT_FALSE(doc->HasJoinedLoc(u"OTHER1", 1));
+
+  // in-memory changes of the loaded objects
+  for (TSClass_SObjectFrame* f : {first, second, other})
+    f->GetFirstFrameObject()->GENDATA_SetFieldContent(u"LONGNAME", u"changed", true, false);
+  doc->UpdateJoinedObjectFromSOM(project_node_);  // not a location: nothing
+  EXPECT_EQ(first->GetFirstFrameObject()->GENDATA_GetLongName(), u"changed");
+  doc->UpdateJoinedObjectFromSOM(nodes.at(0));
+  EXPECT_EQ(first->GetFirstFrameObject()->GENDATA_GetLongName(), u"Borehole one");
+  EXPECT_EQ(second->GetFirstFrameObject()->GENDATA_GetLongName(), u"Borehole one");
+  EXPECT_EQ(other->GetFirstFrameObject()->GENDATA_GetLongName(), u"changed");
+}
+
+TEST_F(ObjectFrameBinding, ChangedDocumentsRecalculateTheDocumentOnlyWhenAFrameShowsThem) {
+  auto doc = NewDocument(true);
+  auto* frame = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+  auto* picture = AddTestElement<FrameTestMember>(*frame->GroupObjects(), SLOT_EVarPict, u"P", 1);
+  auto* text = AddTestElement<FrameTestMember>(*frame->GroupObjects(), SLOT_ESCText, u"T", 1);
+  text->DocumentsChanged = true;  // not a picture: never asked
+  struct Editor : IGraphicEditorNotify {
+    void EditorMessage(const TGraphicEditorMessage&) override {}
+    void EditorShowMessage(const String&, const String&) override {}
+  } editor;
+  doc->AttachEditor(&editor);
+  EXPECT_FALSE(doc->ADCDataChanged(db_));
+  EXPECT_EQ(picture->DocumentChecks, 1);
+  EXPECT_EQ(text->DocumentChecks, 0);
+  EXPECT_TRUE(doc->PostedEditorMessages.empty());
+  picture->DocumentsChanged = true;
+  EXPECT_TRUE(doc->ADCDataChanged(db_));
+  ASSERT_FALSE(doc->PostedEditorMessages.empty());
+  EXPECT_EQ(doc->PostedEditorMessages.back(), (TGraphicEditorMessage{gec_SignPreview, 1}));
+  doc->AttachEditor(nullptr);
 }
 
 TEST_F(ObjectFrameNodes, TheMultiFrameTakesTheObjectsOfAQueryNode) {

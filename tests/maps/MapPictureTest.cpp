@@ -12,6 +12,9 @@
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicDocumentList.h"
 #include "graphics/TS_LinkMapItems.h"
+#include "graphics/TS_SLConditionLinks.h"
+#include "core/StavixMessages.h"
+#include "core/TS_StavixTree.h"
 #include "graphics/TS_SitePlanFrame.h"
 #include "graphics/World.h"
 #include "layouts/TS_Graphic.h"
@@ -385,6 +388,24 @@ TEST_F(MapPictureTest, ScalingAMap) {
   EXPECT_GT(scale, 0);
 }
 
+TEST_F(MapPictureTest, TheParameterTreeOffersThePortalLinkParameters) {
+  const TS_Stavix& asObject = *element_;
+  auto link = TS_Stavix::CreateRoot<TSClass_SLConditionLink>();
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  String hint;
+  EXPECT_TRUE(asObject.BuildParameterTree(link.get(), 1, hint, *tree));
+  TSClass_StavixTreeNode* node = tree->GetItems()->GetFirstNode();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->Text(), GetMessage(3308) + u"   [CALCPARS]");
+  ASSERT_NE(node->GetFirstChild(), nullptr);
+  EXPECT_EQ(node->GetFirstChild()->Text(), GetMessage(3439) + u"   [%CELLTEXT]");
+  // a record condition takes the fields of the data source, which the picture has not
+  link->SetConditionLinkType(tcl_recordcondition);
+  auto empty = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  EXPECT_TRUE(asObject.BuildParameterTree(link.get(), 1, hint, *empty));
+  EXPECT_EQ(empty->GetItems()->GetFirstNode(), nullptr);
+}
+
 TEST_F(MapPictureTest, RefreshingAMapOnlyForTheShownDocument) {
   ShowMap();
   auto other = TS_Stavix::CreateRoot<TSClass_Picture>();  // any persistent object stands for the map here
@@ -434,6 +455,47 @@ TEST(MapPrintLayout, AnEmptyDocumentBecomesAMapPrintLayout) {
   map.ADC_NAME = u"Survey";
   EXPECT_TRUE(element->EGIS_AssignMap(map, TADC_TreeEntryType::AdcTet_Project));
   EXPECT_EQ(element->DataSource()->PictureSourceMacro(), u"Survey");
+}
+
+// The document reaches the picture elements of its frames through the
+// elements' own slots: a loop over elements of the base class binds and
+// refreshes the map.
+TEST(MapPrintLayout, TheDocumentHandsMapsToThePicturesOfItsFrames) {
+  mapstest::EnsureMapClasses();
+  auto graphic = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  EGIS_PrepareFormatLayout(*graphic, 2100, 2970, false, u"A4", nullptr);
+  auto* frame = dynamic_cast<TSClass_SObjectFrame*>(graphic->GraphicObjects()->Element(0));
+  ASSERT_NE(frame, nullptr);
+  auto* element = dynamic_cast<TSClass_DrawVarPicture*>(frame->GroupObjects()->Element(0));
+  ASSERT_NE(element, nullptr);
+  TSClass_GraphicElementar* asElement = element;
+
+  TADCObject map;
+  map.ADC_ID = 42;
+  map.ADC_TYPE = u"SGM";
+  map.ADC_NAME = u"Survey";
+  EXPECT_TRUE(asElement->EGIS_AssignMap(map, TADC_TreeEntryType::AdcTet_Location));
+  element->DataSource()->SetPictureSourceMacro(u"Map");
+  EXPECT_TRUE(graphic->EGIS_AssignMap(nullptr, map, TADC_TreeEntryType::AdcTet_Project));
+  EXPECT_EQ(element->DataSource()->PictureSourceMacro(), u"Survey");
+  EXPECT_EQ(element->DataSource()->PictureADCLink(), gpadcl_project);
+  // Bound once, the element no longer names "Map".
+  EXPECT_FALSE(graphic->EGIS_AssignMap(nullptr, map, TADC_TreeEntryType::AdcTet_Project));
+
+  element->DataSource()->CurrentADCObject = &map;
+  auto handed = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  EXPECT_FALSE(graphic->EGIS_RefreshMap(*handed, 7, true));
+  EXPECT_TRUE(graphic->EGIS_RefreshMap(*handed, 42, true));
+  EXPECT_EQ(map.PreparedObject(), handed.get());
+  map.UnPrepareData();
+  element->DataSource()->CurrentADCObject = nullptr;
+
+  // A picture outside any frame is not reached.
+  auto loose = graphic->GraphicObjects()->AddClassToCollection(TSClass_DrawVarPicture::StaticClassInfo());
+  static_cast<TSClass_DrawVarPicture*>(loose)->DataSource()->SetPictureType(gpt_adc);
+  static_cast<TSClass_DrawVarPicture*>(loose)->DataSource()->SetVarPictureSource(gvps_adc);
+  static_cast<TSClass_DrawVarPicture*>(loose)->DataSource()->SetPictureSourceMacro(u"Map");
+  EXPECT_FALSE(graphic->EGIS_AssignMap(nullptr, map, TADC_TreeEntryType::AdcTet_Project));
 }
 
 }  // namespace
