@@ -182,8 +182,11 @@ void WriteDemoWebMapTemplate(const String& fileName) {
   // The map centre and the GeoJSON are in the map's system (Gauss-Krueger
   // zone 3, EPSG 31467), which the map library does not know by itself: the
   // script declares it, and the view and the GeoJSON use it, so that the base
-  // map's tiles are placed under the boreholes. The map is the page's
-  // SiteMap, for scripts that work with it.
+  // map's tiles are placed under the boreholes. The view starts on the map's
+  // centre at a site's scale (a metre a pixel) and, once the GeoJSON has
+  // loaded, fits the boreholes with a margin of 60 pixels, never finer than
+  // the base map's finest tiles (about 0.2 m a pixel here). The map is the
+  // page's SiteMap, for scripts that work with it.
   tmpl->WebMap_MapScript()->SetJavaScript(
       u"proj4.defs('EPSG:31467', '+proj=tmerc +lat_0=0 +lon_0=9 +k=1 +x_0=3500000 +y_0=0 +ellps=bessel '\n"
       u"  + '+towgs84=598.1,73.7,418.2,0.202,0.045,-2.455,6.7 +units=m +no_defs');\n"
@@ -195,8 +198,13 @@ void WriteDemoWebMapTemplate(const String& fileName) {
       u"  url: '<#StavixWebMap ID=VectorLayerSource>',\n"
       u"  format: new ol.format.GeoJSON({dataProjection: 'EPSG:31467'})})});\n"
       u"window.addEventListener('load', function () {\n"
-      u"  window.SiteMap = new ol.Map({target: 'map', layers: [BaseMapLayer, VectorLayer],\n"
-      u"              view: new ol.View({projection: 'EPSG:31467', center: MapCenter, zoom: 16})});\n"
+      u"  var view = new ol.View({projection: 'EPSG:31467', center: MapCenter, resolution: 1});\n"
+      u"  window.SiteMap = new ol.Map({target: 'map', layers: [BaseMapLayer, VectorLayer], view: view});\n"
+      u"  VectorLayer.getSource().once('featuresloadend', function () {\n"
+      u"    var extent = VectorLayer.getSource().getExtent();\n"
+      u"    if (!ol.extent.isEmpty(extent))\n"
+      u"      view.fit(extent, {padding: [60, 60, 60, 60], minResolution: 0.25});\n"
+      u"  });\n"
       u"});\n");
   tmpl->SaveStavixClassToFile(ToUtf8(fileName));
 }

@@ -96,8 +96,11 @@ void WriteTimeLineLayout(const String& fileName) {
   if (!tl) throw EStavixError::CreateStr(u"The chart element has no time-line settings.");
 
   // The time axis: the readings' year, horizontal date labels, each a link
-  // to this page from its date to the end of the year. The last label stands
-  // on the last reading, so its link too spans that reading.
+  // to this page from the first day of its month to the end of the year.
+  // Every month of the year holds a reading, so every label's interval does,
+  // on every page the links lead to: also a label after the last reading
+  // (on a page of a shorter interval) or at the end of the year, whose own
+  // date would start an interval without readings, or none at all.
   TSClass_SDTimeLineAxis* axis = tl->TimeAxis();
   axis->SetTitle(u"Date");
   TSClass_SDTimeAxisRange* range = axis->AxisRange();
@@ -115,7 +118,8 @@ void WriteTimeLineLayout(const String& fileName) {
   link->SetLinkType(slinkt_GetPortalPage);
   link->LinkGetPortalPage()->SetLayoutName(u"TimeLine");
   TSClass_SLQLSetting* setting = link->LinkGetPortalPage()->QLSettings()->AddSetting(kTimeIntervalControl);
-  setting->QVCParams()->AddParam(u"$PORTAL_TIMEAXIS_TICKDATETIME$");
+  // the tick's date-time is "dd.mm.yyyy hh:nn:ss": its month and year
+  setting->QVCParams()->AddParam(u"01.$PORTAL_TIMEAXIS_TICKDATETIME@Copy(4,11)$");
   setting->QVCParams()->AddParam(kDemoLinkedIntervalEnd);
 
   tl->LeftYAxis()->SetTitle(u"pH value");

@@ -493,7 +493,9 @@ void WriteUnitCatalogue(const String& syslib) {
 
 // The start page of the site: a title and, for each demo borehole, a text
 // that opens its portal page (the layout "Probe") and one that opens its log
-// (the layout "Log"), each a portal link passing the borehole's object id.
+// (the layout "Log"), each a portal link passing the borehole's object id;
+// the first borehole's pH profile, report, water charts and pH time line;
+// the site plan.
 void WriteStartLayout(const String& fileName, const String& projectID, const std::vector<int32_t>& boreholes) {
   auto layout = NewDemoLayout();
   layout->GetChild<TSClass_GraphicExtConfig>(11)->SetEnablePortalFunctions(true);
@@ -528,6 +530,8 @@ void WriteStartLayout(const String& fileName, const String& projectID, const std
       addLink(u"Report " + number, u"Borehole " + number + u": layers and pH report", 1050, u"Report");
       top += 120;
       addLink(u"Charts " + number, u"Borehole " + number + u": water charts", 1050, u"Charts");
+      top += 120;
+      addLink(u"TimeLine " + number, u"Borehole " + number + u": pH time line", 1050, u"TimeLine");
     }
   }
   // below the boreholes, the site plan of all of them

@@ -8,6 +8,7 @@
 #include <poppler-page.h>
 #include <signal.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,15 +19,18 @@
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
+#include <libxml/HTMLparser.h>
 #include <sqlite3.h>
 #include <uemf.h>
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
@@ -2387,9 +2391,9 @@ TE2EPortalPage E2EPortalPage(const std::string& html) {
 
 // The start page of the demo site, the first page a newcomer opens from /Info:
 // its image shows the title and one link text each for the portal page and the
-// log of every demo borehole, and the pH profile of the borehole with samples,
-// drawn where the link map's areas lie; each link opens the page of its own
-// borehole.
+// log of every demo borehole, and the pH profile, report, water charts and
+// pH time line of the borehole with samples, drawn where the link map's areas
+// lie; each link opens the page of its own borehole.
 TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) {
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
@@ -2411,7 +2415,7 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
     for (uint32_t x = 0; x < image.Width; ++x) black += image.Dark(x, y) < 96 && !blue(x, y);
   EXPECT_GT(black, 200) << "the title";
 
-  ASSERT_EQ(page.Links.size(), 10u) << start.Body;
+  ASSERT_EQ(page.Links.size(), 11u) << start.Body;
   int probes = 0;
   std::vector<std::string> methods, logs;
   for (const TE2EPortalLink& link : page.Links) {
@@ -2445,7 +2449,7 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
   EXPECT_EQ(probes, 3);
   std::sort(methods.begin(), methods.end());
   EXPECT_EQ(methods, (std::vector<std::string>{"PD", "RC", "RC"}));
-  ASSERT_EQ(logs.size(), 7u);  // three logs, the profile, the report, the charts and the site plan
+  ASSERT_EQ(logs.size(), 8u);  // three logs, the profile, the report, the charts, the time line and the site plan
   for (size_t i = 0; i < logs.size(); ++i)
     for (size_t k = i + 1; k < logs.size(); ++k) EXPECT_NE(logs[i], logs[k]) << i << " " << k;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
@@ -4069,6 +4073,133 @@ TEST_F(ServiceProgram, TheTimeLineShowsTheFilterReadingsWithTheirMeanAndTrend) {
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
+// The addresses a page refers to: every href and src attribute, as libxml2's
+// HTML parser reads them (entities decoded), and every url() of a style
+// element or attribute.
+std::vector<std::string> E2EPageReferences(const std::string& html) {
+  std::vector<std::string> refs;
+  const htmlDocPtr doc = htmlReadMemory(html.data(), int(html.size()), nullptr, "UTF-8",
+                                        HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                            HTML_PARSE_NONET);
+  if (!doc) return refs;
+  const std::regex cssUrl(R"(url\(\s*['"]?([^'")]+)['"]?\s*\))", std::regex::icase);
+  const auto styleUrls = [&](const std::string& css) {
+    for (std::sregex_iterator m(css.begin(), css.end(), cssUrl), end; m != end; ++m) refs.push_back((*m)[1]);
+  };
+  const auto text = [](xmlChar* value) {
+    std::string s = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return s;
+  };
+  std::function<void(xmlNode*)> walk = [&](xmlNode* node) {
+    for (; node; node = node->next) {
+      if (node->type != XML_ELEMENT_NODE) continue;
+      const std::string tag = reinterpret_cast<const char*>(node->name);
+      for (xmlAttr* a = node->properties; a; a = a->next) {
+        const std::string name = reinterpret_cast<const char*>(a->name);
+        const std::string value = text(xmlNodeListGetString(doc, a->children, 1));
+        if (strcasecmp(name.c_str(), "href") == 0 || strcasecmp(name.c_str(), "src") == 0) refs.push_back(value);
+        if (strcasecmp(name.c_str(), "style") == 0) styleUrls(value);
+      }
+      if (strcasecmp(tag.c_str(), "style") == 0) styleUrls(text(xmlNodeGetContent(node)));
+      walk(node->children);
+    }
+  };
+  walk(xmlDocGetRootElement(doc));
+  xmlFreeDoc(doc);
+  return refs;
+}
+
+// The request target that an address on a page at target leads to when it
+// is one of the service's own on port; empty for an address elsewhere (another
+// host, port or scheme), for a bare fragment and for "NULL", which an image
+// map writes for an area without link.
+std::string E2EOwnTarget(std::string ref, uint16_t port, const std::string& target) {
+  while (!ref.empty() && std::isspace(static_cast<unsigned char>(ref.front()))) ref.erase(0, 1);
+  while (!ref.empty() && std::isspace(static_cast<unsigned char>(ref.back()))) ref.pop_back();
+  ref = ref.substr(0, ref.find('#'));
+  if (ref.empty() || strcasecmp(ref.c_str(), "NULL") == 0) return {};
+  std::string rest;
+  static const std::regex scheme("^([A-Za-z][A-Za-z0-9+.-]*):(.*)$");
+  std::smatch m;
+  if (ref.rfind("//", 0) == 0) ref = "http:" + ref;
+  if (std::regex_match(ref, m, scheme)) {
+    if (strcasecmp(m[1].str().c_str(), "http") != 0 || m[2].str().rfind("//", 0) != 0) return {};
+    const std::string authority = m[2].str().substr(2);
+    const size_t end = authority.find_first_of("/?");
+    const std::string host = authority.substr(0, end);
+    const std::string p = ":" + std::to_string(port);
+    if (strcasecmp(host.c_str(), ("127.0.0.1" + p).c_str()) != 0 && strcasecmp(host.c_str(), ("localhost" + p).c_str()) != 0)
+      return {};
+    rest = end == std::string::npos ? "/" : authority.substr(end);
+    return rest.front() == '?' ? "/" + rest : rest;
+  }
+  if (ref.front() == '/') return ref;
+  // relative to the folder of the page's path
+  const std::string path = target.substr(0, target.find('?'));
+  return path.substr(0, path.rfind('/') + 1) + ref;
+}
+
+// The whole demo site as a user clicks through it: from /Info to the site's
+// start page and from there three levels of links down, every link and image
+// of every page is fetched once (a getportalfile file is delivered only
+// once), and none answers an error. The start page leads, among others, to
+// the time line, whose date labels lead to the time line of a shorter
+// interval, whose labels lead on again. Only the service's own addresses are
+// followed.
+TEST_F(ServiceProgram, EveryLinkAndImageOfTheDemoSiteAnswers) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  // /Info is level 0, the start page level 1: the links of the pages down to
+  // level 3 below the start page are followed
+  constexpr int kLastLevel = 4;
+  struct TVisit {
+    std::string Target, From;
+    int Level;
+  };
+  std::deque<TVisit> queue{{"/Info", "", 0}};
+  std::set<std::string> seen{"/Info"};
+  std::vector<std::string> failed;
+  size_t pages = 0;
+  int deepest = 0;
+  const std::regex html("\r\nContent-Type:[ \t]*text/html", std::regex::icase);
+  const std::regex location("\r\nLocation:[ \t]*([^\r\n]*)", std::regex::icase);
+  while (!queue.empty()) {
+    const TVisit visit = queue.front();
+    queue.pop_front();
+    const THttpAnswer answer = HttpGet(httpPort_, visit.Target);
+    deepest = std::max(deepest, visit.Level);
+    if (answer.Status < 200 || answer.Status >= 400)
+      failed.push_back(std::to_string(answer.Status) + " " + visit.Target + " (level " + std::to_string(visit.Level) +
+                       ", from " + visit.From + ")");
+    if (visit.Level >= kLastLevel) continue;
+    std::vector<std::string> refs;
+    std::smatch m;
+    if (answer.Status >= 300 && answer.Status < 400 && std::regex_search(answer.Head, m, location))
+      refs.push_back(m[1]);
+    if (answer.Status == 200 && std::regex_search(answer.Head, html)) {
+      ++pages;
+      for (const std::string& ref : E2EPageReferences(answer.Body)) refs.push_back(ref);
+    }
+    for (const std::string& ref : refs) {
+      const std::string target = E2EOwnTarget(ref, httpPort_, visit.Target);
+      if (!target.empty() && seen.insert(target).second) queue.push_back({target, visit.Target, visit.Level + 1});
+    }
+  }
+  EXPECT_TRUE(failed.empty()) << failed.size() << " of " << seen.size() << " addresses failed:\n"
+                              << [&failed] {
+                                   std::string all;
+                                   for (const std::string& f : failed) all += f + "\n";
+                                   return all;
+                                 }();
+  // the crawl went all the way down, through the site's pages and the time
+  // line's intervals
+  EXPECT_EQ(deepest, kLastLevel);
+  EXPECT_GT(pages, 20u);
+  EXPECT_GT(seen.size(), 40u);
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+}
+
 // The web map of the demo map, produced by stavix-dev into the Demo site's
 // temporary folder, is served through getportalfile: a page that tidy
 // accepts, whose script element loads the produced script from the service;
@@ -4135,9 +4266,12 @@ TEST_F(ServiceProgram, TheDemoWebMapIsServedThroughGetPortalFile) {
     EXPECT_NE(features.find(hole), std::string::npos) << hole << "\n" << features;
   for (const char* field : {"XCOORD", "YCOORD", "EPSG ("}) EXPECT_EQ(features.find(field), std::string::npos) << field;
 
-  // In a real browser, with the map library served locally, the view centres
-  // on the boreholes: 3500265 / 5800252.5 in EPSG 31467 is 9.003E 52.336N.
-  // The files above have been fetched, so the map is made anew for it.
+  // In a real browser that opens the page at the service, with its script and
+  // GeoJSON from the service and only the map library served locally, all
+  // three boreholes lie inside the map's view, spreading over a good part of
+  // it, and the view centres on them: 3500265 / 5800252.5 in EPSG 31467 is
+  // 9.003E 52.336N. The files above have been fetched, so the map is made
+  // anew for it.
   const std::string againOut = (dir_ / "webmap-again.log").string();
   const pid_t again = Spawn({STAVIX_DEV_EXE, (dir_ / "demo").string(), "webmap", (dir_ / "demo" / "tmp").string(),
                              service, "Demo"},
@@ -4153,8 +4287,8 @@ TEST_F(ServiceProgram, TheDemoWebMapIsServedThroughGetPortalFile) {
   ASSERT_TRUE(std::regex_match(pageName, name)) << ReadFile(againOut);
   const std::string browserOut = (dir_ / "webmap-browser.log").string();
   const std::string webmapCheck = (fs::path(STAVIX_BROWSER_CHECK).parent_path() / "webmap_check.py").string();
-  const pid_t browser = Spawn({webmapCheck, service + "/getportalfile?WEBSITE=Demo&FILE=" + pageName, "--lon",
-                               "9.003", "--lat", "52.336", "--tolerance", "0.01"},
+  const pid_t browser = Spawn({webmapCheck, service + "/getportalfile?WEBSITE=Demo&FILE=" + pageName, "--features",
+                               "3", "--lon", "9.003", "--lat", "52.336", "--tolerance", "0.01"},
                               browserOut);
   ASSERT_GT(browser, 0);
   const int browserRc = WaitExit(browser, std::chrono::seconds(90));

@@ -1,56 +1,90 @@
 #!/usr/bin/env python3
-"""Checks where a web map page centres its view, in a real browser.
+"""Checks that a web map page shows its boreholes, in a real browser.
 
-Fetches the page, points its map and projection libraries (loaded from the
-package CDN) at the copies that scripts/setup installs into
-tests/browser/node_modules, serves the page and the libraries from a local
-server and opens it in headless Chromium, which resolves no host but
-127.0.0.1 (so nothing is fetched from the internet). Once the page has made
-its map (the global SiteMap), the centre of its view is converted to
-longitude and latitude in the view's own projection and must lie within the
-tolerance of the expected point.
+Opens the page in headless Chromium at the address given (the service's
+getportalfile address, as a user's browser opens it), so that the page's
+script and GeoJSON come from the service itself. The page loads its map and
+projection libraries from the package CDN: the check answers those requests
+from the copies that scripts/setup installs into tests/browser/node_modules,
+through a local HTTPS server with a certificate of its own that the browser
+reaches in place of the CDN. Every other host but 127.0.0.1 is unresolvable,
+so nothing is fetched from the internet.
+
+Once the page has made its map (the global SiteMap) and its vector layers
+have loaded the expected number of features, every feature must lie inside
+the map's view, and the features together must span at least the given
+share of the view's width or height (the view shows the site, not a country
+with the site as a dot). With --lon and --lat the centre of the view,
+converted to longitude and latitude in the view's own projection, must also
+lie within the tolerance of that point.
 
 Exit codes: 0 the page passed, 1 it failed (the reason on stderr),
-77 skipped because no browser could be started or the local libraries are
-not installed (the reason on stderr).
+77 skipped because no browser could be started, the local libraries are not
+installed or no certificate could be made (the reason on stderr).
 
-Only the Python standard library is used.
+Only the Python standard library and the openssl program are used.
 """
 
 import argparse
 import http.server
+import json
 import os
 import re
+import shutil
+import ssl
+import subprocess
 import sys
+import tempfile
 import threading
 import urllib.parse
-import urllib.request
 
 from portal_check import EXIT_SKIPPED, Failure, run_in_browser
 
-# The libraries the page may load from the CDN, and the file of each that
-# must be installed locally.
-LIBRARY_URL = re.compile(r"https://cdn\.jsdelivr\.net/npm/(ol|proj4)@v?([0-9][0-9A-Za-z.\-]*)/")
+# The host the page loads its libraries from, and the libraries the check
+# serves in its place: package name -> the file that must be installed.
+CDN_HOST = "cdn.jsdelivr.net"
 REQUIRED = {"ol": "dist/ol.js", "proj4": "dist/proj4.js"}
-# Largest page the check reads.
-MAX_PAGE = 4 * 1024 * 1024
+# A CDN path: /npm/<package>@<version>/<file>
+CDN_PATH = re.compile(r"^/npm/(@?[A-Za-z0-9._\-]+(?:/[A-Za-z0-9._\-]+)?)@v?([0-9][0-9A-Za-z.\-]*)/(.+)$")
 
-# Waits for the page's map and reports its view's centre in degrees.
-CENTRE_SCRIPT = """
+# Waits for the page's map and its features, then reports where the view
+# lies and where each feature is drawn, in the map's pixels.
+VIEW_SCRIPT = """
 const done = arguments[arguments.length - 1];
-const deadline = Date.now() + arguments[0] * 1000;
+const seconds = arguments[0], expected = arguments[1];
+const deadline = Date.now() + seconds * 1000;
+function features(map) {
+  const found = [];
+  map.getLayers().forEach(layer => {
+    const source = layer.getSource && layer.getSource();
+    if (source && source.getFeatures) found.push(...source.getFeatures());
+  });
+  return found;
+}
 (function poll() {
-  if (window.SiteMap && window.ol) {
-    const view = window.SiteMap.getView();
+  const map = window.SiteMap;
+  const found = map && window.ol ? features(map) : [];
+  const view = map && map.getView();
+  const size = map && map.getSize();
+  if (found.length >= expected && size && size[0] > 0 && size[1] > 0 && !view.getAnimating()) {
+    map.renderSync();
+    const extent = view.calculateExtent(size);
+    const drawn = found.map(f => {
+      const g = f.getGeometry();
+      const c = g.getType() === 'Point' ? g.getCoordinates() : ol.extent.getCenter(g.getExtent());
+      const props = Object.assign({}, f.getProperties());
+      delete props[f.getGeometryName()];
+      return {coordinate: c, pixel: map.getPixelFromCoordinate(c), properties: props};
+    });
     const centre = view.getCenter();
-    if (centre) {
-      const lonLat = ol.proj.toLonLat(centre, view.getProjection());
-      done({lon: lonLat[0], lat: lonLat[1], projection: view.getProjection().getCode(), centre: centre});
-      return;
-    }
+    done({size: size, extent: extent, resolution: view.getResolution(), features: drawn,
+          projection: view.getProjection().getCode(), centre: centre,
+          lonLat: ol.proj.toLonLat(centre, view.getProjection())});
+    return;
   }
   if (Date.now() > deadline) {
-    done({error: 'the page made no map (window.SiteMap ' + (window.SiteMap ? 'has no centre' : 'is missing') +
+    done({error: 'the page made no map with ' + expected + ' features (window.SiteMap ' +
+                 (map ? 'with ' + found.length + ' features' : 'is missing') +
                  ', map library ' + (window.ol ? 'loaded' : 'not loaded') + ')'});
     return;
   }
@@ -59,36 +93,20 @@ const deadline = Date.now() + arguments[0] * 1000;
 """
 
 
-def fetch_page(url, timeout):
-    with urllib.request.urlopen(url, timeout=timeout) as answer:
-        if answer.status != 200:
-            raise Failure("%s answered %s" % (url, answer.status))
-        data = answer.read(MAX_PAGE + 1)
-    if len(data) > MAX_PAGE:
-        raise Failure("%s: the page is larger than %d bytes" % (url, MAX_PAGE))
-    return data.decode("utf-8", "replace")
-
-
-def localise(page):
-    """The page with its CDN library addresses replaced by local ones, and the libraries it named."""
-    names = set()
-
-    def local(match):
-        names.add(match.group(1))
-        return "/lib/%s/" % match.group(1)
-
-    localised = LIBRARY_URL.sub(local, page)
-    left = re.findall(r"""(?:src|href)\s*=\s*["'](https?://(?!127\.0\.0\.1)[^"']*)""", localised, re.I)
-    if left:
-        raise Failure("the page loads %s from outside, which the check cannot serve" % ", ".join(left))
-    return localised, names
-
-
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
 
-def make_handler(page, library):
+def installed_version(library, name):
+    try:
+        with open(os.path.join(library, name, "package.json"), encoding="utf-8") as f:
+            return json.load(f).get("version")
+    except (OSError, ValueError):
+        return None
+
+
+def make_handler(library, log):
+    """Answers CDN paths of the installed packages (at their installed versions) from the library folder."""
     root = os.path.realpath(library)
 
     class Handler(http.server.BaseHTTPRequestHandler):
@@ -99,33 +117,84 @@ def make_handler(page, library):
             self.send_response(status)
             self.send_header("Content-Type", kind)
             self.send_header("Content-Length", str(len(body)))
+            self.send_header("Access-Control-Allow-Origin", "*")
             self.end_headers()
             self.wfile.write(body)
 
         def do_GET(self):
             path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
-            if path == "/page.html":
-                self.send(200, page.encode("utf-8"), "text/html; charset=utf-8")
-                return
-            if path.startswith("/lib/"):
-                file = os.path.realpath(os.path.join(root, path[len("/lib/"):]))
+            match = CDN_PATH.match(path)
+            if match and installed_version(library, match.group(1)) == match.group(2):
+                file = os.path.realpath(os.path.join(root, match.group(1), match.group(3)))
                 # only files inside the installed libraries
                 if file.startswith(root + os.sep) and os.path.isfile(file):
                     kind = "text/css" if file.endswith(".css") else "text/javascript"
                     with open(file, "rb") as f:
                         self.send(200, f.read(), kind)
+                    log.append("200 " + path)
                     return
+            log.append("404 " + path)
             self.send(404, b"not found", "text/plain")
 
     return Handler
 
 
+def make_certificate(folder):
+    """A key and a self-signed certificate for the CDN's host name, made by openssl."""
+    openssl = shutil.which("openssl")
+    if not openssl:
+        return None
+    key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+    result = subprocess.run([openssl, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                             "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=" + CDN_HOST,
+                             "-addext", "subjectAltName=DNS:" + CDN_HOST],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if result.returncode != 0:
+        print(result.stderr.decode("utf-8", "replace"), file=sys.stderr)
+        return None
+    return key, cert
+
+
+def check_view(found, args):
+    """Raises Failure unless every feature lies inside the view and they show the site."""
+    if "error" in found:
+        raise Failure("%s: %s" % (args.url, found["error"]))
+    width, height = found["size"]
+    print("the map is %d x %d pixels; the view (%s) spans %s at %.4f units a pixel"
+          % (width, height, found["projection"], found["extent"], found["resolution"]))
+    outside = []
+    xs, ys = [], []
+    for f in found["features"]:
+        x, y = f["pixel"]
+        xs.append(x)
+        ys.append(y)
+        name = json.dumps(f["properties"], sort_keys=True)
+        print("feature %s at %s is drawn at pixel %.0f, %.0f" % (name, f["coordinate"], x, y))
+        if not (0 <= x <= width and 0 <= y <= height):
+            outside.append("%s at pixel %.0f, %.0f" % (name, x, y))
+    if outside:
+        raise Failure("%s: outside the %d x %d map's view lie %s" % (args.url, width, height, "; ".join(outside)))
+    share = max((max(xs) - min(xs)) / width, (max(ys) - min(ys)) / height)
+    if len(found["features"]) > 1 and share < args.min_share:
+        raise Failure("%s: the features span only %.1f%% of the view's width or height, not %.0f%%"
+                      % (args.url, share * 100, args.min_share * 100))
+    if args.lon is not None and args.lat is not None:
+        lon, lat = found["lonLat"]
+        print("the view centres on %s, which is %.6fE %.6fN" % (found["centre"], lon, lat))
+        if abs(lon - args.lon) > args.tolerance or abs(lat - args.lat) > args.tolerance:
+            raise Failure("%s: the view centres on %.6fE %.6fN, not within %g degrees of %gE %gN"
+                          % (args.url, lon, lat, args.tolerance, args.lon, args.lat))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("url", help="the web map page")
-    parser.add_argument("--lon", type=float, required=True, help="expected longitude of the view's centre")
-    parser.add_argument("--lat", type=float, required=True, help="expected latitude of the view's centre")
+    parser.add_argument("url", help="the web map page, as the service serves it")
+    parser.add_argument("--features", type=int, required=True, help="the number of features the map must show")
+    parser.add_argument("--min-share", type=float, default=0.2,
+                        help="least share of the view's width or height the features span (0.2)")
+    parser.add_argument("--lon", type=float, help="expected longitude of the view's centre")
+    parser.add_argument("--lat", type=float, help="expected latitude of the view's centre")
     parser.add_argument("--tolerance", type=float, default=0.01, help="allowed difference in degrees (0.01)")
     parser.add_argument("--library", default=os.path.join(here, "node_modules"),
                         help="the installed npm packages (default: node_modules beside this script)")
@@ -134,42 +203,50 @@ def main():
     parser.add_argument("--timeout", type=float, default=30.0, help="seconds for each step (default 30)")
     args = parser.parse_args()
 
-    try:
-        page, names = localise(fetch_page(args.url, args.timeout))
-    except (Failure, OSError) as e:
-        print("FAILED: %s" % e, file=sys.stderr)
-        return 1
-    missing = [n for n in sorted(names | set(REQUIRED))
-               if not os.path.isfile(os.path.join(args.library, n, REQUIRED.get(n, "package.json")))]
+    missing = [n for n in sorted(REQUIRED) if not os.path.isfile(os.path.join(args.library, n, REQUIRED[n]))]
     if missing:
         print("SKIPPED: the map libraries %s are not installed in %s (scripts/setup installs them)"
               % (", ".join(missing), args.library), file=sys.stderr)
         return EXIT_SKIPPED
 
-    server = Server(("127.0.0.1", 0), make_handler(page, args.library))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    local = "http://127.0.0.1:%d/page.html" % server.server_address[1]
-
-    def check(driver):
-        driver.open(local)
-        found = driver.call("POST", driver.path("/execute/async"),
-                            {"script": CENTRE_SCRIPT, "args": [args.timeout]}) or {}
-        if "error" in found:
-            raise Failure("%s: %s" % (args.url, found["error"]))
-        lon, lat = found["lon"], found["lat"]
-        print("the view (%s) centres on %s, which is %.6fE %.6fN" % (found["projection"], found["centre"], lon, lat))
-        if abs(lon - args.lon) > args.tolerance or abs(lat - args.lat) > args.tolerance:
-            raise Failure("%s: the view centres on %.6fE %.6fN, not within %g degrees of %gE %gN"
-                          % (args.url, lon, lat, args.tolerance, args.lon, args.lat))
-
+    folder = tempfile.mkdtemp(prefix="stavix-webmap-")
+    server = None
     try:
-        # every host but the local ones unresolvable: base-map tiles and
-        # anything else from outside fail instead of going out
+        made = make_certificate(folder)
+        if not made:
+            print("SKIPPED: openssl made no certificate for the local library server", file=sys.stderr)
+            return EXIT_SKIPPED
+        key, cert = made
+        log = []
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        https = Server(("127.0.0.1", 0), make_handler(args.library, log))
+        https.socket = context.wrap_socket(https.socket, server_side=True)
+        threading.Thread(target=https.serve_forever, daemon=True).start()
+        server = https
+        port = server.server_address[1]
+
+        def check(driver):
+            driver.open(args.url)
+            found = driver.call("POST", driver.path("/execute/async"),
+                                {"script": VIEW_SCRIPT, "args": [args.timeout, args.features]}) or {}
+            try:
+                check_view(found, args)
+            except Failure as e:
+                raise Failure("%s\nlibrary requests: %s" % (e, ", ".join(log) or "none"))
+
+        # The CDN's host leads to the local server, whose certificate the
+        # browser takes; every other host but the local one is unresolvable,
+        # so base-map tiles and anything else from outside fail instead of
+        # going out.
         return run_in_browser(check, args.chromedriver, args.browser, args.timeout,
-                              ["--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1"])
+                              ["--host-resolver-rules=MAP %s 127.0.0.1:%d, MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"
+                               % (CDN_HOST, port), "--ignore-certificate-errors"])
     finally:
-        server.shutdown()
-        server.server_close()
+        if server:
+            server.shutdown()
+            server.server_close()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
