@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -231,6 +232,14 @@ void MEASUREMENTS_LoadSystemData(TPJO_Database& db) {
   } catch (const std::exception& e) {
     ReRaiseAddMessage(e, 6864);
   }
+}
+
+void MEASUREMENTS_SystemMeasurementDescriptionChanged(TPJO_Database& db) {
+  // one change at a time: two callers never write the same translations at once
+  static std::mutex changeMutex;
+  std::lock_guard<std::mutex> lock(changeMutex);
+  if (TSClass_MeasurementDescription* description = MEASUREMENTS_DatabaseINV(db))
+    description->DESCRIPTION_AddSystemDataTypeParameters();
 }
 
 void DESCRIPTION_COMPLEX_BuildStructure(TSClass_MeasurementDescription& description,

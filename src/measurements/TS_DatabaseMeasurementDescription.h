@@ -22,6 +22,11 @@ class TSClass_MeasurementDescription;
 // Replaces DatabaseINV by the description read from the system tables;
 // every error is raised with the line of message 6864 added.
 void MEASUREMENTS_LoadSystemData(TPJO_Database& db);
+// The system library's description changed: its translations and system
+// options of the data types and inventory types go into DatabaseINV again
+// (nothing while the database has no description). Calls are serialised;
+// the description stays the same object.
+void MEASUREMENTS_SystemMeasurementDescriptionChanged(TPJO_Database& db);
 // True when the relation table is available (its structure is cached then).
 bool MEASUREMENTS_HasDataTypeRelations(TPJO_Database& db);
 // Moves the sub data types of the relation rows (RELATIONID, PARENTID,

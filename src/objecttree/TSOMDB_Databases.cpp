@@ -21,6 +21,7 @@
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "measurements/TS_DatabaseMeasurementDescription.h"
 #include "objectmanager/Q3_TC.h"
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
@@ -356,6 +357,12 @@ void TSOMDB_Databases::ListViewUI_AddDatabases(TSE_CustomListViewHandler& handle
 void TSOMDB_Databases::TrySelectDocEntry() {
   TS_Stavix* selected = TreeViewUI_SelectedObjectClass(TSOM_Elementar::StaticClassInfo());
   if (selected) static_cast<TSOM_Elementar*>(selected)->TrySelectDocEntry();
+}
+
+void TSOMDB_Databases::SystemMeasurementDescriptionChanged() {
+  for (TSOMDB_Database* node : DatabaseNodes())
+    if (TPJO_Database* db = node->NodeSDODatabase(); db && db->IsOpen())
+      MEASUREMENTS_SystemMeasurementDescriptionChanged(*db);
 }
 
 void TSOMDB_Databases::ADCCheckSOMChange(const TADCObject& document) {

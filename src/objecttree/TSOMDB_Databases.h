@@ -80,6 +80,9 @@ class TSOMDB_Databases : public TSOM_Elementar {
   void ListViewUI_AddDatabases(TSE_CustomListViewHandler& handler, TSOMDB_DatabasesAddOptions options,
                                const String& excludeDBName);
   void TrySelectDocEntry();
+  // The system library's measurement description changed: every open
+  // project database of the list takes its translations again.
+  void SystemMeasurementDescriptionChanged();
   // A changed document of a project database reaches the node of its database.
   void ADCCheckSOMChange(const TADCObject& document);
   // A new object from the base-data editor: in the query of the selected node's object type.

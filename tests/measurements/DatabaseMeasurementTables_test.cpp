@@ -613,6 +613,38 @@ TEST_P(MeasurementTables, SystemDataTypeParametersAfterAddingAndLoading) {
   FreeSystemMeasurementDescription();
 }
 
+// A change of the system library's description reaches the project's own
+// description in place, without a reload of the system tables.
+TEST_P(MeasurementTables, AChangedSystemDescriptionIsTakenAgain) {
+  LoadSystemMeasurementDescription(mestest::EmptySystemLibraryFolder());
+  struct Free {
+    ~Free() { FreeSystemMeasurementDescription(); }
+  } free;
+  DT* system = AddDataType(*GetSystemMeasurementDescription()->GetDataTypes(), u"ABC", 0);
+  AddGroup(*system, u"G01", {{u"PH", u"N"}});
+  ASSERT_TRUE(Add(u"ABC"));
+  ASSERT_FALSE(Project(u"ABC")->Option_ShowIonBalance());
+  system->SetOption(DT::kShowIonBalance, true);
+  system->DisplayName_LocalizeStrings()->SetString(TResourceLanguage::sstr_english, u"Acidity");
+  system->MESPARAM_DATTYPE_FindFieldDef(u"PH")->Field_LongLocalizeStrings()->SetString(
+      TResourceLanguage::sstr_english, u"pH value");
+  const TS_Stavix* before = db->DatabaseINV.get();
+  StartSQLTrace();
+  MEASUREMENTS_SystemMeasurementDescriptionChanged(*db);
+  EXPECT_EQ(TracedStatements(), std::vector<std::string>());  // no database access
+  StopSQLTrace();
+  EXPECT_EQ(db->DatabaseINV.get(), before);
+  EXPECT_TRUE(Project(u"ABC")->Option_ShowIonBalance());
+  EXPECT_EQ(Project(u"ABC")->DisplayName_LocalizeStrings()->GetString(TResourceLanguage::sstr_english), u"Acidity");
+  EXPECT_EQ(Project(u"ABC")->MESPARAM_DATTYPE_FindFieldDef(u"PH")->Field_LongLocalizeStrings()->GetString(
+                TResourceLanguage::sstr_english),
+            u"pH value");
+  // a database without a description is left without one
+  db->DatabaseINV.reset();
+  MEASUREMENTS_SystemMeasurementDescriptionChanged(*db);
+  EXPECT_EQ(db->DatabaseINV.get(), nullptr);
+}
+
 // Data-type rights go to a copy of the description for the connection's user.
 TEST_P(MeasurementTables, DataTypeRightsGoToTheUsersCopy) {
   ASSERT_TRUE(Add(u"ABC"));

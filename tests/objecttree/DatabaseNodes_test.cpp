@@ -18,6 +18,10 @@
 #include "core/StavixMessages.h"
 #include "core/StavixMsg.h"
 #include "core/TSE_ViewHandlers.h"
+#include "measurements/MEASUREMENTS_Tables.h"
+#include "core/TS_String.h"
+#include "measurements/TS_MeasurementDataType.h"
+#include "measurements/TS_MeasurementDescription.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
@@ -483,6 +487,43 @@ TEST_F(DatabaseNodesTest, TheDatabaseListFiltersByExclusionAndOpenState) {
     for (const auto& item : list.Items) names.push_back(item->Caption);
     EXPECT_EQ(names, c.names) << ToUtf8(c.exclude);
   }
+}
+
+// A changed system description reaches the open project databases of the list.
+TEST_F(DatabaseNodesTest, AChangedSystemDescriptionReachesTheOpenDatabases) {
+  LoadSystemMeasurementDescription(session_.Syslib());
+  struct Free {
+    ~Free() { FreeSystemMeasurementDescription(); }
+  } free;
+  TSOMDB_Database* demo = Demo();
+  ASSERT_NE(demo, nullptr);
+  ASSERT_TRUE(demo->ExpandNode());
+  TPJO_Database* db = demo->NodeSDODatabase();
+  ASSERT_TRUE(db && db->IsOpen());
+  TSClass_MeasurementDescription* inv = MEASUREMENTS_DatabaseINV(*db);
+  TSClass_MeasurementDescription* system = GetSystemMeasurementDescription();
+  ASSERT_NE(inv, nullptr);
+  ASSERT_NE(system, nullptr);
+  ASSERT_GT(inv->GetDataTypes()->Count(), 0);
+  const String desc = inv->GetDataTypes()->DataType(0)->Descriptor();
+  TSClass_MeasurementDataType* sys = system->FindDataType(desc);
+  ASSERT_NE(sys, nullptr) << ToUtf8(desc);
+  const String before = sys->DisplayName_LocalizeStrings()->GetString(TResourceLanguage::sstr_english);
+  struct Restore {
+    TSClass_MeasurementDataType* sys;
+    String text;
+    ~Restore() { sys->DisplayName_LocalizeStrings()->SetString(TResourceLanguage::sstr_english, text); }
+  } restore{sys, before};
+  sys->DisplayName_LocalizeStrings()->SetString(TResourceLanguage::sstr_english, u"Renamed in the library");
+  const TS_Stavix* same = db->DatabaseINV.get();
+  databases_->SystemMeasurementDescriptionChanged();
+  EXPECT_EQ(db->DatabaseINV.get(), same);
+  EXPECT_EQ(inv->FindDataType(desc)->DisplayName_LocalizeStrings()->GetString(TResourceLanguage::sstr_english),
+            u"Renamed in the library");
+  // a database that is not open is left alone
+  TSOMDB_Database* second = databases_->FindDatabaseByName(u"Second");
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->IsOpen());
 }
 
 TEST_F(DatabaseNodesTest, ProjectManagerProjectsBecomeQueryNodes) {
