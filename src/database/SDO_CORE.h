@@ -92,6 +92,11 @@ class TSDODatabase {
   // Runs in one transaction (a savepoint inside a transaction already open).
   void SDO_ExecuteCommandSet(TSDO_DF_ExecuteCommandSet& set);
   bool SDO_GetBlobData(const String& sqlCmd, TStream& theBlob);
+  // Runs the data source's statement (with its parameter values) and keeps
+  // its rows open in the data source, then detects its fields. A data
+  // source open before is closed first. A result over
+  // kSDODataSourceMaxBytes raises 60106 and leaves the data source closed.
+  void SDO_OpenDataSource(TSDO_DF_DataSource& dataSource);
   void SDO_PutBlobData(const String& sqlTabName, const String& fldName, const String& clausel,
                        TSDO_FieldType fldTyp, TStream& theBlob);
   // The same with the values of the statement's parameters ":P<n>" taken

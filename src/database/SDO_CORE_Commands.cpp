@@ -2,7 +2,9 @@
 // execute commands, BLOB reads and writes, transactions.
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/CodePages.h"
 #include "core/EStavixError.h"
@@ -764,6 +766,223 @@ bool TSDODatabase::SDO_GetBlobData(const String& sqlCmd, const TSDO_DF_DataRecor
   }
   SDOTrace::BlockEnd(u"READBLOB:");
   return found;
+}
+
+// ================================================================ data sources
+
+// The rows of an opened data source. It answers the value reads of a cursor
+// for its current row, so that its values are converted exactly as read
+// commands convert the values of a live result.
+class TSDO_DataSourceQuery final : public TSDO_DriverCursor {
+ public:
+  struct Cell {
+    bool null = true;
+    bool numberForm = false;
+    bool hasDateTime = false;
+    double dateTime = 0;
+    String text;
+  };
+  std::vector<TSDO_ColumnInfo> Columns;
+  std::vector<std::vector<Cell>> Rows;
+  size_t Current = 0;
+  // key text -> row, built at the first lookup of a key-column set
+  mutable String IndexedKeys;
+  mutable std::vector<int> KeyColumns;
+  mutable std::unordered_multimap<String, size_t> Index;
+
+  int ParamCount() const override { return 0; }
+  TSDO_FieldType ParamType(int) override { return TSDO_FieldType::ftUnknown; }
+  void BindNull(int) override { Refuse(); }
+  void BindText(int, StringView) override { Refuse(); }
+  void BindInt(int, int64_t) override { Refuse(); }
+  void BindReal(int, double) override { Refuse(); }
+  void BindDateTime(int, double, bool) override { Refuse(); }
+  void BindBlob(int, const uint8_t*, size_t) override { Refuse(); }
+  void Execute() override { Refuse(); }
+  bool Fetch() override { return false; }
+  int ColumnCount() override { return int(Columns.size()); }
+  const TSDO_ColumnInfo& Column(int i) override { return Columns.at(size_t(i)); }
+  bool GetText(int i, String& value) override {
+    bool numberForm;
+    return GetRecordText(i, value, numberForm);
+  }
+  bool GetRecordText(int i, String& value, bool& numberForm) override {
+    const Cell& c = At(i);
+    numberForm = c.numberForm;
+    if (c.null) return false;
+    value = c.text;
+    return true;
+  }
+  bool GetInt(int i, int64_t& value) override {
+    const Cell& c = At(i);
+    if (c.null) return false;
+    if (SDO_TextToInt64(c.text, value)) return true;
+    value = int64_t(SDO_TextToReal(c.text));
+    return true;
+  }
+  bool GetReal(int i, double& value) override {
+    const Cell& c = At(i);
+    if (c.null) return false;
+    value = SDO_TextToReal(c.text);
+    return true;
+  }
+  bool GetDateTime(int i, double& value) override {
+    const Cell& c = At(i);
+    if (c.null) return false;
+    if (c.hasDateTime) {
+      value = c.dateTime;
+      return true;
+    }
+    if (c.numberForm) {
+      value = SDO_TextToReal(c.text);
+      return true;
+    }
+    if (!SDODriverUtil::ParseDateTimeText(c.text, value))
+      throw EConvertError(u"'" + c.text + u"' is not a valid date and time");
+    return true;
+  }
+  bool GetBlob(int, Bytes&) override { return false; }
+  void CloseResult() override {}
+
+  // The row positions whose key columns hold the key (parts separated by ";").
+  std::vector<size_t> Find(const String& keyFieldNames, const String& key) const {
+    if (!SameText(IndexedKeys, keyFieldNames) || KeyColumns.empty()) BuildIndex(keyFieldNames);
+    std::vector<size_t> rows;
+    if (KeyColumns.empty()) return rows;
+    auto [from, to] = Index.equal_range(NormalKey(key));
+    for (auto it = from; it != to; ++it) rows.push_back(it->second);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+ private:
+  [[noreturn]] static void Refuse() { throw EStavixError::CreateStr(u"IERR:SDO_DataSource"); }
+  const Cell& At(int i) const { return Rows.at(Current).at(size_t(i)); }
+  // A key part that is an integer compares by its value ("007" finds 7).
+  static String NormalPart(const String& part) {
+    int64_t v;
+    if (SDO_TextToInt64(Ext_Str::Trim(part), v)) return SDO_IntText(v);
+    return part;
+  }
+  static String NormalKey(const String& key) {
+    std::vector<String> parts;
+    Ext_Str::SplitByChar(key, u';', parts, false, false);
+    String out;
+    for (size_t k = 0; k < parts.size(); ++k) out += (k ? u"\x1f" : u"") + NormalPart(parts[k]);
+    return out;
+  }
+  void BuildIndex(const String& keyFieldNames) const {
+    IndexedKeys = keyFieldNames;
+    KeyColumns.clear();
+    Index.clear();
+    std::vector<String> names;
+    Ext_Str::SplitByChar(keyFieldNames, u';', names, true, true);
+    for (const String& n : names) {
+      int found = -1;
+      for (size_t c = 0; c < Columns.size() && found < 0; ++c)
+        if (SameText(Ext_Str::TrimRight(Columns[c].Name), n)) found = int(c);
+      if (found < 0) {
+        KeyColumns.clear();
+        return;
+      }
+      KeyColumns.push_back(found);
+    }
+    for (size_t r = 0; r < Rows.size(); ++r) {
+      String key;
+      bool complete = true;
+      for (size_t k = 0; k < KeyColumns.size(); ++k) {
+        const Cell& c = Rows[r][size_t(KeyColumns[k])];
+        if (c.null) complete = false;
+        key += (k ? u"\x1f" : u"") + NormalPart(c.text);
+      }
+      if (complete) Index.emplace(std::move(key), r);
+    }
+  }
+};
+
+TSDO_DF_DataSource::TSDO_DF_DataSource() = default;
+TSDO_DF_DataSource::~TSDO_DF_DataSource() = default;
+
+void TSDO_DF_DataSource::CloseDataSource() { FADOQuery.reset(); }
+
+void TSDO_DF_DataSource::DetectFields() {
+  for (auto& f : TabDef.Items) f->PhysIndex = -1;
+  if (!FADOQuery) return;
+  for (size_t c = 0; c < FADOQuery->Columns.size(); ++c)
+    for (auto& f : TabDef.Items)
+      if (f->PhysIndex == -1 && SameText(f->FldName, Ext_Str::TrimRight(FADOQuery->Columns[c].Name))) {
+        f->PhysIndex = int32_t(c);
+        f->FldBDETyp = FADOQuery->Columns[c].Type;
+      }
+}
+
+bool TSDO_DF_DataSource::GetRecordData(const String& recordID, TSDO_DF_DataRecord& record) const {
+  if (!FADOQuery) return false;
+  const std::vector<size_t> rows = FADOQuery->Find(KeyFieldNames, recordID);
+  if (rows.empty()) return false;
+  TSDO_DataSourceQuery& q = *FADOQuery;
+  q.Current = rows.front();
+  for (int i = 0; i < TabDef.Count(); ++i) {
+    const TSDO_DF_FldEntry& f = *TabDef[i];
+    if (f.PhysIndex < 0 || f.PhysIndex >= q.ColumnCount()) continue;
+    String value;
+    if (ReadValue(q, f.PhysIndex, f.FldType, value) && !value.empty()) record.SetStringValue(i, std::move(value));
+  }
+  return true;
+}
+
+bool TSDO_DF_DataSource::GetRecordData(int64_t recordID, TSDO_DF_DataRecord& record) const {
+  return GetRecordData(SDO_IntText(recordID), record);
+}
+
+void TSDODatabase::SDO_OpenDataSource(TSDO_DF_DataSource& dataSource) {
+  dataSource.CloseDataSource();
+  SDOTrace::BlockBegin(u"DATASOURCE:", KindTag(), FDatabaseName);
+  CheckSupported(u"ISDO4");
+  const String& sql = dataSource.SQL;
+  SDOTrace::Command(u"QUERY", sql);
+  auto query = std::make_unique<TSDO_DataSourceQuery>();
+  Prepared p;
+  try {
+    String driverSql;
+    SDO_ParseParameters(sql, driverSql, p.fieldNrs);
+    p.cursor = Conn().Prepare(driverSql);
+    auto& c = *p.cursor;
+    if (!p.fieldNrs.empty()) BindRecord(p, &dataSource.SQLParams, TSDO_DF_TabDef());
+    c.Execute();
+    const int columns = c.ColumnCount();
+    for (int k = 0; k < columns; ++k) query->Columns.push_back(c.Column(k));
+    size_t bytes = 0;
+    while (c.Fetch()) {
+      auto& row = query->Rows.emplace_back(size_t(columns));
+      bytes += sizeof(TSDO_DataSourceQuery::Cell) * size_t(columns);
+      for (int k = 0; k < columns; ++k) {
+        TSDO_DataSourceQuery::Cell& cell = row[size_t(k)];
+        const TSDO_FieldType t = query->Columns[size_t(k)].Type;
+        if (SDO_IsBlobFieldType(t)) continue;  // BLOB values are read as empty
+        try {
+          cell.null = !c.GetRecordText(k, cell.text, cell.numberForm);
+          if (!cell.null && SDO_IsDateFieldType(t)) cell.hasDateTime = c.GetDateTime(k, cell.dateTime);
+        } catch (const std::exception&) {
+          // a value the driver cannot convert reads as empty, as in read commands
+          cell = TSDO_DataSourceQuery::Cell();
+        }
+        bytes += cell.text.size() * sizeof(char16_t);
+      }
+      if (bytes > kSDODataSourceMaxBytes) {
+        c.CloseResult();
+        throw EStavixError::CreateResFmt(kSDOMsgDataSourceTooLarge, {int32_t(kSDODataSourceMaxBytes >> 20)});
+      }
+    }
+    c.CloseResult();
+  } catch (const std::exception& e) {
+    SDOTrace::Exception(e);
+    RaiseWithStatement(e, sql, p.paramText);
+  }
+  SDOTrace::OK(int(std::min<size_t>(query->Rows.size(), size_t(2147483647))));
+  dataSource.FADOQuery = std::move(query);
+  dataSource.DetectFields();
+  SDOTrace::BlockEnd(u"DATASOURCE:");
 }
 
 void TSDODatabase::SDO_PutBlobData(const String& sqlTabName, const String& fldName, const String& clausel,

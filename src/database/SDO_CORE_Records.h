@@ -4,6 +4,7 @@
 // DD.MM.YYYY and time stamps as DD.MM.YYYY hh:nn:ss.zzz.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -265,6 +266,50 @@ class TSDO_DF_ExecuteCommandSet {
   std::vector<std::unique_ptr<TSDO_DF_ExecuteCommand>> CommandSet;
   TSDO_DF_ExecuteCommand* Add(const String& sql);
 };
+
+// The rows of an opened data source, kept for lookups by key (defined with
+// the read commands).
+class TSDO_DataSourceQuery;
+
+// A statement opened as a result that stays open for lookups of single rows
+// by their key columns (the database's SDO_OpenDataSource opens it). The
+// rows are kept in memory, at most kSDODataSourceMaxBytes of values.
+class TSDO_DF_DataSource {
+ public:
+  TSDO_DF_DataSource();
+  ~TSDO_DF_DataSource();
+  TSDO_DF_DataSource(const TSDO_DF_DataSource&) = delete;
+  TSDO_DF_DataSource& operator=(const TSDO_DF_DataSource&) = delete;
+
+  // The statement; its values are parameters ":P<n>" whose values SQLParams
+  // holds by field number.
+  String SQL;
+  TSDO_DF_DataRecord SQLParams;
+  // The key columns of the lookups, separated by ";".
+  String KeyFieldNames;
+  // The fields read from the rows, by field number.
+  TSDO_DF_TabDef TabDef;
+
+  bool Active() const { return FADOQuery != nullptr; }
+  // Frees the open result; nothing when closed.
+  void CloseDataSource();
+  // Every entry of TabDef gets the position of the result column of its name
+  // (letter case ignored), -1 when the result has none.
+  void DetectFields();
+  // Finds the row whose key columns equal recordID (several key columns: the
+  // parts of recordID separated by ";") and stores the values of the entries
+  // with a position into the record under their field numbers, converted as
+  // read commands convert them (empty values are not stored). False when
+  // the data source is closed or no row matches.
+  bool GetRecordData(const String& recordID, TSDO_DF_DataRecord& record) const;
+  bool GetRecordData(int64_t recordID, TSDO_DF_DataRecord& record) const;
+
+  // The open result (set by the database's SDO_OpenDataSource).
+  std::unique_ptr<TSDO_DataSourceQuery> FADOQuery;
+};
+
+// The most bytes of values an open data source keeps.
+inline constexpr size_t kSDODataSourceMaxBytes = size_t(64) << 20;
 
 // Texts of values in records.
 String SDO_IntText(int64_t v);

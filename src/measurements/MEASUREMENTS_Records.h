@@ -83,9 +83,10 @@ TSDO_SQLCondition MEASUREMENTS_MESREGClause(const std::vector<String>& ids, cons
 // is set to the data type's complete list when it has none): register rows
 // first, then the values, sorted and put into the order of the ids. False
 // when cancelled (the table is emptied then). With mlopt_DBDataSource
-// nothing is loaded and dataSource receives the TAB01 statement.
+// nothing is loaded: the statement over the short-form table (TAB01) for
+// the ids becomes the data source's statement, which is opened.
 bool MEASUREMENTS_LoadDataType(TPJO_Database& db, const std::vector<String>& ids,
-                               const TSClass_MeasurementDataType& dataType, TSDO_SQLCondition* dataSource,
+                               const TSClass_MeasurementDataType& dataType, TSDO_DF_DataSource* dataSource,
                                const TMESLoadInformation* loadInfo, uint16_t captionID, TMESLoadOptionWord options,
                                TSClass_Table& table, const TMESCancel& cancel = {});
 bool MEASUREMENTS_LoadDataType(TPJO_Database& db, const String& id, const TSClass_MeasurementDataType& dataType,

@@ -356,7 +356,7 @@ void MesRdSort(const TSClass_MeasurementDataType& dt, TSClass_Table& table) {
 }  // namespace
 
 bool MEASUREMENTS_LoadDataType(TPJO_Database& db, const std::vector<String>& ids,
-                               const TSClass_MeasurementDataType& dataType, TSDO_SQLCondition* dataSource,
+                               const TSClass_MeasurementDataType& dataType, TSDO_DF_DataSource* dataSource,
                                const TMESLoadInformation* loadInfo, uint16_t captionID, TMESLoadOptionWord options,
                                TSClass_Table& table, const TMESCancel& cancel) {
   (void)captionID;  // the caption of the progress, which has no display in the service
@@ -375,7 +375,10 @@ bool MEASUREMENTS_LoadDataType(TPJO_Database& db, const std::vector<String>& ids
     TSDO_SQLCondition statement(u"SELECT * FROM " + db.SDO_GetOwnerTabName(MesRdTable(db, dataType.INFO_TableTab01())));
     const TSDO_SQLCondition condition = TSClass_MeasurementDescription::SQL_GetConditionINVIDList(ids);
     if (!condition.Empty()) statement.Text(u" WHERE ").Append(condition);
-    *dataSource = statement;
+    dataSource->SQL = statement.Render();
+    dataSource->SQLParams = TSDO_DF_DataRecord();
+    statement.AssignParams(dataSource->SQLParams);
+    db.SDO_OpenDataSource(*dataSource);
     return true;
   }
 

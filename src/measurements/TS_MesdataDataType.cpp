@@ -143,14 +143,14 @@ void TSClass_MesdataDataType::LoadDataType(TPJO_Database& db, const TSClass_Meas
                                            const TSClass_Selectors* selectors, TUnitConversionType conversionType,
                                            const String& unitSystem, const TMESCancel& cancel) {
   TSClass_Table& table = *LoadedDataTypeTable;
-  TSDO_SQLCondition* statement = nullptr;
   if (options & TMESLoad::mlopt_DBDataSource) {
-    SDODataSource = std::make_unique<TMesdataDataSource>();
+    if (SDODataSource) SDODataSource->CloseDataSource();
+    SDODataSource = std::make_unique<TSDO_DF_DataSource>();
     table.FieldDefs()->AssignToDFTabDef(SDODataSource->TabDef);
-    SDODataSource->KeyFieldNames = {u"SMPID"};
-    statement = &SDODataSource->Statement;
+    SDODataSource->KeyFieldNames = u"SMPID";
   }
-  if (!MEASUREMENTS_LoadDataType(db, ids, dataType, statement, nullptr, kMesdataLoadCaption, options, table, cancel)) {
+  if (!MEASUREMENTS_LoadDataType(db, ids, dataType, SDODataSource.get(), nullptr, kMesdataLoadCaption, options, table,
+                                 cancel)) {
     UnLoadMesdataDataType();
     return;
   }
@@ -231,6 +231,7 @@ void TSClass_MesdataDataType::RefreshSMPIds(TPJO_Database& db, const TSClass_Mea
 
 void TSClass_MesdataDataType::UnLoadMesdataDataType() {
   LoadedDataTypeTable->TableData()->ClearRecords();
+  if (SDODataSource) SDODataSource->CloseDataSource();
   SDODataSource.reset();
   StateLoaded = false;
 }

@@ -24,15 +24,6 @@ class TSClass_Selectors;
 class TSClass_StavixObject;
 class TSClass_Table;
 
-// The data source over a data type's short-form table that a load opens on
-// request (mlopt_DBDataSource): the table definition of the loaded fields,
-// the key fields and the statement of the table.
-struct TMesdataDataSource {
-  TSDO_DF_TabDef TabDef;
-  std::vector<String> KeyFieldNames;
-  TSDO_SQLCondition Statement;
-};
-
 // The location objects that the depth calculation of one load looks at,
 // kept for the duration of that calculation.
 class IMesdataLocationObjects {
@@ -69,7 +60,10 @@ class TSClass_MesdataDataType : public TS_Stavix, public IMesdataDataType {
   StavixPtr<TSClass_Table> LoadedDataTypeTable;
   // The joined rows of a complex data type (filled by the summary tables).
   StavixPtr<TSClass_Table> CalculatedComplexTable;
-  std::unique_ptr<TMesdataDataSource> SDODataSource;
+  // The open data source over the data type's short-form table that a load
+  // opens on request (mlopt_DBDataSource): the fields of the loaded table,
+  // looked up by SMPID.
+  std::unique_ptr<TSDO_DF_DataSource> SDODataSource;
   // Search conditions already run and ids already added (by the import).
   std::set<String> SearchConditions;
   std::set<String> LoadedIDs;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "SDO_TestFixtures.h"
+#include "core/EStavixError.h"
 #include "database/SDO_DriverUtil.h"
 
 namespace stavix {
@@ -114,6 +115,100 @@ TEST_P(SDOReadValuesByBackend, SQLiteValuesByFieldType) {
     for (const auto& e : rec.Data) got.emplace_back(e.Idx, e.HDat);
     EXPECT_EQ(got, expected[r]) << "row " << r;
   }
+}
+
+// An open data source gives each row by its key with the values a read
+// command reads from it; its fields are found by name.
+TEST_P(SDOReadValuesByBackend, ADataSourceGivesRowsByKeyAsReadCommandsRead) {
+  std::unique_ptr<TSDODatabase> db;
+  if (GetParam() == "SQLite") {
+    db = sdotest::OpenSQLite(sdotest::TempDir() + "/source.db");
+  } else {
+    std::string skip;
+    db = sdotest::OpenSQLiteODBC(sdotest::TempDir() + "/source_odbc.db", skip);
+    if (!db) GTEST_SKIP() << skip;
+  }
+  TSDO_DF_ExecuteCommandSet ddl;
+  ddl.Add(u"CREATE TABLE STAVIX_W (K INTEGER, N INTEGER, R FLOAT, T VARCHAR(40), D DATE, X VARCHAR(10), B BLOB)");
+  ddl.Add(u"INSERT INTO STAVIX_W VALUES (10, 42, 0.25, 'Sand', '2020-12-24', '7', X'0102')");
+  ddl.Add(u"INSERT INTO STAVIX_W VALUES (20, '1.5E3', '2,5', '', NULL, '1.5E3', NULL)");
+  ddl.Add(u"INSERT INTO STAVIX_W VALUES (30, NULL, 1e17, 12, 'not a date', '-2,25', NULL)");
+  db->SDO_ExecuteCommandSet(ddl);
+
+  auto define = [](TSDO_DF_TabDef& def) {
+    def.Add(u"X", FT::stavft_Double, 10);
+    def.Add(u"D", FT::stavft_Date, 10);
+    def.Add(u"T", FT::stavft_Text, 40);
+    def.Add(u"R", FT::stavft_Double, 20);
+    def.Add(u"N", FT::stavft_Long, 10);
+    def.Add(u"B", FT::stavft_Text, 10);
+    def.Add(u"MISSING", FT::stavft_Text, 10);
+  };
+  TSDO_DF_ReadCommandSet rs;
+  auto* q = rs.Add();
+  q->SQLCmd.SQLCmd = u"SELECT X, D, T, R, N FROM STAVIX_W ORDER BY K";
+  define(q->TabDef);
+  q->ReadColumns = 5;
+  db->SDO_ReadCommandSet(rs);
+  ASSERT_EQ(q->DataRecords.Count(), 3);
+
+  TSDO_DF_DataSource source;
+  define(source.TabDef);
+  source.SQL = u"SELECT * FROM STAVIX_W WHERE K > :P1";
+  source.SQLParams.SetIntValue(1, 5);
+  source.KeyFieldNames = u"K";
+  TSDO_DF_DataRecord none;
+  EXPECT_FALSE(source.GetRecordData(10, none));  // not open yet
+  db->SDO_OpenDataSource(source);
+  ASSERT_TRUE(source.Active());
+  std::vector<int32_t> positions;
+  for (int i = 0; i < source.TabDef.Count(); ++i) positions.push_back(source.TabDef[i]->PhysIndex);
+  EXPECT_EQ(positions, (std::vector<int32_t>{5, 4, 3, 2, 1, 6, -1}));
+  for (int row = 0; row < 3; ++row) {
+    TSDO_DF_DataRecord rec;
+    ASSERT_TRUE(source.GetRecordData(10 * (row + 1), rec)) << row;
+    std::vector<std::pair<int32_t, String>> got, expected;
+    for (const auto& e : rec.Data) got.emplace_back(e.Idx, e.HDat);
+    for (const auto& e : q->DataRecords[row]->Data) expected.emplace_back(e.Idx, e.HDat);
+    EXPECT_EQ(got, expected) << "row " << row;  // the BLOB and the missing column stay empty
+  }
+  struct Lookup {
+    const char16_t* keys;
+    const char16_t* id;
+    bool found;
+  };
+  const Lookup lookups[] = {
+      {u"K", u"040", false},  // no such row
+      {u"K", u"020", true},   // a number key compares by value
+      {u"k;N", u"10;42", true},
+      {u"K;N", u"10;43", false},
+      {u"K;NONE", u"10;42", false},  // a key column the result lacks
+  };
+  for (const Lookup& l : lookups) {
+    source.KeyFieldNames = l.keys;
+    TSDO_DF_DataRecord rec;
+    EXPECT_EQ(source.GetRecordData(String(l.id), rec), l.found) << ToUtf8(l.keys) << " " << ToUtf8(l.id);
+  }
+  source.CloseDataSource();
+  EXPECT_FALSE(source.Active());
+  EXPECT_FALSE(source.GetRecordData(u"10;42", none));
+  source.CloseDataSource();  // nothing when closed
+
+  // the statement's values are parameters: a row the parameter excludes is not found
+  source.KeyFieldNames = u"K";
+  source.SQLParams.SetIntValue(1, 10);
+  db->SDO_OpenDataSource(source);
+  EXPECT_FALSE(source.GetRecordData(10, none));
+  EXPECT_TRUE(source.GetRecordData(20, none));
+  // a failing statement leaves the data source closed and names the statement
+  source.SQL = u"SELECT * FROM STAVIX_NONE";
+  try {
+    db->SDO_OpenDataSource(source);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_NE(ToUtf8(GetErrorText(e, false)).find("STAVIX_NONE"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(source.Active());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SDOReadValuesByBackend, ::testing::Values("SQLite", "SQLiteODBC"),

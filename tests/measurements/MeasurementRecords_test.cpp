@@ -433,14 +433,23 @@ TEST_P(MeasurementRecords, ACancelledLoadAnswersFalseWithAnEmptyTable) {
   EXPECT_FALSE(MEASUREMENTS_LoadDataType(*db, {FromUtf8(id)}, Type(u"SDM"), nullptr, nullptr, 0, 0, *t,
                                          [&] { return ++polls > 1; }));
   EXPECT_EQ(t->RecordCount(), 0);
-  // the statement of a data source instead of a load
-  TSDO_SQLCondition source;
+  // an open data source over the short-form table instead of a load
+  TSDO_DF_DataSource source;
+  source.TabDef.Add(u"PH", TStavixFieldType::stavft_Double, 20);
+  source.KeyFieldNames = u"SMPID";
   EXPECT_TRUE(MEASUREMENTS_LoadDataType(*db, {FromUtf8(id)}, Type(u"SDM"), &source, nullptr, 0,
                                         TMESLoad::mlopt_DBDataSource, *t));
   EXPECT_EQ(t->RecordCount(), 0);
-  EXPECT_EQ(ToUtf8(source.Render()), "SELECT * FROM STAVIX_MES_SDMTAB01 WHERE INVID = :P16000");
-  auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
-  EXPECT_EQ(db->ReadBoundStatement(source, *rows, TReadTableContentOptions{TReadTableContentOption::rtcoo_ExpandStructure}), 1);
+  EXPECT_EQ(ToUtf8(source.SQL), "SELECT * FROM STAVIX_MES_SDMTAB01 WHERE INVID = :P16000");
+  EXPECT_EQ(ToUtf8(source.SQLParams.GetStringValue(16000)), id);
+  ASSERT_TRUE(source.Active());
+  EXPECT_NE(source.TabDef[0]->PhysIndex, -1);
+  auto registered = TS_Stavix::CreateRoot<TSClass_Table>();
+  ASSERT_TRUE(MEASUREMENTS_LoadDataType(*db, {FromUtf8(id)}, Type(u"SDM"), nullptr, nullptr, 0, 0, *registered));
+  ASSERT_EQ(registered->RecordCount(), 1);
+  TSDO_DF_DataRecord rec;
+  ASSERT_TRUE(source.GetRecordData(registered->GetRecord(0)->GetValue(2), rec));
+  EXPECT_EQ(ToUtf8(rec.GetStringValue(0)), "7");
 }
 
 // ================================================================ writing

@@ -366,15 +366,43 @@ TEST_P(MesdataDataTypeLoad, RefreshReplacesTheRecordsOfTheSampleIds) {
   EXPECT_TRUE(wat.StateLoaded);
 }
 
-TEST_P(MesdataDataTypeLoad, ADataSourceLoadHandsBackTheShortFormTable) {
-  Insert(u"WAT", MdtInvID(1, 1), {{u"PH", u"7"}});
+// A data-source load opens the short-form table of the ids: each sample's
+// values are looked up there by its SMPID, with the fields of the loaded table.
+TEST_P(MesdataDataTypeLoad, ADataSourceLoadOpensTheShortFormTable) {
+  const int32_t first = Insert(u"WAT", MdtInvID(1, 1), {{u"PH", u"7"}, {u"COLOUR", u"grey"}});
+  const int32_t second = Insert(u"WAT", MdtInvID(1, 1), {{u"PH", u"8.5"}});
+  const int32_t other = Insert(u"WAT", MdtInvID(2, 1), {{u"PH", u"9"}});
   TSClass_MesdataDataType& wat = Item(u"WAT");
   wat.LoadDataType(*db, Type(u"WAT"), Ids({MdtInvID(1, 1)}), TMESLoad::mlopt_DBDataSource, nullptr,
                    TUnitConversionType::uvc_NoConversion, String());
   ASSERT_TRUE(wat.SDODataSource);
-  EXPECT_EQ(wat.SDODataSource->KeyFieldNames, std::vector<String>{u"SMPID"});
-  EXPECT_EQ(wat.SDODataSource->TabDef.Count(), wat.LoadedDataTypeTable->FieldDefs()->Count());
-  EXPECT_NE(ToUtf8(wat.SDODataSource->Statement.Render()).find("WATTAB01"), std::string::npos);
+  TSDO_DF_DataSource& source = *wat.SDODataSource;
+  EXPECT_TRUE(source.Active());
+  EXPECT_EQ(source.KeyFieldNames, u"SMPID");
+  EXPECT_EQ(source.TabDef.Count(), wat.LoadedDataTypeTable->FieldDefs()->Count());
+  EXPECT_EQ(wat.LoadedDataTypeTable->RecordCount(), 0);  // nothing is loaded
+  const int ph = Field(u"WAT", u"PH"), colour = Field(u"WAT", u"COLOUR");
+  EXPECT_NE(source.TabDef[ph]->PhysIndex, -1);
+  struct Case {
+    int32_t smpID;
+    bool found;
+    const char* ph;
+    const char* colour;
+  };
+  for (const Case& c : {Case{first, true, "7", "grey"}, Case{second, true, "8.5", ""}, Case{other, false, "", ""},
+                        Case{other + 100, false, "", ""}}) {
+    TSDO_DF_DataRecord rec;
+    EXPECT_EQ(source.GetRecordData(c.smpID, rec), c.found) << c.smpID;
+    EXPECT_EQ(ToUtf8(rec.GetStringValue(ph)), c.ph) << c.smpID;
+    EXPECT_EQ(ToUtf8(rec.GetStringValue(colour)), c.colour) << c.smpID;
+  }
+  // a second data-source load replaces the first
+  wat.LoadDataType(*db, Type(u"WAT"), Ids({MdtInvID(2, 1)}), TMESLoad::mlopt_DBDataSource, nullptr,
+                   TUnitConversionType::uvc_NoConversion, String());
+  ASSERT_TRUE(wat.SDODataSource && wat.SDODataSource->Active());
+  TSDO_DF_DataRecord rec;
+  EXPECT_FALSE(wat.SDODataSource->GetRecordData(first, rec));
+  EXPECT_TRUE(wat.SDODataSource->GetRecordData(other, rec));
   wat.UnLoadMesdataDataType();
   EXPECT_FALSE(wat.SDODataSource);
 }
