@@ -289,7 +289,7 @@ class TS_Stavix : public TS_Object {
   void WriteItem(TSWriter& w) override;
   // Stream identifier of the class (default: the table entry of the class name).
   virtual TSTMIdf GetStmIdf(int16_t& oldStreamClassId) const;
-  void SaveStavixClassToStream(TStream& s);
+  virtual void SaveStavixClassToStream(TStream& s);
   virtual void LoadStavixClassFromStream(TStream& s);
   void SaveStavixClassToFile(const std::string& fileName);
   virtual void LoadStavixClassFromFile(const std::string& fileName, bool checkHeader = true);

@@ -321,6 +321,11 @@ TLegacyGraphicServices& LegacyGraphicServices() {
   return services;
 }
 
+void TSClass_Graphic::SaveStavixClassToStream(TStream& s) {
+  TLayoutSnippetsSaveGuard withoutSnippets(*this);
+  inherited::SaveStavixClassToStream(s);
+}
+
 void TSClass_Graphic::LoadStavixClassFromStream(TStream& s) {
   // The version of the file decides the text mode, not a mode set before.
   (void)TakePendingTextMode();
@@ -461,10 +466,7 @@ void TSClass_Graphic::SaveToFile(const String& FileName) {
   }
   // The content of embedded layout snippets stays out of the file.
   TStavixStream s;
-  {
-    TLayoutSnippetsSaveGuard withoutSnippets(*this);
-    SaveStavixClassToStream(s);
-  }
+  SaveStavixClassToStream(s);
   WriteFileAtomic(ToUtf8(FileName), s.Data());
   TheSize = int64_t(s.Size());
   IsBadGraph = IsBadQVCGraph = IsNewGraph = false;

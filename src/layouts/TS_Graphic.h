@@ -76,6 +76,9 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // Checks the header (graphic, then layout identity) and reads the object
   // in the reading its version needs; any failure carries message 1631.
   void LoadStavixClassFromStream(TStream& s) override;
+  // Writes the document without what embedded layout snippets put into it
+  // (their elements, layers and frame queries exist only in memory).
+  void SaveStavixClassToStream(TStream& s) override;
   // As LoadFromFileExt.
   void LoadStavixClassFromFile(const std::string& fileName, bool checkHeader = true) override;
 

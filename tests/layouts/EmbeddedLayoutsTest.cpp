@@ -17,6 +17,7 @@
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_Layer.h"
 #include "graphics/TS_Layers.h"
+#include "core/StavixStream.h"
 #include "layouts/TS_EmbeddedLayouts.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
@@ -163,6 +164,30 @@ TEST_F(EmbeddedLayoutsTest, ForeGroundPutsTheSnippetAboveElseBelowTheHostInItsOw
     for (int i = 0; i < loaded->GraphicObjects()->Count(); ++i)
       EXPECT_EQ(loaded->GraphicObjects()->ObjectAt(i)->SortID, i + 1);
   }
+}
+
+// Whatever writes the document, through the document or through the object
+// base, leaves the embedded content out; copies embed it again themselves.
+TEST_F(EmbeddedLayoutsTest, EveryWriteOfTheDocumentLeavesTheEmbeddedContentOut) {
+  WritePart();
+  Save(*HostWith({u"parts/part.slo"}), "host.slo");
+  auto loaded = Load("host.slo");
+  ASSERT_EQ(Names(*loaded->GraphicObjects()), (Strings{"S1", "S2", "A", "B"}));
+  const int32_t layers = Layers(*loaded).Count();
+
+  TMemoryStream stream;
+  static_cast<TS_Stavix&>(*loaded).SaveStavixClassToStream(stream);
+  stream.SetPosition(0);
+  auto read = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  read->LoadStavixClassFromStream(stream);
+  EXPECT_EQ(Names(*read->GraphicObjects()), (Strings{"A", "B"}));
+  EXPECT_EQ(Layers(*read).Count(), layers - 1);
+
+  auto copy = loaded->GetCopyOfGraphic(true, false);
+  EXPECT_EQ(Names(*copy->GraphicObjects()), (Strings{"A", "B"}));
+  // the source keeps its embedded content
+  EXPECT_EQ(Names(*loaded->GraphicObjects()), (Strings{"S1", "S2", "A", "B"}));
+  EXPECT_EQ(Layers(*loaded).Count(), layers);
 }
 
 TEST_F(EmbeddedLayoutsTest, FileNamesResolveAgainstTheHostFolderWithEitherSeparator) {
