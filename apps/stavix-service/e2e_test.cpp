@@ -3982,7 +3982,8 @@ TEST_F(ServiceProgram, TheDemoDIN4022SheetFillsTheCellsOfEachLayer) {
 // year of its readings, with the dates of the first and last reading at the
 // ends of the time axis, the formula of the linear trend and the mean line
 // in the legend; a request's time interval moves the axis ends, and the
-// portal page links every labelled date to the same page starting there.
+// portal page links every labelled date to the same page of an interval with
+// readings, from the first day of the date's month.
 TEST_F(ServiceProgram, TheTimeLineShowsTheFilterReadingsWithTheirMeanAndTrend) {
   std::unique_ptr<poppler::document> doc;
   std::unique_ptr<poppler::page> page;
@@ -4058,17 +4059,26 @@ TEST_F(ServiceProgram, TheTimeLineShowsTheFilterReadingsWithTheirMeanAndTrend) {
                                                     "&QLConfig1=TimeLineAxisRange~Param1=01.01.2024~Param2=31.12.2024");
   ASSERT_EQ(noReadings.Status, 200) << noReadings.Head;
   EXPECT_EQ(curvePixels(noReadings.Body), 0);
-  for (const std::string& link : links) {
-    const THttpAnswer followed = HttpGet(httpPort_, link.substr(link.find("/getportalpage?")));
-    ASSERT_EQ(followed.Status, 200) << link << "\n" << followed.Head << followed.Body.substr(0, 2000);
-    const std::string marker = "<IMG SRC=\"";
-    const size_t src = followed.Body.find(marker);
-    ASSERT_NE(src, std::string::npos) << followed.Body;
-    const std::string url =
-        followed.Body.substr(src + marker.size(), followed.Body.find('"', src + marker.size()) - src - marker.size());
-    const THttpAnswer png = HttpGet(httpPort_, url.substr(url.find("/getportalfile?")));
-    ASSERT_EQ(png.Status, 200) << png.Head;
-    EXPECT_GT(curvePixels(png.Body), 8) << link;
+  // The same holds for the labels of the pages the links lead to, whose
+  // intervals end after the last reading: a label there after the last
+  // reading, or at the interval's end, leads to readings too.
+  std::vector<std::string> targets;
+  for (const std::string& link : links) targets.push_back(E2EServicePath(link));
+  for (int level = 1; level <= 2; ++level) {
+    std::set<std::string> next;
+    for (const std::string& target : targets) {
+      SCOPED_TRACE("level " + std::to_string(level) + ": " + target);
+      const THttpAnswer followed = HttpGet(httpPort_, target);
+      ASSERT_EQ(followed.Status, 200) << followed.Head << followed.Body.substr(0, 2000);
+      const TE2EPortalPage page = E2EPortalPage(followed.Body);
+      ASSERT_FALSE(page.Image.empty()) << followed.Body;
+      const THttpAnswer png = HttpGet(httpPort_, page.Image);
+      ASSERT_EQ(png.Status, 200) << png.Head;
+      EXPECT_GT(curvePixels(png.Body), 8);
+      for (const TE2EPortalLink& l : page.Links)
+        if (l.Target != "NULL") next.insert(l.Target);
+    }
+    targets.assign(next.begin(), next.end());
   }
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
