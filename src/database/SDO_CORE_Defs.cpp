@@ -48,7 +48,22 @@ bool SDO_IsValidIdentifier(StringView name) {
   return true;
 }
 
+bool SDO_IsDelimitableName(StringView name) {
+  if (name.empty() || name.size() > 128) return false;
+  for (char16_t c : name)
+    if (c < 0x20 || c == 0x7F || c == u'"' || c == u'\'' || c == u'\\' || c == u'`' || c == u'[' || c == u']')
+      return false;
+  return true;
+}
+
+String SDO_DelimitedIdentifier(StringView name) {
+  if (!SDO_IsDelimitableName(name)) throw EStavixError::CreateResFmt(kSDOMsgInvalidIdentifier, {String(name)});
+  return u"\"" + String(name) + u"\"";
+}
+
 bool SDO_IsValidTableName(StringView name) {
+  if (name.size() >= 2 && name.front() == u'"' && name.back() == u'"')
+    return SDO_IsDelimitableName(name.substr(1, name.size() - 2));
   size_t dot = name.find(u'.');
   if (dot == StringView::npos) return SDO_IsValidIdentifier(name);
   return SDO_IsValidIdentifier(name.substr(0, dot)) && SDO_IsValidIdentifier(name.substr(dot + 1));

@@ -76,8 +76,17 @@ class TSDODatabaseDefs {
 // A table, column, owner or prefix name fit for SQL text: a letter or "_",
 // then letters, digits, "_", "$" or "#", at most 128 characters.
 bool SDO_IsValidIdentifier(StringView name);
-// A table name, optionally owner-qualified ("owner.table").
+// A table name, optionally owner-qualified ("owner.table"), or a table name
+// as a delimited identifier (SDO_DelimitedIdentifier).
 bool SDO_IsValidTableName(StringView name);
+// A name that can stand between double quotes as a delimited identifier
+// and end nowhere else, in every database's dialect: 1 to 128 characters,
+// none of them a control character, quote, backslash or bracket.
+bool SDO_IsDelimitableName(StringView name);
+// The name between double quotes (a table whose name is not an SQL name,
+// such as a dBase file's); raises the invalid-identifier error when the
+// name cannot be delimited.
+String SDO_DelimitedIdentifier(StringView name);
 // A word PostgreSQL reserves (letter case ignored): it cannot name a column
 // or table there without quotes.
 bool SDO_IsReservedWord(StringView name);

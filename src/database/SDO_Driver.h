@@ -100,6 +100,10 @@ class TSDO_DriverConnection {
 
 // Opens a SQLite file (or ":memory:"); readOnly opens without writing.
 std::unique_ptr<TSDO_DriverConnection> SDO_OpenSQLiteConnection(const String& fileName, bool readOnly);
+// Opens a private in-memory SQLite database that reaches no file: a
+// statement that would attach a database file (ATTACH, VACUUM, VACUUM INTO)
+// is refused.
+std::unique_ptr<TSDO_DriverConnection> SDO_OpenSQLiteMemoryConnection();
 // Opens an ODBC connection with a DSN-less connection string. Errors never
 // hold the connection string.
 std::unique_ptr<TSDO_DriverConnection> SDO_OpenODBCConnection(const String& connectionString);
@@ -108,8 +112,9 @@ bool SDO_ODBCDriverInstalled(const String& driverName);
 
 // Opens a folder of dBase files for reading: each ".DBF" file in it is a
 // table named like the file without its extension (in any case). A table
-// is read whole the first time a statement names it; statements that write
-// are refused. A folder that cannot be listed raises 1044.
+// is read whole the first time a statement names it; statements that write,
+// in the tables or to another file, are refused. A folder that cannot be
+// listed raises 1044.
 std::unique_ptr<TSDO_DriverConnection> SDO_OpenDBaseConnection(const String& folder);
 // The caps of a dBase connection: at most this many tables are listed, a
 // file is read only up to this size, and the tables one connection reads

@@ -2,7 +2,8 @@
 // the tables, read with shapelib's dBase reader. A table is read whole, the
 // first time a statement names it, into a private in-memory SQLite database
 // that then answers the statements. The connection never writes: the files
-// are only read, and the in-memory copy refuses every writing statement.
+// are only read, and the in-memory copy refuses every writing statement and
+// every statement that would write another file (ATTACH, VACUUM INTO).
 #include <shapefil.h>
 #include <strings.h>
 
@@ -305,7 +306,7 @@ bool IsNameChar(char16_t c) {
 
 class DBaseConnection final : public TSDO_DriverConnection {
  public:
-  explicit DBaseConnection(const String& folder) : memory_(SDO_OpenSQLiteConnection(u":memory:", false)) {
+  explicit DBaseConnection(const String& folder) : memory_(SDO_OpenSQLiteMemoryConnection()) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path dir(ToUtf8(folder));

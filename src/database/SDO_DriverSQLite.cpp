@@ -293,6 +293,7 @@ class SQLiteConnection final : public TSDO_DriverConnection {
 
   String DbmsName() override { return u"SQLite"; }
   bool TextKeepsZeroCharacters() override { return true; }
+  sqlite3* Handle() const { return db_; }
   // A writable connection begins as the writer: a transaction that reads a
   // value and then writes what it read (a free id) never meets another
   // writer between the two.
@@ -319,6 +320,21 @@ class SQLiteConnection final : public TSDO_DriverConnection {
 };
 
 }  // namespace
+
+namespace {
+
+// Refuses every attachment of a database file (VACUUM attaches its copy).
+int RefuseAttach(void*, int action, const char*, const char*, const char*, const char*) {
+  return action == SQLITE_ATTACH ? SQLITE_DENY : SQLITE_OK;
+}
+
+}  // namespace
+
+std::unique_ptr<TSDO_DriverConnection> SDO_OpenSQLiteMemoryConnection() {
+  std::unique_ptr<TSDO_DriverConnection> connection = SDO_OpenSQLiteConnection(u":memory:", false);
+  sqlite3_set_authorizer(static_cast<SQLiteConnection&>(*connection).Handle(), RefuseAttach, nullptr);
+  return connection;
+}
 
 std::unique_ptr<TSDO_DriverConnection> SDO_OpenSQLiteConnection(const String& fileName, bool readOnly) {
   // SQLite counts its memory under one process-wide lock on every allocation

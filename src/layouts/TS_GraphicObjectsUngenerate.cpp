@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/SDAction.h"
 #include "core/StavixIOUtils.h"
 #include "core/Variant.h"
+#include "database/SDO_CORE_Defs.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/TS_DrawPolyLine.h"
 #include "graphics/TS_GraphicBasic.h"
@@ -85,7 +87,8 @@ String UngWithoutExt(const String& fileName) {
 class TUngSignTable {
  public:
   // Reads the table when a ".DBF" file of the same path exists; any failure
-  // to open or read it stops the import with 1044 naming that file.
+  // to open or read it stops the import with 1044 naming that file, its
+  // cause in the error's lines.
   void Open(const String& fName) {
     String dbf = UngWithoutExt(fName) + u".DBF";
     if (!FileExists(dbf)) dbf = UngWithoutExt(fName) + u".dbf";
@@ -103,14 +106,25 @@ class TUngSignTable {
       defs->AddFieldDef(u"OUTLPENID", TStavixFieldType::stavft_Long, 3);
       defs->AddFieldDef(u"OUTLPENCOL", TStavixFieldType::stavft_Long, 10);
       defs->AddFieldDef(u"OUTLPENW", TStavixFieldType::stavft_Long, 3);
-      const String tableName = UngWithoutExt(ExtractFileName(dbf));
+      // the file's name in statements: as it is when it is an SQL name, else
+      // as a delimited identifier ("my-lines 2")
+      const String fileTable = UngWithoutExt(ExtractFileName(dbf));
+      const String tableName = SDO_IsValidIdentifier(fileTable) ? fileTable : SDO_DelimitedIdentifier(fileTable);
       TSDOBASDatabase database(TSDO_DataBaseType::ADO_DataBase, u"STAVIX_LIN_SIGN");
       database.SDO_OpenDBaseDataBase(ExtractFilePath(dbf));
       database.CheckTableInDB(tableName, TDDLAction::tddl_Check, *defs, TCheckTableOptions{});
       const String select = database.SDO_CreateSimpleSelect(tableName, false, u"*", String(), u"POLYID");
       if (database.ReadTableContent(select, *table_, TReadTableContentOptions{}) <= 0) table_.reset();
-    } catch (const std::exception&) {
-      throw EStavixError::CreateResFmt(1044, {dbf});
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      // "The file %s could not be opened.", after the lines that say why
+      EStavixError error = EStavixError::CreateResFmt(1044, {dbf});
+      std::vector<String> lines;
+      GetErrorList(e, lines);
+      lines.push_back(error.Message());
+      error.SetErrors(lines);
+      throw error;
     }
   }
   bool Present() const { return table_ != nullptr; }

@@ -126,6 +126,14 @@ TEST_F(DBaseFolder, NothingIsWritten) {
     SCOPED_TRACE(ToUtf8(sql));
     EXPECT_ANY_THROW(c->ExecuteDirect(sql));
   }
+  // nor is another file made: a database attached, or the copy of one
+  const String other = FromUtf8((dir_ / "other.db").string());
+  for (const String& sql : std::vector<String>{u"ATTACH DATABASE '" + other + u"' AS other",
+                                               u"VACUUM INTO '" + other + u"'", u"VACUUM"}) {
+    SCOPED_TRACE(ToUtf8(sql));
+    EXPECT_ANY_THROW(c->ExecuteDirect(sql));
+    EXPECT_FALSE(fs::exists(dir_ / "other.db"));
+  }
   EXPECT_EQ(Rows(*c, u"SELECT COUNT(*) FROM lines"), (std::vector<String>{u"3"}));
   EXPECT_EQ(ReadBytes(dir_ / "lines.dbf"), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "no file was added";

@@ -8,6 +8,8 @@
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "database/SDO_CORE.h"
+#include "database/SDO_CORE_Defs.h"
 #include "database/SDO_DatabaseFiles.h"
 #include "database/SDO_Driver.h"
 #include "service/TS_StavixConfig.h"
@@ -47,9 +49,16 @@ TEST(SDOSettings, SqlBuildersAndIdentifiers) {
   EXPECT_EQ(db.SDO_GetPrefixTabName(u"LOC_LOCREG"), u"STAVIX_LOC_LOCREG");
   EXPECT_EQ(db.SDO_SingleJoker(3), u"___");
   EXPECT_TRUE(db.SDO_StringContainsWildCard(u"A%"));
-  for (auto bad : {u"T; DROP TABLE X", u"1T", u"T T", u"", u"a.b.c"})
+  for (auto bad : {u"T; DROP TABLE X", u"1T", u"T T", u"", u"a.b.c", u"\"\"", u"\"a\"b\"", u"\"a\\\"",
+                   u"\"a'; DROP TABLE X; --\"", u"\"a\nb\"", u"\"T", u"x.\"T T\""})
     EXPECT_THROW(db.SDO_CreateSimpleSelect(bad, false, u"*", u"", u""), EStavixError) << ToUtf8(bad);
   EXPECT_NO_THROW(db.SDO_CreateSimpleSelect(u"dbo.T_1", false, u"*", u"", u""));
+  // a name that is no SQL name, as a delimited identifier
+  EXPECT_EQ(SDO_DelimitedIdentifier(u"my-lines 2"), u"\"my-lines 2\"");
+  EXPECT_EQ(db.SDO_CreateSimpleSelect(SDO_DelimitedIdentifier(u"my-lines 2"), false, u"*", u"", u"POLYID"),
+            u"SELECT * FROM \"my-lines 2\"  ORDER BY POLYID");
+  for (auto undelimitable : {u"", u"a\"b", u"a\\", u"it's", u"[x]", u"a\rb"})
+    EXPECT_THROW(SDO_DelimitedIdentifier(undelimitable), EStavixError) << ToUtf8(undelimitable);
 }
 
 TEST(SDOSettings, IniSourcesOwnerPrefixAndListing) {

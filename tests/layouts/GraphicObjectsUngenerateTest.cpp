@@ -320,6 +320,12 @@ TEST_F(UngenerateImportTest, AnAttributeTableThatCannotBeReadStopsTheImport) {
     } catch (const EStavixError& e) {
       EXPECT_EQ(e.SDError(), 1044);
       EXPECT_NE(e.Message().find(FromUtf8(table.string())), String::npos) << ToUtf8(e.Message());
+      // the cause comes before the message
+      ASSERT_GE(e.Errors().size(), 2u);
+      EXPECT_EQ(e.Errors().back(), e.Message());
+      if (std::string(c.Name) == "damaged")
+        EXPECT_NE(GetErrorText(e, false).find(GetMessageFmt(60992, {FromUtf8(table.string())})), String::npos)
+            << ToUtf8(GetErrorText(e, false));
     }
     EXPECT_EQ(objects_->Count(), 0);
   }
@@ -330,6 +336,38 @@ TEST_F(UngenerateImportTest, AnAttributeTableThatCannotBeReadStopsTheImport) {
   EXPECT_FALSE(r.HasSignDefs);
   ASSERT_EQ(Polylines().size(), 1u);
   EXPECT_EQ(Polylines()[0]->GetOutLine()->Color(), 255);
+}
+
+// A file whose name is no SQL name is the table all the same: its name is
+// quoted in the statements, and nothing of it is run as SQL.
+TEST_F(UngenerateImportTest, AnAttributeTableWhoseNameIsNoSQLNameIsRead) {
+  auto import = [&](const std::string& stem, TSClass_GraphicObjects& objects) {
+    const fs::path lin = dir_ / (stem + ".lin");
+    std::ofstream(lin, std::ios::binary) << "10\n1 1\n2 2\nEND\nEND\n";
+    WriteSignTable(dir_ / (stem + ".dbf"), {{10, "bitmap", 5, 0x00FF00, -1, 1, 3, 2, 0x0000FF, 4}});
+    TSL_ELM_UngResult r;
+    objects.LoadUngenerateLin(FromUtf8(lin.string()), nullptr, 0, r);
+    return r;
+  };
+  for (const char* stem : {"my-lines 2", "1 select", "lines; DROP TABLE x"}) {
+    SCOPED_TRACE(stem);
+    auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    const TSL_ELM_UngResult r = import(stem, *doc->GraphicObjects());
+    EXPECT_TRUE(r.HasSignDefs);
+    const auto polys = ElementsOf<TSClass_DrawPolyLine>(*doc->GraphicObjects());
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(SignOfPolyline(*polys[0]).Color, 0x00FF00u);
+    EXPECT_EQ(SignOfPolyline(*polys[0]).OutlineColor, 0xFF);
+  }
+  // a name that cannot be quoted is refused, with the cause
+  try {
+    import("it's", *objects_);
+    ADD_FAILURE() << "no error";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 1044);
+    EXPECT_GE(e.Errors().size(), 2u);
+  }
+  EXPECT_EQ(objects_->Count(), 0);
 }
 
 TEST_F(UngenerateImportTest, AMissingFileRaisesItsMessage) {
