@@ -93,8 +93,26 @@ function features(map) {
 """
 
 
-class Server(http.server.ThreadingHTTPServer):
+class TLSServer(http.server.ThreadingHTTPServer):
+    """An HTTPS server whose TLS handshakes run in each connection's own thread.
+
+    A connection that the browser opens ahead and never uses holds up only
+    its own thread, never the acceptance of the next."""
+
     daemon_threads = True
+
+    def __init__(self, address, handler, context, timeout):
+        super().__init__(address, handler)
+        self.context = context
+        self.timeout_seconds = timeout
+
+    def finish_request(self, request, client_address):
+        request.settimeout(self.timeout_seconds)
+        try:
+            request = self.context.wrap_socket(request, server_side=True)
+        except (OSError, ssl.SSLError):
+            return
+        super().finish_request(request, client_address)
 
 
 def installed_version(library, name):
@@ -220,8 +238,7 @@ def main():
         log = []
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
-        https = Server(("127.0.0.1", 0), make_handler(args.library, log))
-        https.socket = context.wrap_socket(https.socket, server_side=True)
+        https = TLSServer(("127.0.0.1", 0), make_handler(args.library, log), context, args.timeout)
         threading.Thread(target=https.serve_forever, daemon=True).start()
         server = https
         port = server.server_address[1]
