@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "core/AtomicFile.h"
@@ -366,21 +367,29 @@ void TSClass_PublicationMethodExportXML::Execute() {
     RaiseDatabaseTargetError();
   FailedCount = 0;
   const bool writeLog = options->LogOptions()->WriteLog();
-  if (writeLog) {
-    errorLogged_ = false;
-    WriteFileAtomic(ToUtf8(options->ExportLogFileName()), std::string());
+  errorLogged_ = false;
+  failureLogged_ = false;
+  if (writeLog) WriteFileAtomic(ToUtf8(options->ExportLogFileName()), std::string());
+  try {
+    tmpl->PrepareDocument(true, Database);
+    if (tmpl->RootNode()) tmpl->RootNode()->OptimizeMemory();
+    struct ArchiveGuard {
+      TSClass_PublicationMethodExportXML* m;
+      ~ArchiveGuard() { m->zip_.reset(); }
+    } guard{this};
+    if (ExportMode == TExportMode::em_Query)
+      ExportQuery();
+    else
+      ExportSingleObject();
+    if (options->ExportTarget() == TExportTarget::xmlET_ZipFile) CloseArchive();
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    // The reason a run ends (a template that cannot be written as XML, an
+    // archive that cannot be closed) is the log's last line.
+    if (writeLog && !failureLogged_) AppendLog({ExceptionMessage(e)});
+    throw;
   }
-  tmpl->PrepareDocument(true, Database);
-  if (tmpl->RootNode()) tmpl->RootNode()->OptimizeMemory();
-  struct ArchiveGuard {
-    TSClass_PublicationMethodExportXML* m;
-    ~ArchiveGuard() { m->zip_.reset(); }
-  } guard{this};
-  if (ExportMode == TExportMode::em_Query)
-    ExportQuery();
-  else
-    ExportSingleObject();
-  if (options->ExportTarget() == TExportTarget::xmlET_ZipFile) CloseArchive();
   if (writeLog && !errorLogged_) AppendLog({GetMessage(8441)});
 }
 
@@ -431,6 +440,7 @@ void TSClass_PublicationMethodExportXML::ExportSingleObject() {
     } catch (const std::exception& e) {
       // Reported like an object of a query, then passed to the caller.
       ObjectFailed(0, file, ExceptionMessage(e));
+      failureLogged_ = true;
       throw;
     }
   } else {

@@ -166,6 +166,9 @@ class TSClass_PublicationMethodExportXML : public TSClass_PublicationMethod {
   };
   std::unique_ptr<::zip, ZipCloser> zip_;
   bool errorLogged_ = false;
+  // The failure that ends the run is in the log already (the object of a
+  // single-object run).
+  bool failureLogged_ = false;
   double startTime_ = 0;
   int64_t lastSeconds_ = -1;
   TPJO_Database* targetDB_ = nullptr;

@@ -96,18 +96,21 @@ TEST_F(XmlExportMethod, EmptyQueryRaisesBeforeAnythingIsExported) {
 }
 
 // A template whose names cannot be written as XML fails the run before
-// anything is written: no file and no log line.
+// anything is written: no file, and the log holds the reason alone.
 TEST_F(XmlExportMethod, ATemplateWithANameThatIsNoXMLNameFailsBeforeWriting) {
   query_->QueryResult()->GetObjects()->AddLocationObject(u"PRJ001", 1, u"B1");
   AddNode(Root(), u"bore hol")->SetNodeText(u"x");
   uint16_t error = 0;
+  String message;
   try {
     method_->Run();
   } catch (const EStavixError& e) {
     error = e.SDError();
+    message = ExceptionMessage(e);
   }
   EXPECT_EQ(error, kXMLMsgNotAnXMLName);
-  EXPECT_TRUE(LogLines().empty());
+  EXPECT_NE(message.find(u"bore hol"), String::npos);
+  EXPECT_EQ(LogLines(), std::vector<std::string>{ToUtf8(message) + "\r"});
   EXPECT_FALSE(std::filesystem::exists(ToUtf8(folder_ + u"B1 (1).XML")));
 }
 
