@@ -235,6 +235,10 @@ void TSClass_InputPropertiesValues::AddToRecord(TSClass_Record& destinationRecor
   }
 }
 
+void TSClass_InputPropertiesValues::TolvanXML(TTolvanXmlOut& parentNode) const {
+  for (const TSClass_InputPropertyValue* v : EngineInputValues()) v->TolvanXML(parentNode);
+}
+
 std::vector<TSClass_InputPropertyValue*> TSClass_InputPropertiesValues::EngineInputValues() const {
   std::vector<TSClass_InputPropertyValue*> out;
   for (int i = 0; i < Count(); ++i)

@@ -17,6 +17,7 @@ namespace stavix {
 class TSClass_FieldDefs;
 class TSClass_Record;
 class TSClass_Table;
+class TTolvanXmlOut;
 class TTS_ValidInfo;
 
 // Options of PrepareFromConfig, used as a set (bit n = option n).
@@ -60,6 +61,8 @@ class TSClass_InputPropertiesValues : public TS_Stavix, public TSVQ_FormelParams
   void DisableAllowEdit();
   // The values that take part in the engine input, in set order.
   std::vector<TSClass_InputPropertyValue*> EngineInputValues() const;
+  // Writes, in set order, the parameter element of every engine input value.
+  void TolvanXML(TTolvanXmlOut& parentNode) const;
 
  private:
   // Ensures a value for the property (given the definition again, or added).

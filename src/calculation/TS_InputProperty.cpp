@@ -233,6 +233,13 @@ void TSClass_InputPropertyNumerics::NumberAfterMainDefinition() {
     if (TS_Stavix* o = ObjectAt(i)) o->SortID = i + 2;
 }
 
+void TSClass_InputPropertyNumerics::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (auto* owner = ParentStavix ? ParentStavix->As<TSClass_InputProperty>() : nullptr)
+    TreeViewUI_AddChildClass(owner->NumericDefinitions());
+  inherited::TreeViewUI_CreateChildNodes();
+}
+
 void TSClass_InputPropertyNumerics::GetCollectionClassInfo(TCollectionOptions& options) const {
   inherited::GetCollectionClassInfo(options);
   options.CollectionClass = &TSClass_InputPropertyNumeric::StaticClassInfo();
@@ -282,6 +289,29 @@ void TSClass_InputPropertyString::SetDefaults() {
 String TSClass_InputPropertyString::GetUserClassName() const { return GetMessage(3445); }
 
 TSClass_Dictionary* TSClass_InputPropertyString::Dictionary() const { return GetChild<TSClass_Dictionary>(4); }
+
+void TSClass_InputPropertyString::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (PropertyType() == tipt_Dict) TreeViewUI_AddChildClass(Dictionary());
+}
+
+void TSClass_InputProperty::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  switch (PropertyType()) {
+    case iptp_numeric:
+      TreeViewUI_AddChildClass(NumericsDefinitions());
+      break;
+    case iptp_text:
+      TreeViewUI_AddChildClass(StringDefinitions());
+      break;
+    case iptp_filename:
+      TreeViewUI_AddChildClass(FileNameDefinitions());
+      break;
+    default:
+      break;
+  }
+  TreeViewUI_AddChildClass(Dependencies());
+}
 
 bool TSClass_InputPropertyString::ClassIsValid(TTS_ValidInfo& info) const {
   auto* owner = ParentStavix ? ParentStavix->As<TSClass_InputProperty>() : nullptr;

@@ -186,6 +186,8 @@ class TSClass_InputPropertyNumerics : public TS_Stavix {
   TSClass_InputPropertyNumeric* AddNumeric();
   // Sort positions 2, 3, ... in order.
   void NumberAfterMainDefinition();
+  // The tree shows the owning property's main definition first, then the items.
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 // ---------------------------------------------------------------- text, file name (805, 791)
@@ -209,6 +211,8 @@ class TSClass_InputPropertyString : public TS_Stavix {
   int32_t PropertyLength() const { return GetPVInt32(3); }
   void SetPropertyLength(int32_t v) { SetPVInt32(3, v); }
   TSClass_Dictionary* Dictionary() const;
+  // The tree shows the dictionary of a dictionary property only.
+  void TreeViewUI_CreateChildNodes() override;
   String DefaultValue() const { return GetPVString(5); }
   void SetDefaultValue(const String& v) { SetPVString(5, v); }
   TInputPropertyVariationType DefaultInputType() const { return TInputPropertyVariationType(GetPVByte(6)); }
@@ -287,6 +291,9 @@ class TSClass_InputProperty : public TS_Stavix {
   int32_t GetClassImageIndex() const override { return 110; }
   void AfterAddCollectionItem() override;
   bool ClassIsValid(TTS_ValidInfo& info) const override;
+  // The tree shows the definitions of the property's type (numeric: the
+  // unit definitions; text; file name; a date none), then the dependencies.
+  void TreeViewUI_CreateChildNodes() override;
 
   String PropertyGUID() const { return GetPVString(1); }
   void SetPropertyGUID(const String& v) { SetPVString(1, v); }

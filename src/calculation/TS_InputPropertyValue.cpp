@@ -6,6 +6,7 @@
 
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_TolvanConfig.h"
+#include "calculation/TS_TolvanEngineXML.h"
 #include "calculation/TS_TolvanUnits.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -738,6 +739,73 @@ bool TSClass_InputPropertyValue::ClassIsValid(TTS_ValidInfo& info) const {
 void AddInputPropertyValueClasses() {
   static std::once_flag once;
   std::call_once(once, [] { AddImplementedClass(TSClass_InputPropertyValue::StaticClassInfo()); });
+}
+
+// ---------------------------------------------------------------- engine input
+
+namespace {
+
+TTolvanParamVariation EngineVariationOf(TInputPropertyVariationType t) {
+  switch (t) {
+    case ipnt_list:
+    case ipnt_listAllButton:
+      return TTolvanParamVariation::List;
+    case ipnt_increment:
+      return TTolvanParamVariation::Increment;
+    case ipnt_statistic:
+      return TTolvanParamVariation::Statistic;
+    case ipnt_novalue:
+      return TTolvanParamVariation::NoValue;
+    case ipnt_auto:
+      return TTolvanParamVariation::Auto;
+    default:
+      return TTolvanParamVariation::Constant;
+  }
+}
+
+// The parameter element of one input-property value.
+TTolvanParameterSpec EngineParameterSpec(const TSClass_InputPropertyValue& v) {
+  TTolvanParameterSpec p;
+  p.GUID = v.PropertyGUID();
+  const TSClass_InputProperty* def = v.PropertyDefinitions();
+  p.Name = def ? def->XMLName() : String();
+  p.UseInObjectIds = v.UseInAnalysisName();
+  p.Automatic = v.AutomaticValue();
+  p.Variation = EngineVariationOf(v.VariationType());
+  p.Value = v.InputValue();
+  p.ValueList = v.InputValueList();
+  p.IncrementStart = v.IncrementStart();
+  p.IncrementEnd = v.IncrementEnd();
+  p.Increment = v.Increment();
+  switch (def ? def->PropertyType() : iptp_numeric) {
+    case iptp_numeric:
+      p.PropertyType = TTolvanParamPropertyType::Numeric;
+      p.Decimals = v.UnitDependedDecimals();
+      p.UnitShortName = v.GetCurrentUnitAbbreviation();
+      break;
+    case iptp_text: {
+      p.PropertyType = TTolvanParamPropertyType::Text;
+      const TSClass_InputPropertyString* text = def->StringDefinitions();
+      const TInpPropTp kind = text ? text->PropertyType() : tipt_Simple;
+      p.IsEnum = kind != tipt_Simple;
+      // a dictionary property writes the codes of its long texts
+      if (kind == tipt_Dict) p.ValueList = v.GetCodesForStringValueList();
+      break;
+    }
+    case iptp_filename:
+      p.PropertyType = TTolvanParamPropertyType::FileName;
+      break;
+    default:
+      p.PropertyType = TTolvanParamPropertyType::Date;
+      break;
+  }
+  return p;
+}
+
+}  // namespace
+
+void TSClass_InputPropertyValue::TolvanXML(TTolvanXmlOut& parentNode) const {
+  parentNode.AddParameter(EngineParameterSpec(*this));
 }
 
 }  // namespace stavix

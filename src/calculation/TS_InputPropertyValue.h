@@ -19,6 +19,7 @@ class TSClass_InputPropertiesValues;
 class TSClass_StavixTreeNode;
 class TSClass_Table;
 class TSClass_Tolvan_Unit;
+class TTolvanXmlOut;
 class TTS_ValidInfo;
 
 // The input form of a value.
@@ -180,6 +181,8 @@ class TSClass_InputPropertyValue : public TS_Stavix {
   // Reads a value the engine wrote back: the attributes value, values,
   // variation, min-value, max-value and inc-value of the node.
   void ContentFromXMLValue(const TSClass_StavixTreeNode& node);
+  // Appends the value's parameter element to the engine input.
+  void TolvanXML(TTolvanXmlOut& parentNode) const;
   // The class-is-valid operation: the first failure goes to the record.
   bool ClassIsValid(TTS_ValidInfo& info) const override;
 

@@ -7,6 +7,7 @@
 #include "calculation/TS_InputProperty.h"
 #include "calculation/TS_TolvanConfig.h"
 #include "calculation/TS_TolvanDefinitions.h"
+#include "calculation/TS_TolvanEngineXML.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
@@ -382,6 +383,21 @@ int TSClass_TolvanO_ModelNorms::VariationCount() const {
   int64_t count = 1;
   for (int i = 0; i < Count(); ++i) count = std::min<int64_t>(count * ModelNorm(i)->NormCount(), INT32_MAX);
   return int(count);
+}
+
+void TSClass_TolvanO_ModelNorms::TolvanXML(TTolvanXmlOut& parentNode) const {
+  for (int i = 0; i < Count(); ++i) {
+    const TSClass_TolvanO_ModelNorm* m = ModelNorm(i);
+    if (!m) continue;
+    TTolvanXmlOut& p = parentNode.Add(u"parameter");
+    p.Set(u"guid", m->ModelGUID()).Set(u"name", m->ModelNameXML());
+    if (m->UseNormInAnalysisName()) p.Set(u"use-in-object-ids", u"yes");
+    if (m->NormCount() < 2)
+      p.Set(u"value", m->NormNamesXML());
+    else
+      p.Set(u"variation", u"values").Set(u"values", m->NormNamesXML());
+    p.Set(u"type", u"enum");
+  }
 }
 
 bool TSClass_TolvanO_ModelNorms::ClassIsValid(TTS_ValidInfo& info) const {

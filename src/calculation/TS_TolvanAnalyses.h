@@ -18,6 +18,7 @@ class TSClass_Tolvan_Analyse_Model;
 class TSClass_Tolvan_Analyse_Norm;
 class TSClass_TolvanO_Analyse;
 class TSClass_TolvanO_Analyses;
+class TTolvanXmlOut;
 class TTS_ValidInfo;
 
 // What an object that carries an analysis selection (a foundation, a ground
@@ -118,6 +119,8 @@ class TSClass_TolvanO_ModelNorms : public TS_Stavix {
   // The product of the norm counts: 0 when a model has no norm, 1 when empty.
   int VariationCount() const;
   bool ClassIsValid(TTS_ValidInfo& info) const override;
+  // Writes one parameter element per model selection into the engine input.
+  void TolvanXML(TTolvanXmlOut& parentNode) const;
 };
 
 // 1 GUID, 2 ModelNorms.

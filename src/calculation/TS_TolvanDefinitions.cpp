@@ -457,6 +457,16 @@ void TSClass_Tolvan_Analyse::InitProperties() {
 
 String TSClass_Tolvan_Analyse::GetUserClassName() const { return NameOr(Name(), 3768); }
 
+void TSClass_Tolvan_Analyse::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  TreeViewUI_AddChildClass(PropertyRefs());
+  if (AnalysisProcessType() == tanltp_postprocessing)
+    TreeViewUI_AddChildClass(ExeResultTypes());
+  else
+    TreeViewUI_AddChildClass(Models());
+  TreeViewUI_AddChildClass(ParameterTranslations());
+}
+
 void TSClass_Tolvan_Analyse::AfterAddCollectionItem() {
   inherited::AfterAddCollectionItem();
   SetGUID(Ext_Str::NewGUIDString());

@@ -267,6 +267,9 @@ class TSClass_Tolvan_Analyse : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 265; }
   void AfterAddCollectionItem() override;
+  // The tree shows the property references, the models of a basic or the
+  // result types of a post-processing analysis, and the parameter translations.
+  void TreeViewUI_CreateChildNodes() override;
 
   String GUID() const { return GetPVString(1); }
   void SetGUID(const String& v) { SetPVString(1, v); }

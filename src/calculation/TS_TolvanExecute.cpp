@@ -389,6 +389,11 @@ void TSClass_TolvanO_AnalyseExecute::AfterAddCollectionItem() {
   SetGUID(Ext_Str::NewGUIDString());
 }
 
+void TSClass_TolvanO_AnalyseExecute::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  TreeViewUI_AddChildClass(TolvanO_Analyses());
+}
+
 void TSClass_TolvanO_AnalyseExecute::SObjectClassData_AfterLoad() {
   RefreshFieldContentOnSVObject();
   PrepareProperties();
@@ -796,102 +801,12 @@ String JoinComma(const std::vector<String>& items) {
   return out;
 }
 
-TTolvanParamVariation VariationOf(TInputPropertyVariationType t) {
-  switch (t) {
-    case ipnt_list:
-    case ipnt_listAllButton:
-      return TTolvanParamVariation::List;
-    case ipnt_increment:
-      return TTolvanParamVariation::Increment;
-    case ipnt_statistic:
-      return TTolvanParamVariation::Statistic;
-    case ipnt_novalue:
-      return TTolvanParamVariation::NoValue;
-    case ipnt_auto:
-      return TTolvanParamVariation::Auto;
-    default:
-      return TTolvanParamVariation::Constant;
-  }
-}
-
-// The parameter element of one input-property value.
-TTolvanParameterSpec SpecOf(const TSClass_InputPropertyValue& v) {
-  TTolvanParameterSpec p;
-  p.GUID = v.PropertyGUID();
-  const TSClass_InputProperty* def = v.PropertyDefinitions();
-  p.Name = def ? def->XMLName() : String();
-  p.UseInObjectIds = v.UseInAnalysisName();
-  p.Automatic = v.AutomaticValue();
-  p.Variation = VariationOf(v.VariationType());
-  p.Value = v.InputValue();
-  p.ValueList = v.InputValueList();
-  p.IncrementStart = v.IncrementStart();
-  p.IncrementEnd = v.IncrementEnd();
-  p.Increment = v.Increment();
-  switch (def ? def->PropertyType() : iptp_numeric) {
-    case iptp_numeric:
-      p.PropertyType = TTolvanParamPropertyType::Numeric;
-      p.Decimals = v.UnitDependedDecimals();
-      p.UnitShortName = v.GetCurrentUnitAbbreviation();
-      break;
-    case iptp_text: {
-      p.PropertyType = TTolvanParamPropertyType::Text;
-      const TSClass_InputPropertyString* text = def->StringDefinitions();
-      const TInpPropTp kind = text ? text->PropertyType() : tipt_Simple;
-      p.IsEnum = kind != tipt_Simple;
-      // a dictionary property writes the codes of its long texts
-      if (kind == tipt_Dict) p.ValueList = v.GetCodesForStringValueList();
-      break;
-    }
-    case iptp_filename:
-      p.PropertyType = TTolvanParamPropertyType::FileName;
-      break;
-    default:
-      p.PropertyType = TTolvanParamPropertyType::Date;
-      break;
-  }
-  return p;
-}
-
 void AddValueParameters(TTolvanXmlOut& element, const TS_Stavix* values) {
-  const auto* set = dynamic_cast<const TSClass_InputPropertiesValues*>(values);
-  if (!set) return;
-  for (const TSClass_InputPropertyValue* v : set->EngineInputValues()) element.AddParameter(SpecOf(*v));
+  if (const auto* set = dynamic_cast<const TSClass_InputPropertiesValues*>(values)) set->TolvanXML(element);
 }
 
-// One element per ground unit of the ground mass: its ground type and
-// behaviour, its bottom and its values.
-void AddGroundUnits(TTolvanXmlOut& element, const TSClass_TolvanO_GroundMass& groundMass, const char16_t* name) {
-  const TSClass_TolvanO_GroundUnits* units = groundMass.TolvanO_GroundUnits();
-  for (int i = 0; units && i < units->Count(); ++i) {
-    const TSClass_TolvanO_GroundUnit* unit = units->Unit(i);
-    if (!unit) continue;
-    TTolvanXmlOut& u = element.Add(name);
-    u.Add(u"parameter").Set(u"name", u"groundType").Set(u"type", u"enum").Set(u"value", unit->GroundTypeName());
-    u.Add(u"parameter")
-        .Set(u"name", u"groundBehaviour")
-        .Set(u"type", u"enum")
-        .Set(u"value", unit->GroundBehaviourName());
-    if (const TSClass_InputPropertyValue* bottom = unit->BottomVariant()) u.AddParameter(SpecOf(*bottom));
-    AddValueParameters(u, unit->InputPropertiesValues());
-  }
-}
-
-// The model selections of an analysis: one parameter per model choice.
 void AddModelParameters(TTolvanXmlOut& element, const TSClass_TolvanO_Analyse& analyse) {
-  const TSClass_TolvanO_ModelNorms* norms = analyse.ModelNorms();
-  for (int i = 0; norms && i < norms->Count(); ++i) {
-    const auto* m = norms->ObjectAt(i) ? norms->ObjectAt(i)->As<TSClass_TolvanO_ModelNorm>() : nullptr;
-    if (!m) continue;
-    TTolvanXmlOut& p = element.Add(u"parameter");
-    p.Set(u"guid", m->ModelGUID()).Set(u"name", m->ModelNameXML());
-    if (m->UseNormInAnalysisName()) p.Set(u"use-in-object-ids", u"yes");
-    if (m->NormCount() < 2)
-      p.Set(u"value", m->NormNamesXML());
-    else
-      p.Set(u"variation", u"values").Set(u"values", m->NormNamesXML());
-    p.Set(u"type", u"enum");
-  }
+  if (const TSClass_TolvanO_ModelNorms* norms = analyse.ModelNorms()) norms->TolvanXML(element);
 }
 
 }  // namespace
@@ -934,36 +849,17 @@ std::unique_ptr<TTolvanXmlOut> TSClass_TolvanO_AnalyseExecute::BuildInputDocumen
     if (!project) break;
     auto found = TS_Stavix::CreateRoot(TS_Stavix::StaticClassInfo());
     project->TOLVAN_ReadObjects(u"G1GRGRM", *found, false, guid, 0);
-    auto* gm = found->Count() > 0 && found->ObjectAt(0) ? found->ObjectAt(0)->As<TSClass_TolvanO_GroundMass>() : nullptr;
-    if (!gm) continue;
-    TTolvanXmlOut& g = masses.Add(u"GroundmassModelGenerator");
-    if (UseGroundMassInAnalysisName()) g.Set(u"use-in-object-ids", u"yes");
-    g.Set(u"name", gm->Name()).Set(u"guid", gm->GUID());
-    AddValueParameters(g, gm->GroundModelPropertiesValues());
-    AddGroundUnits(g, *gm, u"GroundUnitGenerator");
+    if (auto* gm = found->Count() > 0 && found->ObjectAt(0) ? found->ObjectAt(0)->As<TSClass_TolvanO_GroundMass>() : nullptr)
+      gm->TolvanXML(masses, UseGroundMassInAnalysisName(), false);
   }
   TTolvanXmlOut& actions = doc->Add(u"ActionGenerators");
   for (const String& guid : SplitInputPropertyList(ActionGUIDs())) {
     if (!project) break;
     auto found = TS_Stavix::CreateRoot(TS_Stavix::StaticClassInfo());
     project->TOLVAN_ReadObjects(u"G1GRACTN", *found, false, guid, 0);
-    auto* fd = found->Count() > 0 && found->ObjectAt(0) ? found->ObjectAt(0)->As<TSClass_TolvanO_Foundation>() : nullptr;
-    const TSClass_Tolvan_FoundationType* type = fd ? fd->GetFoundationType() : nullptr;
-    if (!type) continue;  // a foundation without a known type is left out
-    TTolvanXmlOut& a = actions.Add(u"ActionGenerator");
-    if (UseActionInAnalysisName()) a.Set(u"use-in-object-ids", u"yes");
-    a.Set(u"name", fd->Name()).Set(u"guid", fd->GUID());
-    a.Add(u"parameter")
-        .Set(u"guid", type->GUID())
-        .Set(u"name", type->XMLParameterName())
-        .Set(u"type", u"enum")
-        .Set(u"value", type->XMLName());
-    AddValueParameters(a, fd->InputPropertiesValues());
-    if (type->HasSections()) {
-      String sectionName = type->SectionsName();
-      sectionName.erase(std::remove(sectionName.begin(), sectionName.end(), u' '), sectionName.end());
-      for (TS_Stavix* section : fd->SectionSets()) AddValueParameters(a.Add(sectionName), section);
-    }
+    // a foundation without a known type writes nothing
+    if (auto* fd = found->Count() > 0 && found->ObjectAt(0) ? found->ObjectAt(0)->As<TSClass_TolvanO_Foundation>() : nullptr)
+      fd->TolvanXML(actions, UseActionInAnalysisName(), false);
   }
   if (post) {
     TTolvanXmlOut& results = doc->Add(u"AnalysisResults");
@@ -1010,32 +906,18 @@ void TSClass_TolvanO_AnalyseExecute::AddResultForm(TSClass_DatabaseProject& proj
   AddModelParameters(a, *analyse);
   AddValueParameters(a, result->InputPropertiesValues());
   // the first ground mass and the first foundation of the result
-  const auto addObject = [&](const char16_t* objectType, const char16_t* element, const String& guid) {
+  const auto addObject = [&](const char16_t* objectType, const String& guid) {
     if (guid.empty()) return;
     auto objects = TS_Stavix::CreateRoot(TS_Stavix::StaticClassInfo());
     project.TOLVAN_ReadObjects(objectType, *objects, false, guid, 0);
     TS_Stavix* data = objects->Count() > 0 ? objects->ObjectAt(0) : nullptr;
-    if (auto* gm = data ? data->As<TSClass_TolvanO_GroundMass>() : nullptr) {
-      TTolvanXmlOut& g = form.Add(element);
-      g.Set(u"variation", gm->VariationName()).Set(u"tree-name", gm->TreeName()).Set(u"full-name", gm->FullName());
-      g.Set(u"name", gm->Name()).Set(u"guid", gm->GUID());
-      AddValueParameters(g, gm->GroundModelPropertiesValues());
-      AddGroundUnits(g, *gm, u"GroundUnit");
-    } else if (auto* fd = data ? data->As<TSClass_TolvanO_Foundation>() : nullptr) {
-      TTolvanXmlOut& f = form.Add(element);
-      f.Set(u"variation", fd->VariationName()).Set(u"tree-name", fd->TreeName()).Set(u"full-name", fd->FullName());
-      f.Set(u"name", fd->Name()).Set(u"guid", fd->GUID());
-      AddValueParameters(f, fd->InputPropertiesValues());
-      if (const TSClass_Tolvan_FoundationType* ft = fd->GetFoundationType(); ft && ft->HasSections()) {
-        String sectionName = ft->SectionsName();
-        sectionName.erase(std::remove(sectionName.begin(), sectionName.end(), u' '), sectionName.end());
-        sectionName = Ext_Str::ReplaceAll(sectionName, u"Generator", u"");
-        for (TS_Stavix* section : fd->SectionSets()) AddValueParameters(f.Add(sectionName), section);
-      }
-    }
+    if (auto* gm = data ? data->As<TSClass_TolvanO_GroundMass>() : nullptr)
+      gm->TolvanXML(form, false, true);
+    else if (auto* fd = data ? data->As<TSClass_TolvanO_Foundation>() : nullptr)
+      fd->TolvanXML(form, false, true);
   };
-  addObject(u"G1GRGRM", u"GroundmassModel", result->FirstGroundMassGUID());
-  addObject(u"G1GRACTN", u"Action", result->FirstActionGUID());
+  addObject(u"G1GRGRM", result->FirstGroundMassGUID());
+  addObject(u"G1GRACTN", result->FirstActionGUID());
   AddResultDataSet(*object, item.Add(u"DataSet"));
 }
 

@@ -200,6 +200,8 @@ class TSClass_TolvanO_AnalyseExecute : public TS_Stavix, public ITolvanAnalysisO
   void SObjectClassData_SetVersion() override;
   void SObjectClassData_PrepareForGraphic() override;
   void AfterAddCollectionItem() override;
+  // The tree shows the analyses.
+  void TreeViewUI_CreateChildNodes() override;
 
   // --- stored properties ---
   String GUID() const { return GetPVString(1); }

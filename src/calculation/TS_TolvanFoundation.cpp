@@ -8,6 +8,7 @@
 #include "calculation/TS_InputProperty.h"
 #include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanConfig.h"
+#include "calculation/TS_TolvanEngineXML.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -98,6 +99,37 @@ TSClass_Tolvan_FoundationType* TSClass_TolvanO_Foundation::GetFoundationType() c
   const TSClass_Tolvan_FoundationClasses* classes = config ? config->Tolvan_FoundationClasses() : nullptr;
   return classes ? classes->FoundFoundationType(FoundationTypeGUID()) : nullptr;
 }
+void TSClass_TolvanO_Foundation::TolvanXML(TTolvanXmlOut& parentNode, bool useActionInAnalysisName,
+                                           bool writeAnalysisResult) const {
+  const TSClass_Tolvan_FoundationType* type = GetFoundationType();
+  if (!type) return;
+  TTolvanXmlOut& a = parentNode.Add(writeAnalysisResult ? u"Action" : u"ActionGenerator");
+  if (writeAnalysisResult)
+    a.Set(u"variation", VariationName()).Set(u"tree-name", TreeName()).Set(u"full-name", FullName());
+  else if (useActionInAnalysisName)
+    a.Set(u"use-in-object-ids", u"yes");
+  a.Set(u"name", Name()).Set(u"guid", GUID());
+  a.Add(u"parameter")
+      .Set(u"guid", type->GUID())
+      .Set(u"name", type->XMLParameterName())
+      .Set(u"type", u"enum")
+      .Set(u"value", type->XMLName());
+  if (const TSClass_InputPropertiesValues* values = InputPropertiesValues()) values->TolvanXML(a);
+  if (!type->HasSections()) return;
+  // the sections' element: the type's name for them without blanks (and,
+  // in a result, without the word "Generator")
+  String sectionName = type->SectionsName();
+  sectionName.erase(std::remove(sectionName.begin(), sectionName.end(), u' '), sectionName.end());
+  if (writeAnalysisResult) sectionName = Ext_Str::ReplaceAll(sectionName, u"Generator", u"");
+  for (const TSClass_InputPropertiesValues* section : SectionSets()) section->TolvanXML(a.Add(sectionName));
+}
+
+void TSClass_TolvanO_Foundation::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (IsGenerator()) TreeViewUI_AddChildClass(TolvanO_Analyses());
+  if (TypeHasSections()) TreeViewUI_AddChildClass(SubInputPropertyValues());
+}
+
 bool TSClass_TolvanO_Foundation::TypeHasSections() const {
   const TSClass_Tolvan_FoundationType* t = GetFoundationType();
   return t && t->GetPVBoolean(6);

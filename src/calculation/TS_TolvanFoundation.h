@@ -20,6 +20,7 @@ class DeviceContext;
 }
 struct TRect;
 class TSClass_InputPropertiesValuesCollection;
+class TTolvanXmlOut;
 
 // The foundation type that converts stored spudcans without analyses.
 inline constexpr char16_t kTolvanSpudcanGUID[] = u"{80E96BE2-3C89-42E6-9501-B970EE9F043D}";
@@ -60,6 +61,9 @@ class TSClass_TolvanO_Foundation : public TS_Stavix, public ITolvanAnalysisOwner
   String SObjectClassData_GetVersion() const override;
   void SObjectClassData_SetVersion() override;
   void AfterAddCollectionItem() override;
+  // The tree shows, for a generator, the analyses, and the sections when
+  // the type has sections.
+  void TreeViewUI_CreateChildNodes() override;
 
   // --- stored ---
   String Name() const { return GetPVString(1); }
@@ -106,6 +110,11 @@ class TSClass_TolvanO_Foundation : public TS_Stavix, public ITolvanAnalysisOwner
   void PrepareOldSpudcans();
   void SetupUnitSystem();
   void RefreshFieldContentOnSVObject();
+  // Writes the foundation into the engine input: an ActionGenerator element
+  // (use-in-object-ids when asked), or as a result an Action element with
+  // its engine names, each with the foundation-type parameter, the values
+  // and one element per section; nothing without a known foundation type.
+  void TolvanXML(TTolvanXmlOut& parentNode, bool useActionInAnalysisName, bool writeAnalysisResult) const;
   // The spudcan schematic for the options (Algorithms of the preview).
   TTolvanSpudcanPreview BuildSpudcanPreview(TStavixClassPreviewOptions options) const;
   // Draws the spudcan schematic fitted into the rectangle when the type's

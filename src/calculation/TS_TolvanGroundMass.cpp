@@ -9,6 +9,7 @@
 #include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanConfig.h"
 #include "calculation/TS_TolvanDefinitions.h"
+#include "calculation/TS_TolvanEngineXML.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -561,6 +562,39 @@ void TSClass_TolvanO_GroundMass::RefreshFieldContentOnSVObject() {
     o->TABLES_SpecialCalcBeforeSave(uint8_t(TPJO_ImportLOCOption::ilo_BaseEdit));
   }
 }
+void TSClass_TolvanO_GroundMass::TolvanXML(TTolvanXmlOut& parentNode, bool useInObjectIds, bool writeAsResult) const {
+  TTolvanXmlOut& g = parentNode.Add(writeAsResult ? u"GroundmassModel" : u"GroundmassModelGenerator");
+  if (writeAsResult)
+    g.Set(u"variation", VariationName()).Set(u"tree-name", TreeName()).Set(u"full-name", FullName());
+  else if (useInObjectIds)
+    g.Set(u"use-in-object-ids", u"yes");
+  g.Set(u"name", Name()).Set(u"guid", GUID());
+  if (const TSClass_InputPropertiesValues* values = GroundModelPropertiesValues()) values->TolvanXML(g);
+  // one element per ground unit: its ground type and behaviour, its bottom and its values
+  const TSClass_TolvanO_GroundUnits* units = TolvanO_GroundUnits();
+  for (int i = 0; units && i < units->Count(); ++i) {
+    const TSClass_TolvanO_GroundUnit* unit = units->Unit(i);
+    if (!unit) continue;
+    TTolvanXmlOut& u = g.Add(writeAsResult ? u"GroundUnit" : u"GroundUnitGenerator");
+    u.Add(u"parameter").Set(u"name", u"groundType").Set(u"type", u"enum").Set(u"value", unit->GroundTypeName());
+    u.Add(u"parameter")
+        .Set(u"name", u"groundBehaviour")
+        .Set(u"type", u"enum")
+        .Set(u"value", unit->GroundBehaviourName());
+    if (const TSClass_InputPropertyValue* bottom = unit->BottomVariant()) bottom->TolvanXML(u);
+    if (const TSClass_InputPropertiesValues* values = unit->InputPropertiesValues()) values->TolvanXML(u);
+  }
+}
+
+void TSClass_TolvanO_GroundMass::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (IsGenerator()) {
+    if (HasCoordinates) TreeViewUI_AddChildClass(Coordinates.get());
+    TreeViewUI_AddChildClass(TolvanO_Analyses());
+  }
+  TreeViewUI_AddChildClass(TolvanO_GroundUnits());
+}
+
 bool TSClass_TolvanO_GroundMass::ClassIsValid(TTS_ValidInfo& info) {
   if (!IsGenerator()) return true;
   TS_Stavix* analyses = TolvanO_Analyses();

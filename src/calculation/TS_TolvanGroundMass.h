@@ -21,6 +21,7 @@ class TTS_ValidInfo;
 class TSClass_InputPropertiesValues;
 class TSClass_InputPropertyValue;
 class TSClass_InputPropertyRefs;
+class TTolvanXmlOut;
 
 // Class ids of the calculation objects and of the value classes they hold.
 inline constexpr uint16_t kClassIdTolvanGroundUnit = 802;
@@ -156,6 +157,9 @@ class TSClass_TolvanO_GroundMass : public TS_Stavix, public ITolvanAnalysisOwner
   String SObjectClassData_GetVersion() const override;
   void SObjectClassData_SetVersion() override;
   void AfterAddCollectionItem() override;
+  // The tree shows, for a generator, the coordinates node (when it has
+  // coordinates) and the analyses, then always the ground units.
+  void TreeViewUI_CreateChildNodes() override;
 
   // --- stored ---
   String Name() const { return GetPVString(1); }
@@ -193,6 +197,11 @@ class TSClass_TolvanO_GroundMass : public TS_Stavix, public ITolvanAnalysisOwner
   void PrepareGroundUnitProperties();
   void SetupUnitSystem();
   void RefreshFieldContentOnSVObject();
+  // Writes the ground mass into the engine input: a GroundmassModelGenerator
+  // element (use-in-object-ids when asked) with GroundUnitGenerator units,
+  // or as a result a GroundmassModel element with its engine names and
+  // GroundUnit units.
+  void TolvanXML(TTolvanXmlOut& parentNode, bool useInObjectIds, bool writeAsResult) const;
   bool ClassIsValid(TTS_ValidInfo& info);
   // The check tidies what it checks, so the base's const entry point runs it
   // on the object itself.

@@ -31,6 +31,8 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMsg.h"
+#include "core/TSE_ViewHandlers.h"
+#include "dictionaries/TS_Dictionary.h"
 #include "measurements/TS_DynamicMeasurementData.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
@@ -623,6 +625,159 @@ TEST_F(TolvanExecute, EngineMessagesAreOfferedInADialog) {
   EXPECT_EQ(exe.ExecuteAnalyse(String(), options_), 2);
   ASSERT_EQ(yes.Dialogs.size(), 1u);
   EXPECT_EQ(yes.Dialogs[0].DlgType, TMsgDlgType::mtWarning);
+}
+
+}  // namespace
+}  // namespace stavix::calctest
+
+
+namespace stavix::calctest {
+namespace {
+
+// The objects a tree view shows under the object's node.
+std::vector<TS_Stavix*> TreeChildren(TS_Stavix& object) {
+  TSE_MemoryTreeViewHandler view;
+  object.TreeViewUI_AddRootClassTree(&view);
+  std::vector<TS_Stavix*> out;
+  if (const TSE_TreeNode* root = view.Root.FirstChild())
+    for (const auto& c : root->Children) out.push_back(c->Data);
+  // the view ends here: nothing may keep a node of it
+  for (TS_Stavix* c : out)
+    if (c) c->TreeViewUI_ClearConnection();
+  object.TreeViewUI_ClearConnection();
+  return out;
+}
+
+TEST_F(TolvanExecute, TreesShowTheChildrenTheirObjectsName) {
+  TSClass_TolvanO_AnalyseExecute& exe = Execution();
+  EXPECT_EQ(TreeChildren(exe), std::vector<TS_Stavix*>{exe.TolvanO_Analyses()});
+
+  auto gmObject = LoadObject(GroundMassID);
+  auto* gm = ClassDataAs<TSClass_TolvanO_GroundMass>(*gmObject);
+  ASSERT_NE(gm, nullptr);
+  EXPECT_EQ(TreeChildren(*gm), (std::vector<TS_Stavix*>{gm->TolvanO_Analyses(), gm->TolvanO_GroundUnits()}));
+  gm->HasCoordinates = true;
+  EXPECT_EQ(TreeChildren(*gm), (std::vector<TS_Stavix*>{gm->Coordinates.get(), gm->TolvanO_Analyses(),
+                                                         gm->TolvanO_GroundUnits()}));
+  // a result shows its ground units only
+  auto result = TS_Stavix::CreateRoot<TSClass_TolvanO_GroundMass>();
+  EXPECT_EQ(TreeChildren(*result), std::vector<TS_Stavix*>{result->TolvanO_GroundUnits()});
+
+  auto fdObject = LoadObject(FoundationID);
+  auto* fd = ClassDataAs<TSClass_TolvanO_Foundation>(*fdObject);
+  ASSERT_NE(fd, nullptr);
+  ASSERT_TRUE(fd->TypeHasSections());
+  EXPECT_EQ(TreeChildren(*fd), (std::vector<TS_Stavix*>{fd->TolvanO_Analyses(), fd->SubInputPropertyValues()}));
+  fd->SetFoundationTypeGUID(u"{00000000-0000-0000-0000-000000000000}");
+  EXPECT_EQ(TreeChildren(*fd), std::vector<TS_Stavix*>{fd->TolvanO_Analyses()});
+
+  TSClass_Tolvan_Analyse* definition = config_->Config()->FindAnalyse(kAnalyseBase);
+  EXPECT_EQ(TreeChildren(*definition), (std::vector<TS_Stavix*>{definition->PropertyRefs(), definition->Models(),
+                                                                 definition->ParameterTranslations()}));
+  definition->SetAnalysisProcessType(tanltp_postprocessing);
+  EXPECT_EQ(TreeChildren(*definition), (std::vector<TS_Stavix*>{definition->PropertyRefs(),
+                                                                 definition->ExeResultTypes(),
+                                                                 definition->ParameterTranslations()}));
+
+  TSClass_InputProperty* depth = config_->Config()->InputProperties()->FindByGUID(kPropDepth);
+  ASSERT_NE(depth, nullptr);
+  EXPECT_EQ(TreeChildren(*depth), (std::vector<TS_Stavix*>{depth->NumericsDefinitions(), depth->Dependencies()}));
+  // the unit definitions: the main one first
+  const std::vector<TS_Stavix*> numerics = TreeChildren(*depth->NumericsDefinitions());
+  ASSERT_EQ(numerics.size(), size_t(depth->NumericsDefinitions()->Count()) + 1);
+  EXPECT_EQ(numerics[0], depth->NumericDefinitions());
+  TSClass_InputProperty* soil = config_->Config()->InputProperties()->FindByGUID(kPropSoil);
+  ASSERT_NE(soil, nullptr);
+  EXPECT_EQ(TreeChildren(*soil), (std::vector<TS_Stavix*>{soil->StringDefinitions(), soil->Dependencies()}));
+  EXPECT_TRUE(TreeChildren(*soil->StringDefinitions()).empty());
+  soil->StringDefinitions()->SetPropertyType(tipt_Dict);
+  EXPECT_EQ(TreeChildren(*soil->StringDefinitions()), std::vector<TS_Stavix*>{soil->StringDefinitions()->Dictionary()});
+  TSClass_InputProperty* file = config_->Config()->InputProperties()->FindByGUID(kPropResultFile);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(TreeChildren(*file), (std::vector<TS_Stavix*>{file->FileNameDefinitions(), file->Dependencies()}));
+}
+
+}  // namespace
+}  // namespace stavix::calctest
+
+namespace stavix::calctest {
+namespace {
+
+// Each object writes its own part of the engine input.
+TEST_F(TolvanExecute, ObjectsWriteTheirEngineInputElements) {
+  auto gmObject = LoadObject(GroundMassID);
+  auto* gm = ClassDataAs<TSClass_TolvanO_GroundMass>(*gmObject);
+  ASSERT_NE(gm, nullptr);
+  ASSERT_NE(gm->TolvanO_GroundUnits()->UserInsertUnit(-1), nullptr);
+  gm->SetTreeName(u"GM tree");
+  auto fdObject = LoadObject(FoundationID);
+  auto* fd = ClassDataAs<TSClass_TolvanO_Foundation>(*fdObject);
+  ASSERT_NE(fd, nullptr);
+  fd->SetTreeName(u"FD tree");
+  fd->SubInputPropertyValues()->AddClassToCollection(TSClass_InputPropertiesValues::StaticClassInfo());
+  struct Case {
+    const char* name;
+    bool foundation, useInIds, result;
+    const char* element;
+    const char* unitOrSection;  // the element of a unit or a section
+  } cases[] = {
+      {"ground mass generator", false, true, false, "GroundmassModelGenerator", "GroundUnitGenerator"},
+      {"ground mass result", false, true, true, "GroundmassModel", "GroundUnit"},
+      {"foundation generator", true, true, false, "ActionGenerator", "Layersections"},
+      {"foundation result", true, false, true, "Action", "Layersections"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTolvanXmlOut root(u"root");
+    if (c.foundation)
+      fd->TolvanXML(root, c.useInIds, c.result);
+    else
+      gm->TolvanXML(root, c.useInIds, c.result);
+    const auto doc = ParseTolvanXml(reinterpret_cast<const uint8_t*>(TolvanXmlText(root).data()),
+                                    TolvanXmlText(root).size(), u"root");
+    ASSERT_EQ(doc->Children.size(), 1u);
+    const TTolvanXmlNode& e = *doc->Children[0];
+    EXPECT_EQ(ToUtf8(e.Name), c.element);
+    EXPECT_EQ(e.HasAttr(u"use-in-object-ids"), c.useInIds && !c.result);
+    EXPECT_EQ(e.HasAttr(u"tree-name"), c.result);
+    if (c.result) EXPECT_EQ(ToUtf8(e.Attr(u"tree-name")), c.foundation ? "FD tree" : "GM tree");
+    EXPECT_EQ(ToUtf8(e.Attr(u"guid")), ToUtf8(c.foundation ? fd->GUID() : gm->GUID()));
+    EXPECT_NE(e.Child(FromUtf8(c.unitOrSection)), nullptr);
+    if (c.foundation) {
+      // the foundation type comes first
+      ASSERT_FALSE(e.Children.empty());
+      EXPECT_EQ(ToUtf8(e.Children[0]->Attr(u"guid")), ToUtf8(kFoundationTypeStrip));
+    } else {
+      const TTolvanXmlNode* unit = e.Child(FromUtf8(c.unitOrSection));
+      ASSERT_NE(unit, nullptr);
+      ASSERT_FALSE(unit->Children.empty());
+      EXPECT_EQ(ToUtf8(unit->Children[0]->Attr(u"name")), "groundType");
+    }
+  }
+  // a foundation of an unknown type writes nothing
+  fd->SetFoundationTypeGUID(u"{00000000-0000-0000-0000-000000000000}");
+  TTolvanXmlOut root(u"root");
+  fd->TolvanXML(root, true, false);
+  EXPECT_TRUE(root.Children.empty());
+
+  // a value and the model selections of an analysis
+  TSClass_TolvanO_AnalyseExecute& exe = Execution();
+  auto* values = dynamic_cast<TSClass_InputPropertiesValues*>(exe.InputPropertiesValues());
+  ASSERT_NE(values, nullptr);
+  TTolvanXmlOut set(u"set");
+  values->TolvanXML(set);
+  ASSERT_FALSE(set.Children.empty());
+  TTolvanXmlOut one(u"one");
+  values->GetPropertyValueByGUID(kPropDepth)->TolvanXML(one);
+  ASSERT_EQ(one.Children.size(), 1u);
+  EXPECT_EQ(ToUtf8(one.Children[0]->Name), "parameter");
+  TSClass_TolvanO_Analyse* analyse = exe.TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>()->FindAnalyse(kAnalyseBase);
+  analyse->PrepareModelNorms(false);
+  ASSERT_GT(analyse->ModelNorms()->Count(), 0);
+  TTolvanXmlOut models(u"models");
+  analyse->ModelNorms()->TolvanXML(models);
+  ASSERT_EQ(int(models.Children.size()), analyse->ModelNorms()->Count());
+  EXPECT_EQ(ToUtf8(models.Children[0]->Name), "parameter");
 }
 
 }  // namespace
