@@ -16,8 +16,10 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
 #include "core/TS_StringList.h"
+#include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
+#include "service/TS_MessageStack.h"
 
 namespace stavix {
 
@@ -196,6 +198,19 @@ void TSClass_DatabaseProject::OBJECT_LoadByID(TPJO_LocationObject& object, int32
   LOCREG_ReadInfo(int16_t(locationID), {TPJ_LocRegLoad::lrlLOC}, unitType);
   OBJECT_Load(object, locationID, options, skip, load, unitType, LOCRegInfo->OptParam(), LOCRegInfo->PhysFile(),
               LOCRegInfo->LocType());
+}
+
+void TSClass_DatabaseProject::OBJECT_LoadWithoutDataSequenceData(TPJO_LocationObject& object, int32_t locationID,
+                                                                 bool parentIsGroup, const String& parentNodeName,
+                                                                 TObjectLoadOptions options, TUnitType unitType) {
+  // (the progress of the two steps has no display in the service)
+  TTableTypeSet skip;
+  skip.set(11);
+  OBJECT_LoadByID(object, locationID, options, skip, TTableTypeSet(), unitType);
+  if (parentNodeName.empty()) return;
+  const TSClass_UserRights* rights = NeedDatabase().FUserRights();
+  if (rights && object.LocationDefinitions())
+    object.LocationDefinitions()->SetUserRightTableOptions(*rights, String(), parentNodeName, parentIsGroup);
 }
 
 void TSClass_DatabaseProject::OBJECT_LoadFromDatabase(TPJO_LocationObject& object, const TTableTypeSet& load,

@@ -323,6 +323,12 @@ class TSClass_DatabaseProject : public TS_Stavix {
                        const TTableTypeSet& load) {
     OBJECT_LoadByID(object, locationID, 0, skip, load, TUnitType::tuc_original);
   }
+  // Loads the location without its data-sequence values (tables of type 11);
+  // with a parent node name, the object's definitions then take the table
+  // options that the user rights give for that group or query node.
+  void OBJECT_LoadWithoutDataSequenceData(TPJO_LocationObject& object, int32_t locationID, bool parentIsGroup,
+                                          const String& parentNodeName, TObjectLoadOptions options,
+                                          TUnitType unitType);
   void OBJECT_LoadFromDatabase(TPJO_LocationObject& object, const TTableTypeSet& load, const String& pathRoot,
                                const TTableTypeSet& skip);
   // Saves the changed tables in one transaction; raises 2017 on an error.

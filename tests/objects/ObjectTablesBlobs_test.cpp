@@ -12,6 +12,11 @@
 #include "database/SDO_CORE_Records.h"
 #include "database/SDO_CORE_Trace.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "projectstore/PJO_Database.h"
+#include "projectstore/PJO_LocReg.h"
+#include "service/TS_MessageStack.h"
 
 namespace stavix {
 namespace {
@@ -294,6 +299,43 @@ TEST_P(ObjectTables, AnObjectLoadedWithoutItsValuesKeepsTheStoredOnes) {
   auto back = Load(7);
   EXPECT_EQ(ToUtf8(back->TABLES_FindTable(u"TSREG")->GetRecord(0)->GetValue(u"SNDNAME")), "renamed");
   EXPECT_EQ(Values(*back).size(), 6u);
+}
+
+// Loaded without its data-sequence values, through its register entry; a
+// parent node brings the table options its user rights give.
+TEST_P(ObjectTables, LoadingWithoutDataSequenceValuesTakesTheNodesTableRights) {
+  auto o = NewSounding(8);
+  project->OBJECT_Save(*o, 0);
+  TPJO_LocRegObjectData v;
+  v.ProjectID = u"PRJ001";
+  v.LocationID = 8;
+  v.ObjectType = kSndType;
+  v.InvID = u"PRJ0010008LOC000";
+  v.LongName = u"Sounding";
+  v.ShortName = u"S8";
+  project->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, v);
+  TS_Stavix* right = db->FUserRights()->AddClassToCollection(TSClass_UserRight::StaticClassInfo());
+  right->SetPVInt32(3, 1);
+  right->SetPVString(7, u"Group=ADMIN");
+  right->SetPVString(5, u"TSPRB=48");
+  struct Case {
+    const char16_t* node;
+    bool group;
+    uint32_t rightBits;
+  };
+  for (const Case& c : {Case{u"", true, 0}, Case{u"ADMIN", false, 0}, Case{u"ADMIN", true, 48}}) {
+    auto loaded = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    project->OBJECT_LoadWithoutDataSequenceData(*loaded, 8, c.group, c.node, 0, TUnitType::tuc_original);
+    EXPECT_FALSE(loaded->DataSeqDataLoaded);
+    EXPECT_EQ(loaded->TABLES_FindTable(u"TSVAL"), nullptr);
+    ASSERT_NE(loaded->TABLES_FindTable(u"TSREG"), nullptr);
+    EXPECT_EQ(loaded->TABLES_FindTable(u"TSREG")->RecordCount(), 2);
+    const uint32_t options =
+        loaded->LocationDefinitions()->TableStructureByDescriptor(u"TSPRB")->Description()->Tab_Opt();
+    EXPECT_EQ(options & 0xF0u, c.rightBits) << ToUtf8(c.node) << " " << c.group;
+  }
+  EXPECT_ANY_THROW(project->OBJECT_LoadWithoutDataSequenceData(*TS_Stavix::CreateRoot<TSClass_StavixObject>(), 99,
+                                                                false, String(), 0, TUnitType::tuc_original));
 }
 
 // A sequence's BLOB holds "depth<TAB>value<CR><LF>" lines; an object loaded
