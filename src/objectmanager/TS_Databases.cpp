@@ -8,6 +8,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_Collections.h"
 #include "core/TS_ObjectPath.h"
+#include "core/TSE_ViewHandlers.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_DatabaseProjects.h"
@@ -280,6 +281,14 @@ void TSClass_Databases::GetDBNames(TSDO_DataBaseTypes kinds, std::vector<std::pa
     const uint8_t kind = uint8_t(item->SDODatabase->StavixDBType());
     if (kind <= 7 && ((kinds >> kind) & 1u)) list.emplace_back(item->DatabaseName(), item);
   }
+}
+
+void TSClass_Databases::ListViewUI_AddDatabases(TSE_CustomListViewHandler& handler, TSDO_DataBaseTypes kinds) {
+  std::vector<std::pair<String, TSClass_Database*>> list;
+  GetDBNames(kinds, list);
+  handler.BeginUpdate();
+  for (auto& entry : list) entry.second->ListViewUI_AddListItem(&handler, -1);
+  handler.EndUpdate();
 }
 
 // ================================================================ projects

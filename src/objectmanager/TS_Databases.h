@@ -14,6 +14,8 @@
 
 namespace stavix {
 
+class TSE_CustomListViewHandler;
+
 // A bit set over the connection kinds (bit n: TSDO_DataBaseType n).
 using TSDO_DataBaseTypes = uint8_t;
 inline constexpr TSDO_DataBaseTypes SDOKinds(TSDO_DataBaseType t) { return TSDO_DataBaseTypes(1u << uint8_t(t)); }
@@ -51,6 +53,9 @@ class TSClass_Databases : public TS_Stavix {
   void DeleteDataBase(const String& name);
   String GetUniqueDatabaseName(const String& name) const;
   void GetDBNames(TSDO_DataBaseTypes kinds, std::vector<std::pair<String, TSClass_Database*>>& list);
+  // Adds a list item for each database of those connection kinds, in
+  // registry order, filling the registry first when it is empty.
+  void ListViewUI_AddDatabases(TSE_CustomListViewHandler& handler, TSDO_DataBaseTypes kinds);
 
   // Inside a request: takes the request's connection of the named database
   // (opening it) while no lock is held, so that nothing later waits for a

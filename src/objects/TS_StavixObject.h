@@ -233,6 +233,8 @@ class TSClass_StavixObject : public TS_Stavix, public TPJO_LocationObject {
   bool TABLES_DrawStavixClass(StringView source, gfx::DeviceContext* drawDC, const TRect& destination) const;
   // records
   int TABLES_GetRecordCount(StringView descriptor) const;
+  // The same count, for callers that name the table by its descriptor.
+  int TABLES_GetRecordCountByDescriptor(StringView descriptor) const;
   bool TABLES_HasDataInSepzTable(int tableType) const;
   int TABLES_GetTypeDependedRecordCount(StringView descriptor, int32_t layerID) const;
   TSClass_Record* TABLES_GetRecord(StringView descriptor, int recordNr, int32_t layerID) const;

@@ -255,6 +255,10 @@ int TSClass_StavixObject::TABLES_GetRecordCount(StringView descriptor) const {
   return t ? t->RecordCount() : 0;
 }
 
+int TSClass_StavixObject::TABLES_GetRecordCountByDescriptor(StringView descriptor) const {
+  return TABLES_GetRecordCount(descriptor);
+}
+
 bool TSClass_StavixObject::TABLES_HasDataInSepzTable(int tableType) const {
   TSClass_Table* t = TABLES_FindTableByType(tableType);
   return t && t->RecordCount() > 0;

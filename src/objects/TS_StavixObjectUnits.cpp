@@ -89,13 +89,8 @@ void TSClass_StavixObject::UNITS_ConversionAfterLoad(const std::set<int>& aTabs)
     if (t->TableStructure()->Description()->HasClassData()) {
       // The boreholes of a ground description convert their own layers (the
       // layers of their samples included); other class data keep their units.
-      if (TS_Stavix* data = t->TableClassData())
-        if (data->IsClassType(kClassIdUGLObjectGroundDescription))
-          data->ProcessClass(TSClass_UGL_LayerData::StaticClassInfo(),
-                             [conversion](TS_Stavix* o, void*) {
-                               static_cast<TSClass_UGL_LayerData*>(o)->UnitConversion(conversion);
-                             },
-                             nullptr);
+      if (auto* gd = dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(t->TableClassData()))
+        gd->UGL_Boreholes()->UnitConversion(conversion);
       continue;
     }
     t->UnitConvert(LoadedUnitType, conversion);

@@ -332,9 +332,7 @@ const TSClass_UGL_Conf_TransStyleSheets* TSClass_UGL_Borehole::TranslationStyleP
   }
   if (!DescriptionTypeMacro().empty())
     if (TSClass_UGL_Conf_DescriptionType* dt = UGL_Config_DescriptionType()) style = dt->DescriptionTypeStylesheetRef();
-  const TSClass_UGL_Conf_TransStyleSheets* pair = nullptr;
-  if (!style.empty() && st->UGL_Conf_ExtendedTransStyleSheets())
-    pair = st->UGL_Conf_ExtendedTransStyleSheets()->FindStyleByName(style);
+  const TSClass_UGL_Conf_TransStyleSheets* pair = style.empty() ? nullptr : FindSpecialTranslationStyle(style);
   return pair ? pair : st->UGL_Conf_TransStyleSheets();
 }
 
@@ -448,6 +446,44 @@ void TSClass_UGL_Borehole::UGL_PrepareSamples() {
   if (UGLGroundDescriptionHooks().PrepareSamples) UGLGroundDescriptionHooks().PrepareSamples(*this);
 }
 
+uint16_t TSClass_UGL_Borehole::UGL_StandardGUID() const {
+  TSClass_UGL_Conf_Standard* st = UGL_Config_Standard();
+  return st ? st->GUID() : 0;
+}
+
+TUnitType TSClass_UGL_Borehole::UnitType() const {
+  auto* o = static_cast<TSClass_StavixObject*>(GetParentClass(TSClass_StavixObject::StaticClassInfo()));
+  return o && o->ShowImperialUnit ? TUnitType::tuc_imperial : TUnitType::tuc_metric;
+}
+
+void TSClass_UGL_Borehole::AfterAddCollectionItem() {
+  TSClass_UGL_Conf* c = UGL_Config();
+  if (c && c->HasDescriptionTypes())
+    if (auto* boreholes = dynamic_cast<TSClass_UGL_Boreholes*>(ParentStavix))
+      SetDescriptionTypeMacro(boreholes->GetFirstAvailableDescriptionType(ConfigDescriptor()));
+  UGL_PrepareSamples();
+}
+
+StavixPtr<TSClass_TableStructure> TSClass_UGL_Borehole::CreateLayerTableStructure() const {
+  TSClass_UGL_Conf* c = UGL_Config();
+  return c ? c->CreateLayerTableStructure(false) : nullptr;
+}
+
+void TSClass_UGL_Borehole::AddSpecialTranslationStyleFields(TSClass_FieldDefs& fields) const {
+  if (TSClass_UGL_Conf_Standard* st = UGL_Config_Standard()) st->AddSpecialTranslationStyleFields(fields);
+}
+
+TSClass_UGL_Conf_TransStyleSheets* TSClass_UGL_Borehole::FindSpecialTranslationStyle(StringView name) const {
+  TSClass_UGL_Conf_Standard* st = UGL_Config_Standard();
+  if (!st || !st->UGL_Conf_ExtendedTransStyleSheets()) return nullptr;
+  return st->UGL_Conf_ExtendedTransStyleSheets()->FindStyleByName(UpperCaseAscii(name));
+}
+
+void TSClass_UGL_Borehole::RemoveExistingDescriptionTypesFromList(std::vector<String>& list) const {
+  if (auto* boreholes = dynamic_cast<TSClass_UGL_Boreholes*>(ParentStavix))
+    boreholes->RemoveExistingDescriptionTypesFromList(list, this);
+}
+
 void TSClass_UGL_Boreholes::UGL_PrepareSamples() {
   for (int i = 0; i < Count(); ++i) Item(i)->UGL_PrepareSamples();
 }
@@ -501,8 +537,14 @@ bool TSClass_UGL_Boreholes::InvalidConfigFile() const {
   return false;
 }
 
-void TSClass_UGL_Boreholes::RefreshLayerGUIDS() {
-  for (int i = 0; i < Count(); ++i) Item(i)->RefreshLayerGUIDS();
+bool TSClass_UGL_Boreholes::HasLayerData() const {
+  if (Count() == 0 || !Item(0)->LayerData()) return false;
+  TSClass_UGL_Layers* layers = Item(0)->LayerData()->UGL_Layers();
+  return layers && layers->Count() > 0;
+}
+
+void TSClass_UGL_Boreholes::UnitConversion(TUnitConversionType conversion) {
+  for (int i = 0; i < Count(); ++i) Item(i)->UnitConversion(conversion);
 }
 
 void TSClass_UGL_ObjectGroundDescription::SObjectClassData_AfterLoad() { UGL_Boreholes()->UGL_PrepareSamples(); }

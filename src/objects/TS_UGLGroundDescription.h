@@ -30,6 +30,7 @@ class TSClass_UGL_Conf;
 class TSClass_UGL_Conf_Standard;
 class TSClass_UGL_Conf_DescriptionType;
 class TSClass_UGL_Conf_GroundType;
+class TSClass_UGL_Conf_GroundTypes;
 class TSClass_UGL_Conf_Property;
 class TSClass_UGL_Conf_PropertyLink;
 class TSClass_UGL_Conf_TransStyleSheet;
@@ -140,6 +141,19 @@ class TSClass_UGL_GroundType : public TS_Stavix {
   // The display text: the configuration ground type's localized name (or
   // empty without configuration ground type). Cached until refreshed.
   String ClassNameDescription() const;
+  // The display text of the ground type: the description template of its
+  // configuration ground type translated against the record (nullptr: a
+  // record made from the properties), with the localized name when there is
+  // no template, no location object above or the text is empty; empty
+  // without a configuration ground type.
+  String CreateClassNameDescriptionRecord(TSClass_Record* record) const;
+  // The ground types of the standard.
+  TSClass_UGL_Conf_GroundTypes* UGL_Conf_GroundTypes() const;
+  // The configuration ground type in use and the one of `newGuid`, and, when
+  // asked for, the GUIDs of the properties each links.
+  void GetActAndNewConfGroundType(uint16_t newGuid, TSClass_UGL_Conf_GroundType*& current,
+                                  std::vector<uint16_t>* newGuids, std::vector<uint16_t>* currentGuids,
+                                  TSClass_UGL_Conf_GroundType*& next) const;
   void CheckCalcDescription();
   void UGLXML(_xmlNode* parent, uint8_t translationId) const;
   void RefreshGUIDS();
@@ -383,6 +397,28 @@ class TSClass_UGL_Borehole : public TS_Stavix {
   void ClearAllDescriptionsAfterStandardChange();
   void RefreshLayerGUIDS();
   void UGL_PrepareSamples();
+  // The GUID of the standard the borehole uses; 0 without one.
+  uint16_t UGL_StandardGUID() const;
+  // Imperial when the location object above shows imperial units, else metric.
+  TUnitType UnitType() const;
+  // A borehole just added to a collection takes the first description type
+  // no other borehole uses (when the configuration has any), then follows the
+  // location object's samples.
+  void AfterAddCollectionItem() override;
+  // The configuration's layer table structure without the standard's
+  // properties; nullptr without a configuration.
+  StavixPtr<TSClass_TableStructure> CreateLayerTableStructure() const;
+  // Adds the fields of the standard's special translation styles; nothing
+  // without a standard.
+  void AddSpecialTranslationStyleFields(TSClass_FieldDefs& fields) const;
+  // The special style of the standard whose macro is the name in upper case;
+  // nullptr without one or without a standard.
+  TSClass_UGL_Conf_TransStyleSheets* FindSpecialTranslationStyle(StringView name) const;
+  // Converts the depths of the layers and of the sample layers.
+  void UnitConversion(TUnitConversionType conversion);
+  // Deletes from the list the full names of the description types the other
+  // boreholes of the collection use.
+  void RemoveExistingDescriptionTypesFromList(std::vector<String>& list) const;
 
   String FSampleGD_Config_Descriptor;
 };
@@ -405,7 +441,13 @@ class TSClass_UGL_Boreholes : public TS_Stavix {
   String GetFirstAvailableDescriptionType(StringView configDescriptor) const;
   void GetDescriptionTypesAsList(StringView configDescriptor, std::vector<String>& list) const;
   bool InvalidConfigFile() const;
+  // New GUIDs for the layers of every borehole and of its samples.
   void RefreshLayerGUIDS();
+  // Moves the INVIDs of every borehole's samples to the project and location.
+  void ChangeSamplesINVID(const String& projectID, int32_t locationID);
+  // True when the first borehole has at least one main layer.
+  bool HasLayerData() const;
+  void UnitConversion(TUnitConversionType conversion);
 };
 
 class TSClass_UGL_ObjectGroundDescription : public TS_Stavix {

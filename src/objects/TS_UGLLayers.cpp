@@ -301,11 +301,51 @@ String TSClass_UGL_GroundType::UGLClassData() const { return u"U\t" + IntToStr(G
 
 String TSClass_UGL_GroundType::ClassNameDescription() const {
   if (!FRuntimeClassNameDone) {
-    TSClass_UGL_Conf_GroundType* conf = UGL_Conf_GroundType();
-    FRuntimeClassNameDescription = conf ? conf->Name() : String();
+    FRuntimeClassNameDescription = CreateClassNameDescriptionRecord(nullptr);
     FRuntimeClassNameDone = true;
   }
   return FRuntimeClassNameDescription;
+}
+
+String TSClass_UGL_GroundType::CreateClassNameDescriptionRecord(TSClass_Record* record) const {
+  TSClass_UGL_Conf_GroundType* conf = UGL_Conf_GroundType();
+  if (!conf) return String();
+  TSClass_LocalizeStrings* names = conf->Name_LocalizeStrings();
+  const String name = names ? names->BuildUIString(TResourceLanguage::sstr_english, conf->Name()) : conf->Name();
+  auto* object = static_cast<TSClass_StavixObject*>(GetParentClass(TSClass_StavixObject::StaticClassInfo()));
+  if (!object || conf->ClassNameDescriptionMacro().empty()) return name;
+  StavixPtr<TSClass_TableStructure> structure = conf->GroundTypeTableStructureNeeded();
+  if (!structure) return name;
+  StavixPtr<TSClass_Record> own;
+  if (!record) {
+    own = CreateRuntimeStructureRecord(*structure);
+    record = own.get();
+  }
+  const String text = object->TRANSLATE_RecordData(conf->ClassNameDescriptionMacro(), record, structure.get(),
+                                                   TSVO_TransOpts{}, uint8_t(DataPreviewLanguage()));
+  return text.empty() ? name : text;
+}
+
+TSClass_UGL_Conf_GroundTypes* TSClass_UGL_GroundType::UGL_Conf_GroundTypes() const {
+  TSClass_UGL_Conf_Standard* st = UGL_Conf_Standard();
+  return st ? st->UGL_Conf_GroundTypes() : nullptr;
+}
+
+void TSClass_UGL_GroundType::GetActAndNewConfGroundType(uint16_t newGuid, TSClass_UGL_Conf_GroundType*& current,
+                                                        std::vector<uint16_t>* newGuids,
+                                                        std::vector<uint16_t>* currentGuids,
+                                                        TSClass_UGL_Conf_GroundType*& next) const {
+  TSClass_UGL_Conf_GroundTypes* types = UGL_Conf_GroundTypes();
+  current = types ? types->FindGroundType(GroundTypeGUID()) : nullptr;
+  next = types ? types->FindGroundType(newGuid) : nullptr;
+  auto linkGuids = [](const TSClass_UGL_Conf_GroundType* g, std::vector<uint16_t>* list) {
+    if (!list) return;
+    list->clear();
+    TSClass_UGL_Conf_PropertyLinks* links = g ? g->UGL_Conf_PropertyLinks() : nullptr;
+    for (int i = 0; links && i < links->Count(); ++i) list->push_back(links->Item(i)->GUID());
+  };
+  linkGuids(next, newGuids);
+  linkGuids(current, currentGuids);
 }
 
 void TSClass_UGL_GroundType::CheckCalcDescription() {

@@ -381,6 +381,32 @@ void TSClass_UGL_SampleData::UnitConversion(TUnitConversionType conversion) {
       data->UnitConversion(conversion);
 }
 
+void TSClass_UGL_Samples::RefreshLayerGUIDS() {
+  for (int i = 0; i < Count(); ++i)
+    if (TSClass_UGL_Layers* layers = Item(i) ? SampleLayers(*Item(i)) : nullptr)
+      for (int k = 0; k < layers->Count(); ++k)
+        if (TSClass_UGL_Layer* layer = layers->Item(k)) layer->RefreshGUIDS();
+}
+
+void TSClass_UGL_Borehole::UnitConversion(TUnitConversionType conversion) {
+  if (LayerData()) LayerData()->UnitConversion(conversion);
+  if (auto* samples = dynamic_cast<TSClass_UGL_SampleData*>(SampleData())) samples->UnitConversion(conversion);
+}
+
+void TSClass_UGL_Boreholes::RefreshLayerGUIDS() {
+  for (int i = 0; i < Count(); ++i) {
+    Item(i)->RefreshLayerGUIDS();
+    if (auto* data = dynamic_cast<TSClass_UGL_SampleData*>(Item(i)->SampleData()))
+      if (data->UGL_Samples()) data->UGL_Samples()->RefreshLayerGUIDS();
+  }
+}
+
+void TSClass_UGL_Boreholes::ChangeSamplesINVID(const String& projectID, int32_t locationID) {
+  for (int i = 0; i < Count(); ++i)
+    if (auto* data = dynamic_cast<TSClass_UGL_SampleData*>(Item(i)->SampleData()))
+      if (data->UGL_Samples()) data->UGL_Samples()->ChangeINVID(projectID, locationID);
+}
+
 String UGL_ChangedSampleINVID(const String& invID, const String& projectID, int32_t locationID) {
   const String tail = invID.size() > 10 ? invID.substr(10, 6) : String();
   return projectID + Ext_Str::IntToStrZeroPad(locationID, 4) + tail;

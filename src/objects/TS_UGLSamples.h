@@ -61,6 +61,8 @@ class TSClass_UGL_Samples : public TS_Stavix {
   TS_Stavix* GetLayerDataFromSample(const String& invID) const;
   // Each INVID := project id + location id in four digits + its characters 11 to 16.
   void ChangeINVID(const String& projectID, int32_t locationID);
+  // New GUIDs for the layers of every sample.
+  void RefreshLayerGUIDS();
   // Sorts the samples ascending by top.
   void SortByTop();
   // Follows the location object's samples (INVID with its sample record):

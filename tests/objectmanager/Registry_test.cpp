@@ -8,6 +8,7 @@
 #include "ObjectManagerTestSupport.h"
 #include "core/RequestScope.h"
 #include "core/StavixMessages.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_StringList.h"
 #include "projectstore/TS_DatabaseProjects.h"
 
@@ -45,6 +46,30 @@ TEST_F(RegistryFixture, ListsConfiguredDatabasesInNameOrderWithDuplicates) {
   EXPECT_EQ(ado[0].first, u"c");
   // the duplicate opens with the settings of its configured name
   EXPECT_TRUE(registry_->OpenDB(u"D [1]", String(), true, String())->IsOpen());
+}
+
+TEST_F(RegistryFixture, ListViewShowsTheDatabasesOfTheAskedKinds) {
+  // The registry is filled by the call itself.
+  TSE_MemoryListViewHandler view;
+  registry_->ListViewUI_AddDatabases(view, SDOKinds(TSDO_DataBaseType::ADO_DataBase));
+  std::vector<std::pair<String, TSClass_Database*>> ado;
+  registry_->GetDBNames(SDOKinds(TSDO_DataBaseType::ADO_DataBase), ado);
+  ASSERT_EQ(view.Count(), 2);
+  EXPECT_EQ(view.Item(0)->Caption, u"c");
+  EXPECT_EQ(view.Item(0)->Data, registry_->FindDataBaseItem(u"c"));
+  EXPECT_EQ(view.Item(1)->Caption, ado[1].first);
+  EXPECT_EQ(view.Item(1)->Data, ado[1].second);
+  EXPECT_EQ(view.UpdateLevel, 0);
+  // Every kind: every database, in registry order, appended to what is there.
+  const TSDO_DataBaseTypes all = TSDO_DataBaseTypes(0xFF);
+  registry_->ListViewUI_AddDatabases(view, all);
+  ASSERT_EQ(view.Count(), 2 + registry_->Count());
+  for (int i = 0; i < registry_->Count(); ++i)
+    EXPECT_EQ(view.Item(2 + i)->Caption, registry_->Item(i)->DatabaseName());
+  // No kind: nothing.
+  TSE_MemoryListViewHandler none;
+  registry_->ListViewUI_AddDatabases(none, TSDO_DataBaseTypes(0));
+  EXPECT_EQ(none.Count(), 0);
 }
 
 TEST_F(RegistryFixture, UniqueDatabaseNames) {

@@ -156,5 +156,50 @@ TEST_F(LayerTextsGround, GroundUnitsOfDataDepths) {
   EXPECT_EQ(none->RecordCount(), 0);
 }
 
+TEST_F(LayerTextsGround, AGroundTypeShowsItsDescriptionTemplate) {
+  TSClass_UGL_Borehole& b = GroundDescription();
+  TSClass_UGL_Conf_GroundType* clay =
+      UGLConfigs()->FindUGL(u"LAYGD")->UGL_Conf_Standards()->Item(0)->UGL_Conf_GroundTypes()->FindGroundType(5);
+  ASSERT_NE(clay, nullptr);
+  TSClass_UGL_GroundType* g = b.LayerData()->UGL_Layers()->Item(1)->UGL_Description()->MainGroundType();
+  g->SetGroundTypeGUID(5);
+  g->PrepareNeededProperties(5, true);
+  g->SetPropertyValue(7, u"stones");
+  // Without a template: the name.
+  EXPECT_EQ(g->CreateClassNameDescriptionRecord(nullptr), u"Clay");
+  // The template is translated against the ground type's properties, or
+  // against the record given.
+  clay->SetClassNameDescriptionMacro(u"Clay with $7$");
+  EXPECT_EQ(g->CreateClassNameDescriptionRecord(nullptr), u"Clay with stones");
+  StavixPtr<TSClass_TableStructure> structure;
+  StavixPtr<TSClass_Record> record;
+  ASSERT_TRUE(g->CreateStructureAndRuntimeRecord(structure, record));
+  const int field = structure->FieldDefs()->FindFieldIndex(u"7");
+  ASSERT_GE(field, 0);
+  record->SetValue(field, u"gravel");
+  EXPECT_EQ(g->CreateClassNameDescriptionRecord(record.get()), u"Clay with gravel");
+  // A template that gives nothing falls back to the name.
+  clay->SetClassNameDescriptionMacro(u"$7$");
+  g->SetPropertyValue(7, u"");
+  EXPECT_EQ(g->CreateClassNameDescriptionRecord(nullptr), u"Clay");
+  // No configuration ground type: no text.
+  g->SetGroundTypeGUID(99);
+  EXPECT_EQ(g->CreateClassNameDescriptionRecord(nullptr), u"");
+
+  // The configuration ground types in use and wanted, with their links.
+  g->SetGroundTypeGUID(5);
+  TSClass_UGL_Conf_GroundType* current = nullptr;
+  TSClass_UGL_Conf_GroundType* next = nullptr;
+  std::vector<uint16_t> newGuids{1}, currentGuids;
+  g->GetActAndNewConfGroundType(99, current, &newGuids, &currentGuids, next);
+  EXPECT_EQ(current, clay);
+  EXPECT_EQ(next, nullptr);
+  EXPECT_EQ(currentGuids, std::vector<uint16_t>{7});
+  EXPECT_TRUE(newGuids.empty());
+  g->GetActAndNewConfGroundType(5, current, nullptr, nullptr, next);
+  EXPECT_EQ(next, clay);
+  EXPECT_EQ(g->UGL_Conf_GroundTypes(), clay->ParentStavix);
+}
+
 }  // namespace
 }  // namespace stavix::laytest

@@ -145,6 +145,9 @@ TEST_P(LocationMethodsStore, ALoadedObjectIsInitialisedForItsProject) {
   EXPECT_EQ(back->GENDATA_GetLongName(), u"Borehole 'one'");
   EXPECT_FALSE(back->TABLES_CalculateUpdated());  // nothing to write after loading
   EXPECT_EQ(back->TABLES_GetTypeDependedRecordCount(u"TLLAYER", -1), 3);
+  EXPECT_EQ(back->TABLES_GetRecordCountByDescriptor(u"TLLAYER"),
+            back->TABLES_FindTable(u"TLLAYER")->RecordCount());
+  EXPECT_EQ(back->TABLES_GetRecordCountByDescriptor(u"NOSUCH"), 0);
   // prepared for graphics: the project fields are run-time head fields
   EXPECT_EQ(back->GENDATA_GetFieldContent(u"%Project_PRJ_ID"), u"PRJ001");
 

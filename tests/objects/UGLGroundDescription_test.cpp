@@ -225,6 +225,66 @@ TEST_F(UGLGroundDescriptionTest, TheBoreholeFindsItsStandard) {
   EXPECT_TRUE(gd_->InvalidConfigFile());
 }
 
+TEST_F(UGLGroundDescriptionTest, TheBoreholeAnswersFromItsStandardAndDescriptionType) {
+  // (description types, GUID, macro) -> the GUID of the standard in use
+  const std::vector<std::tuple<bool, uint16_t, const char16_t*, uint16_t>> cases = {
+      {false, 1, u"", 1},     // the stored GUID
+      {true, 0, u"FLD", 2},   // the description type's standard, though nothing is stored
+      {false, 9, u"", 0},     // no such standard
+  };
+  for (auto [types, guid, macro, standard] : cases) {
+    LoadConf(types);
+    EXPECT_EQ(NewBorehole(guid, macro)->UGL_StandardGUID(), standard) << guid << " " << ToUtf8(macro);
+  }
+
+  // Special translation styles: found by macro in upper case, none without a standard.
+  LoadConf(false);
+  TSClass_UGL_Conf_Standard* st = UGLConfigs()->FindUGL(u"LAYGD")->UGL_Conf_Standards()->Item(0);
+  TSClass_UGL_Conf_TransStyleSheets* shortStyle =
+      st->UGL_Conf_ExtendedTransStyleSheets()->AddStyle(u"Short", u"SHORTDESC");
+  TSClass_UGL_Borehole* b = NewBorehole(1);
+  EXPECT_EQ(b->FindSpecialTranslationStyle(u"shortdesc"), shortStyle);
+  EXPECT_EQ(b->FindSpecialTranslationStyle(u"LONGDESC"), nullptr);
+  auto fields = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
+  b->AddSpecialTranslationStyleFields(*fields);
+  ASSERT_NE(fields->FindFieldDef(u"SHORTDESC"), nullptr);
+  EXPECT_EQ(fields->Count(), 1);
+  TSClass_UGL_Borehole* none = NewBorehole(9);
+  EXPECT_EQ(none->FindSpecialTranslationStyle(u"SHORTDESC"), nullptr);
+  auto noFields = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
+  none->AddSpecialTranslationStyleFields(*noFields);
+  EXPECT_EQ(noFields->Count(), 0);
+  // Without a configuration there is no layer table structure.
+  TSClass_UGL_Borehole* lost = NewBorehole(1);
+  lost->FSampleGD_Config_Descriptor = u"NOTHERE";
+  EXPECT_EQ(lost->CreateLayerTableStructure(), nullptr);
+  EXPECT_EQ(lost->UnitType(), TUnitType::tuc_metric);
+}
+
+TEST_F(UGLGroundDescriptionTest, AnAddedBoreholeTakesTheFirstFreeDescriptionType) {
+  LoadConf(true);
+  TSClass_UGL_Borehole* first = NewBorehole(0, u"");
+  first->AfterAddCollectionItem();
+  EXPECT_EQ(first->DescriptionTypeMacro(), u"FLD");
+  // Every type in use: the next one gets none.
+  TSClass_UGL_Borehole* second = gd_->UGL_Boreholes()->AddBorehole();
+  second->FSampleGD_Config_Descriptor = u"LAYGD";
+  second->AfterAddCollectionItem();
+  EXPECT_EQ(second->DescriptionTypeMacro(), u"");
+  // The other boreholes' types leave the list; the borehole's own stays.
+  std::vector<String> names = {u"Other Field", u"Std x"};
+  second->RemoveExistingDescriptionTypesFromList(names);
+  EXPECT_EQ(names, std::vector<String>{u"Std x"});
+  names = {u"Other Field"};
+  first->RemoveExistingDescriptionTypesFromList(names);
+  EXPECT_EQ(names, std::vector<String>{u"Other Field"});
+  // Without description types nothing is chosen.
+  LoadConf(false);
+  TSClass_UGL_Borehole* plain = NewBorehole(1, u"");
+  plain->AfterAddCollectionItem();
+  EXPECT_EQ(plain->DescriptionTypeMacro(), u"");
+}
+
 TEST_F(UGLGroundDescriptionTest, ValidationReportsTheFirstFault) {
   LoadConf(false);
   // The soil codes and, with the configuration's switch on, the unit symbols

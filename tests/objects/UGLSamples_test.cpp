@@ -178,6 +178,11 @@ TEST_F(UGLSampleBorelogTable, TheSampleLayersBecomeOneBorehole) {
   TSClass_UGL_Borehole* borehole = ground->UGL_Boreholes()->AddBorehole();
   auto* data = dynamic_cast<TSClass_UGL_SampleData*>(borehole->SampleData());
   ASSERT_NE(data, nullptr);
+  // An added borehole follows the object's samples at once; this test lays
+  // out samples of its own.
+  ASSERT_EQ(data->UGL_Samples()->Count(), 2);
+  EXPECT_EQ(data->UGL_Samples()->Item(1)->INVID(), u"PRJ0010017SMP009");
+  data->UGL_Samples()->FreeAll();
   struct SampleSpec {
     double Top, Bottom;
     std::vector<double> LayerBottoms;
@@ -251,6 +256,52 @@ TEST_F(UGLSampleIds, MovingTheObjectChangesTheSampleIds) {
   auto* stored = dynamic_cast<TSClass_UGL_SampleData*>(t->TableClassData());
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->UGL_Samples()->Item(0)->INVID(), u"PRJ0010012SMP001");
+}
+
+// The boreholes' operations reach the layers of the samples as well.
+class UGLBoreholesWithSamples : public MacroObject {};
+
+TEST_F(UGLBoreholesWithSamples, GUIDsIdsAndUnitsReachTheSampleLayers) {
+  RegisterAllClassTables();
+  AddObjectsClasses();
+  TSClass_TableStructure* s = Add(u"MGROUND", 2, {});
+  s->Description()->SetFlag(10, true);  // a ground description
+  TSClass_Table* t = o->TABLES_TableNeeded(u"MGROUND");
+  auto* ground = t ? dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(t->TableClassData()) : nullptr;
+  ASSERT_NE(ground, nullptr);
+  TSClass_UGL_Boreholes* boreholes = ground->UGL_Boreholes();
+  EXPECT_FALSE(boreholes->HasLayerData());  // no borehole
+  TSClass_UGL_Borehole* borehole = boreholes->AddBorehole();
+  EXPECT_FALSE(boreholes->HasLayerData());  // a borehole without layers
+  TSClass_UGL_Layer* main = borehole->LayerData()->UGL_Layers()->AddLayer(1.0);
+  EXPECT_TRUE(boreholes->HasLayerData());
+  auto* data = dynamic_cast<TSClass_UGL_SampleData*>(borehole->SampleData());
+  ASSERT_NE(data, nullptr);
+  TSClass_UGL_Sample* sample = data->UGL_Samples()->AddSample(u"PRJ0010017SMP001");
+  auto* sampleData = dynamic_cast<TSClass_UGL_LayerData*>(sample->LayerData());
+  ASSERT_NE(sampleData, nullptr);
+  TSClass_UGL_Layer* sampleLayer = sampleData->UGL_Layers()->AddLayer(0.5);
+
+  // New GUIDs for the main layers and for the sample layers.
+  const String mainGUID = main->UGL_LayerGUID(), sampleGUID = sampleLayer->UGL_LayerGUID();
+  ground->GUID_GenerateNew();
+  EXPECT_NE(main->UGL_LayerGUID(), mainGUID);
+  EXPECT_NE(sampleLayer->UGL_LayerGUID(), sampleGUID);
+  EXPECT_FALSE(sampleLayer->UGL_LayerGUID().empty());
+
+  boreholes->ChangeSamplesINVID(u"PRJ002", 5);
+  EXPECT_EQ(sample->INVID(), u"PRJ0020005SMP001");
+
+  // Metres to feet for the borehole's layers and the sample's layers.
+  boreholes->UnitConversion(TUnitConversionType::ucv_Metric2Imperial);
+  EXPECT_NEAR(main->Bottom(), 3.28, 0.005);
+  EXPECT_NEAR(sampleLayer->Bottom(), 1.64, 0.005);
+  boreholes->UnitConversion(TUnitConversionType::uvc_NoConversion);
+  EXPECT_NEAR(main->Bottom(), 3.28, 0.005);
+
+  EXPECT_EQ(borehole->UnitType(), TUnitType::tuc_metric);
+  o->ShowImperialUnit = true;
+  EXPECT_EQ(borehole->UnitType(), TUnitType::tuc_imperial);
 }
 
 }  // namespace
