@@ -469,31 +469,6 @@ class TCountingExpGroup final : public IGrfExpGroup {
   std::vector<std::unique_ptr<TCountingExpGroup>> nested_;
 };
 
-// A measuring device that notes whether anything was drawn on it.
-class TDrawnDC final : public gfx::DeviceContext {
- public:
-  TDrawnDC() : DeviceContext(gfx::MeasureDC::kDpi, gfx::MeasureDC::kDpi, gfx::TextMeasure::Fonts) {}
-  bool Drawn = false;
-
- protected:
-  void OnState(StateChange, int32_t) override {}
-  void OnClipRect(const TRect&) override {}
-  void OnClipPolygon(std::span<const TPoint>) override {}
-  void OnResetClip() override {}
-  void DoLine(TPoint, TPoint) override { Drawn = true; }
-  void DoPolyline(std::span<const TPoint>) override { Drawn = true; }
-  void DoPolyPolygon(std::span<const TPoint>, std::span<const int32_t>) override { Drawn = true; }
-  void DoPolyBezier(std::span<const TPoint>) override { Drawn = true; }
-  void DoRectangle(const TRect&) override { Drawn = true; }
-  void DoRoundRect(const TRect&, int32_t, int32_t) override { Drawn = true; }
-  void DoEllipse(const TRect&) override { Drawn = true; }
-  void DoArc(int, const TRect&, TPoint, TPoint) override { Drawn = true; }
-  void DoFillRect(const TRect&, const gfx::Brush&) override { Drawn = true; }
-  void DoSetPixel(int32_t, int32_t, gfx::TColor) override { Drawn = true; }
-  void DoTextOut(int32_t, int32_t, StringView) override { Drawn = true; }
-  void DoBitmap(const TRect&, const gfx::TBitmap&, const TRect&, gfx::BitmapRop) override { Drawn = true; }
-};
-
 }  // namespace
 
 void TSClass_GraphicOutput::WriteToDXF(const String& fileName) {
@@ -519,14 +494,12 @@ void TSClass_GraphicOutput::WriteToDXF(const String& fileName) {
     size_t exported = 0;
     TCountingExpGroup root(writer->RootGroup(), exported);
     doc_.DrawAllToExport(dc, root, world, opt);
-    if (exported == 0) {
-      // Elements that draw only on devices (map pictures, images) add
-      // nothing to an export group: the drawing of such a page would be empty.
-      TDrawnDC device;
-      doc_.DrawAll(device, world, opt);
-      // "The layout %s draws on page %d but exports nothing to DXF; no drawing was written."
-      if (device.Drawn) throw EStavixError::CreateResFmt(61052, {doc_.DocumentName(), p});
-    }
+    // A page without an exported entity would be an empty drawing: elements
+    // that draw only on devices (map pictures, images) add nothing to an
+    // export group, and a DIN 4022 placeholder prints its sheet instead of
+    // drawing its pages.
+    // "The layout %s exports nothing to DXF on page %d; no drawing was written."
+    if (exported == 0) throw EStavixError::CreateResFmt(61052, {doc_.DocumentName(), p});
     writers.push_back(std::move(writer));
   }
   for (size_t i = 0; i < writers.size(); ++i) {

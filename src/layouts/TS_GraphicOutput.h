@@ -222,8 +222,8 @@ class TSClass_GraphicOutput {
   // All pages as DXF drawings, one file per page: each page drawn into the
   // root export group of its writer over the vertically mirrored page world
   // (world and page units 1:1). Raises 61050 when no writer is registered,
-  // and 61052 (writing no file) when a page that draws something on a
-  // device exports nothing into its group: its drawing would be empty.
+  // and 61052 (writing no file) when a page exports nothing into its group:
+  // its drawing would be empty.
   void WriteToDXF(const String& fileName);
   // The world rectangle VisRect of page PageNumber as a W x H bitmap of the
   // pixel format PixFormat (0 monochrome, 1 16 colours, 2 8 bits, 3 16 bits,

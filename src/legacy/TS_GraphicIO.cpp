@@ -280,8 +280,13 @@ void TSClass_GraphicIO::DXF_Write_Entities(TDXFText& out) const {
 void TSClass_GraphicIO::DXF_Write_OBJECTS(TDXFText& out) const {
   out.Ascii(0, "SECTION");
   out.Ascii(2, "OBJECTS");
+  // the named-object dictionary, owned by no object, and its two entries,
+  // each owned by it
   out.Ascii(0, "DICTIONARY");
+  char root[16];
+  std::snprintf(root, sizeof root, "%X", unsigned(out.Handle));
   out.SoftHandle();
+  out.Ascii(330, "0");
   out.Ascii(100, "AcDbDictionary");
   out.Ascii(3, "ACAD_GROUP");
   const int32_t h1 = out.Handle;
@@ -294,6 +299,7 @@ void TSClass_GraphicIO::DXF_Write_OBJECTS(TDXFText& out) const {
     std::snprintf(buf, sizeof buf, "%X", unsigned(h));
     out.Ascii(0, "DICTIONARY");
     out.Ascii(5, buf);
+    out.Ascii(330, root);
     out.Ascii(100, "AcDbDictionary");
   }
   out.Ascii(0, "ENDSEC");

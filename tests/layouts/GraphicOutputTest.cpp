@@ -458,12 +458,12 @@ TEST_F(GraphicOutput, TheDXFExportWritesOneDrawingPerPage) {
   EXPECT_EQ(doc.PrnPage, 3);
 }
 
-// A page that draws something on a device but exports nothing (elements
-// that draw only on devices, such as map pictures) would be an empty
-// drawing: the export fails naming the layout and the page, and writes no
-// file, not even of the pages before it. A page that draws nothing at all
-// is written empty.
-TEST_F(GraphicOutput, APageThatDrawsButExportsNothingFailsTheDXFExport) {
+// A page that exports nothing would be an empty drawing, whether it draws
+// something on a device (elements that draw only on devices, such as map
+// pictures) or nothing at all (a DIN 4022 placeholder, whose frame only
+// names the object of its sheet): the export fails naming the layout and the
+// page, and writes no file, not even of the pages before it.
+TEST_F(GraphicOutput, APageThatExportsNothingFailsTheDXFExport) {
   RegisterLayoutTestClasses();
   TDXFWriterLog log;
   DXFWriterFactory() = [&log](const TSClass_GraphicLayers*, const TWO_System& world) {
@@ -476,12 +476,12 @@ TEST_F(GraphicOutput, APageThatDrawsButExportsNothingFailsTheDXFExport) {
     const char* label;
     std::vector<int32_t> nothingOn;
     bool drawsNothing;
-    int32_t failingPage;  // 0: written
+    int32_t failingPage;
   };
   const Case cases[] = {
       {"second page exports nothing", {2}, false, 2},
       {"no page exports anything", {1, 2}, false, 1},
-      {"nothing drawn, nothing exported", {1, 2}, true, 0},
+      {"nothing drawn, nothing exported", {1, 2}, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -496,12 +496,6 @@ TEST_F(GraphicOutput, APageThatDrawsButExportsNothingFailsTheDXFExport) {
     } catch (const EStavixError& e) {
       EXPECT_EQ(e.SDError(), 61052);
       error = ExceptionMessage(e);
-    }
-    if (c.failingPage == 0) {
-      EXPECT_EQ(error, String());
-      EXPECT_EQ(log.Files.size(), 2u);
-      EXPECT_EQ(doc.PrnPage, 3);
-      continue;
     }
     EXPECT_EQ(error, GetMessageFmt(61052, {String(u"Map.slo"), c.failingPage}));
     EXPECT_TRUE(log.Files.empty()) << "no drawing written";

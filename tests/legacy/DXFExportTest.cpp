@@ -233,7 +233,11 @@ TEST_F(DXFExport, AnEmptyPageIsACompleteFile) {
   EXPECT_TRUE(Section(g, "ENTITIES").empty());
   const std::vector<Pair> objects = Section(g, "OBJECTS");
   EXPECT_EQ(Value(objects, 3), "ACAD_GROUP");
-  EXPECT_EQ(Entities(objects, "DICTIONARY").size(), 3u);
+  const auto dictionaries = Entities(objects, "DICTIONARY");
+  ASSERT_EQ(dictionaries.size(), 3u);
+  // the named-object dictionary owns its two entries
+  EXPECT_EQ(Value(dictionaries[0], 330), "0");
+  for (size_t i = 1; i < dictionaries.size(); ++i) EXPECT_EQ(Value(dictionaries[i], 330), Value(dictionaries[0], 5));
   EXPECT_EQ(g.back(), (Pair{0, "EOF"}));
 }
 
@@ -445,8 +449,9 @@ TEST_F(DXFExport, OutsideReadersReadTheFile) {
   std::ofstream(script) << "import sys, ezdxf\n"
                            "doc = ezdxf.readfile(sys.argv[1])\n"
                            "a = doc.audit()\n"
-                           "for e in a.errors: print(e)\n"
-                           "sys.exit(1 if a.has_errors or doc.loaded_dxfversion != 'AC1014' else 0)\n";
+                           "for e in a.errors: print('error', e.code, e.message)\n"
+                           "for e in a.fixes: print('fixed', e.code, e.message)\n"
+                           "sys.exit(1 if a.has_errors or a.has_fixes or doc.loaded_dxfversion != 'AC1014' else 0)\n";
   EXPECT_EQ(std::system((py + " " + script + " " + path).c_str()), 0);
 }
 
