@@ -12,8 +12,10 @@
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/TS_BasicVector.h"
+#include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PolyPoints.h"
+#include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_SymbolLib.h"
 
 namespace stavix {
@@ -101,6 +103,25 @@ void TSClass_GraphicSymbol::InitProperties() {
 }
 
 String TSClass_GraphicSymbol::GetUserClassName() const { return GetMessage(2494); }
+
+void TSClass_GraphicSymbol::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  TSClass_SingleSymbol* defs = SymbolDefs();
+  if (defs) TreeViewUI_AddChildClass(defs);
+  TSClass_SignOutLine* pair = SignOutLine();
+  if (!pair) return;
+  const String table = SymbolTab();
+  const bool consistency = SameText(table, u"$Consistency");
+  const bool sampleTypes = SameText(table, u"$Sampletypes");
+  if (!consistency && !sampleTypes) {
+    TreeViewUI_AddChildClass(pair);
+    return;
+  }
+  const uint16_t index = defs ? defs->Index() : 0;
+  if ((consistency && index == 43) || (sampleTypes && index == 0))
+    if (TSClass_GraphicSign* sign = pair->Sign()) TreeViewUI_AddChildClass(sign);
+  if (TSClass_Line* line = pair->OutLine()) TreeViewUI_AddChildClass(line);
+}
 
 String TSClass_GraphicSymbol::SymbolTab() const {
   const TSClass_SingleSymbol* d = SymbolDefs();

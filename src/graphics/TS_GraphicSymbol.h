@@ -69,6 +69,11 @@ class TSClass_GraphicSymbol : public TS_Stavix, public IElementSymbol {
   TSClass_SingleSymbol* SymbolDefs() const { return GetChild<TSClass_SingleSymbol>(1); }
   TSClass_SignOutLine* SignOutLine() const { return GetChild<TSClass_SignOutLine>(2); }
   String SymbolTab() const override;
+  // The symbol definition, then the sign outline of an ordinary library; of
+  // the consistency and sample-type sets the sign and outline line of the
+  // symbols that carry a fill (consistency 43, sample type 0), else only the
+  // outline line.
+  void TreeViewUI_CreateChildNodes() override;
 
   // Draws the symbol into the world rectangle with top-left (X, Y) and size
   // XWide by YWide, on the device or, with ParentClass, into that export

@@ -13,6 +13,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "graphics/GraphicRound.h"
+#include "graphics/TS_GraphicSign.h"
 
 namespace stavix {
 
@@ -826,6 +827,23 @@ void TSClass_UserPolyLine::InitProperties() {
   InitStavixClass<TSClass_PolyCurve>(6);
   InitProperty<TS_PropertyByte>(7);
   InitProperty<TS_PropertyByte>(8);
+}
+
+void TSClass_UserPolyLine::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  constexpr uint16_t kGrainChartSetupClassId = 724;
+  std::vector<TS_Stavix*> nodes;
+  if (!GetParentClass(kGrainChartSetupClassId)) nodes.push_back(PolyPoints());
+  const TSClass_SignOutLine* pair = SignOutLine();
+  const TSClass_GraphicSign* sign = pair ? pair->Sign() : nullptr;
+  if (sign) {
+    nodes.push_back(sign->SignDefs());
+    nodes.push_back(sign->Colors());
+  }
+  if (pair) nodes.push_back(pair->OutLine());
+  nodes.push_back(PolyCurve());
+  for (TS_Stavix* node : nodes)
+    if (node) TreeViewUI_AddChildClass(node);
 }
 
 String TSClass_UserPolyLine::GetUserClassName() const {

@@ -211,6 +211,9 @@ class TSClass_UserPolyLine : public TS_Stavix {
   void InitProperties() override;
   // The name, or "Surfaces" when it is empty.
   String GetUserClassName() const override;
+  // The point list (not inside a grain chart setup), the fill sign's
+  // definitions and colours, the outline line and the curve settings.
+  void TreeViewUI_CreateChildNodes() override;
 
   String Name() const { return GetPVString(1); }
   void SetName(const String& v) { SetPVString(1, v); }

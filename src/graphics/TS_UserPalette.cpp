@@ -77,6 +77,13 @@ void TSClass_NamedGraphicSign::InitProperties() {
 String TSClass_NamedGraphicSign::GetUserClassName() const { return NameOr(EntryName(), 1561); }
 TSClass_GraphicSign* TSClass_NamedGraphicSign::GraphicSign() const { return GetChild<TSClass_GraphicSign>(2); }
 
+void TSClass_NamedGraphicSign::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (const TSClass_GraphicSign* sign = GraphicSign())
+    for (TS_Stavix* node : {static_cast<TS_Stavix*>(sign->SignDefs()), static_cast<TS_Stavix*>(sign->Colors())})
+      if (node) TreeViewUI_AddChildClass(node);
+}
+
 void TSClass_NamedLine::InitProperties() {
   inherited::InitProperties();
   InitStavixClass<TSClass_Line>(2);
@@ -96,6 +103,13 @@ void TSClass_NamedSymbol::InitProperties() {
   InitStavixClass<TSClass_GraphicSymbol>(2);
 }
 TSClass_GraphicSymbol* TSClass_NamedSymbol::Symbol() const { return GetChild<TSClass_GraphicSymbol>(2); }
+
+void TSClass_NamedSymbol::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (const TSClass_GraphicSymbol* symbol = Symbol())
+    for (TS_Stavix* node : {static_cast<TS_Stavix*>(symbol->SymbolDefs()), static_cast<TS_Stavix*>(symbol->SignOutLine())})
+      if (node) TreeViewUI_AddChildClass(node);
+}
 
 // ----------------------------------------------------------------------------- palettes of one kind
 

@@ -49,6 +49,8 @@ class TSClass_NamedGraphicSign : public TSClass_NamedPaletteEntry {
   void InitProperties() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 84; }
+  // The sign's definition and colours.
+  void TreeViewUI_CreateChildNodes() override;
   TSClass_GraphicSign* GraphicSign() const;
 };
 
@@ -76,6 +78,8 @@ class TSClass_NamedSymbol : public TSClass_NamedPaletteEntry {
   void InitProperties() override;
   String GetUserClassName() const override { return EntryName(); }
   int32_t GetClassImageIndex() const override { return 19; }
+  // The symbol's definition and sign outline.
+  void TreeViewUI_CreateChildNodes() override;
   TSClass_GraphicSymbol* Symbol() const;
 };
 

@@ -269,6 +269,13 @@ void TSClass_GraphicQVClasses::FreeRuntimeFields() {
   inherited::FreeRuntimeFields();
 }
 
+void TSClass_GraphicQVClasses::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (const TSClass_QVConfigs* configs = QVConfigs())
+    for (int i = 0; i < configs->Count(); ++i)
+      if (TS_Stavix* config = configs->ObjectAt(i)) TreeViewUI_AddChildClass(config);
+}
+
 void TSClass_GraphicQVClasses::GetCollectionClassInfo(TCollectionOptions& options) const {
   inherited::GetCollectionClassInfo(options);
   options.CollectionClass = &TSClass_GraphicQVClass::StaticClassInfo();

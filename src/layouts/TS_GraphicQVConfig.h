@@ -58,6 +58,8 @@ class TSClass_GraphicQVClasses : public TS_Stavix, public IQuickViewHandlerFinde
   void FreeRuntimeFields() override;
   void InitHelpClassID() override { SetHelpClassID(2896); }
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
+  // The controls of QVConfigs are the child nodes.
+  void TreeViewUI_CreateChildNodes() override;
 
   TSClass_GraphicQVClass* QVClass(int Index) const;
   TSClass_QVConfigs* QVConfigs() const { return FQVConfigs.get(); }

@@ -33,6 +33,12 @@ void TSClass_MultiSelectedObjects::InitProperties() {
 }
 
 String TSClass_MultiSelectedObjects::GetUserClassName() const { return GetMessage(3115); }
+
+void TSClass_MultiSelectedObjects::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (int ident : {2, 3})
+    if (TS_Stavix* node = GetChild(uint8_t(ident))) TreeViewUI_AddChildClass(node);
+}
 String TSClass_MultiObjectsGrp::GetUserClassName() const { return GetMessage(3118); }
 String TSClass_MultiAnchorsGrp::GetUserClassName() const { return GetMessage(8678); }
 

@@ -23,6 +23,9 @@ class TSClass_MultiSelectedObjects : public TS_Stavix {
   void InitHelpClassID() override { SetHelpClassID(2419); }
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 20; }
+  // The group functions and the common anchors; the group functions open first.
+  void TreeViewUI_CreateChildNodes() override;
+  TS_Stavix* TreeViewUI_DefaultClass() const override { return GetChild(2); }
 
   // C receives the count each test is made over.
   bool CanCreateGroup(int32_t& C) const;

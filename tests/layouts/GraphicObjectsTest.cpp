@@ -20,7 +20,10 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_GraphicQVConfig.h"
 #include "layouts/TS_MObjectFrame.h"
+#include "layouts/TS_MultiSelectedObjects.h"
+#include "graphics/TS_QuickViewControl.h"
 #include "layouts/TS_SObjectFrame.h"
 
 namespace stavix {
@@ -337,6 +340,23 @@ TEST(ElementTreeDefaults, AnEditableDocumentListsItsPartsAndAQuickLayoutNone) {
   graphic->TreeViewUI_AddRootClassTree(&quick);
   EXPECT_TRUE(NodeObjects(quick.Root.FirstChild()).empty());
   graphic->TreeViewUI_ClearConnection();
+}
+
+TEST(ElementTreeDefaults, TheMultipleSelectionAndTheOfferedControlsShowTheirParts) {
+  RegisterLayoutTestClasses();
+  auto selection = TS_Stavix::CreateRoot<TSClass_MultiSelectedObjects>();
+  TSE_MemoryTreeViewHandler view;
+  EXPECT_EQ(selection->TreeViewUI_AddRootClassTree(&view), selection->GetChild(2));
+  EXPECT_EQ(NodeObjects(view.Root.FirstChild()), (std::vector<TS_Stavix*>{selection->GetChild(2), selection->GetChild(3)}));
+  selection->TreeViewUI_ClearConnection();
+
+  auto graphic = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  TSClass_GraphicQVClasses* offered = graphic->QVConfig()->GraphicQVClasses();
+  TS_Stavix* control = offered->QVConfigs()->AddClassToCollection(TSClass_QVC_TextSelElement::StaticClassInfo());
+  TSE_MemoryTreeViewHandler controls;
+  offered->TreeViewUI_AddRootClassTree(&controls);
+  EXPECT_EQ(NodeObjects(controls.Root.FirstChild()), (std::vector<TS_Stavix*>{control}));
+  offered->TreeViewUI_ClearConnection();
 }
 
 TEST(ElementTreeDefaults, APolylineShowsItsCurveUnderItsSignAndOutline) {
