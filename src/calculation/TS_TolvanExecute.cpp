@@ -987,6 +987,44 @@ void TSClass_TolvanO_AnalyseExecute::WriteEngineMessages(const std::vector<std::
   table->TableData()->WasUpdateC = true;
 }
 
+void TSClass_TolvanO_AnalyseExecute::ReadEngineMessages(const TTolvanXmlNode& document) {
+  const TTolvanEngineMessages messages = ReadTolvanEngineMessages(document);
+  std::vector<std::vector<String>> records;
+  for (const TTolvanEngineMessage& m : messages.Records)
+    records.push_back({m.Type, m.Category, m.Message, m.ID, m.AnalysisGUID});
+  WriteEngineMessages(records, false);
+  ErrorCount_ = messages.ErrorCount;
+  WarningCount_ = messages.WarningCount;
+}
+
+void TSClass_TolvanO_AnalyseExecute::ReadExecuteMessage(const TTolvanXmlNode& document) {
+  String message;
+  if (ReadTolvanExecuteMessage(document, message)) SetExecuteMessage(message);
+}
+
+void TSClass_TolvanO_AnalyseExecute::ReadResult(const String& fileName) {
+  TTolvanResultImport import(*this);
+  import.ReadResult(fileName);
+}
+
+void TSClass_TolvanO_AnalyseExecute::ReadExecuteResults(const String& outputFile, bool cancelled) {
+  TSClass_StavixObject* object = EnclosingObject();
+  if (!object || !ParentProject()) return;
+  if (!FileExists(outputFile)) throw EStavixError::CreateResFmt(3692, {outputFile});
+  if (!cancelled) {
+    const auto document = LoadTolvanXmlFile(outputFile);
+    ReadEngineMessages(*document);
+    ReadExecuteMessage(*document);
+    object->GENDATA_SetStavixClassTableUpdated();
+  }
+  for (int n = 1; n <= 1000000; ++n) {
+    const String file = TolvanResultFileName(outputFile, n);
+    if (!FileExists(file)) break;
+    if (!cancelled) ReadResult(file);
+    TryDeleteFile(file);
+  }
+}
+
 int TSClass_TolvanO_AnalyseExecute::ExecuteAnalyse(const String& debugFileName, int messagePosition) {
   return ExecuteAnalyse(debugFileName, TTolvanRunOptions{}, messagePosition);
 }

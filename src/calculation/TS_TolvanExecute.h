@@ -26,6 +26,7 @@ namespace stavix {
 
 class TSClass_DatabaseProject;
 class TSClass_StavixObject;
+class TTolvanXmlNode;
 class TTolvanXmlOut;
 
 // Class ids of the execution family and of the classes it holds.
@@ -355,6 +356,19 @@ class TSClass_TolvanO_AnalyseExecute : public TS_Stavix, public ITolvanAnalysisO
   // The DataSet of a result: its object's data sequences as parameter series
   // over shared depth columns.
   static void AddResultDataSet(TSClass_StavixObject& object, TTolvanXmlOut& dataSet);
+  // Reads the output of one engine run: 3692 when the output file is
+  // missing; unless cancelled its engine messages and execution message;
+  // then every numbered result document up to the first missing one is
+  // imported (unless cancelled) and deleted. Only with a project and an
+  // enclosing object.
+  void ReadExecuteResults(const String& outputFile, bool cancelled);
+  // Imports one numbered result document (nothing without a project).
+  void ReadResult(const String& fileName);
+  // Appends the document's Error, Warning and Message entries to G1GRWAER;
+  // the error and warning counts are those of the document.
+  void ReadEngineMessages(const TTolvanXmlNode& document);
+  // The document's execution message into ExecuteMessage, when it has one.
+  void ReadExecuteMessage(const TTolvanXmlNode& document);
   // The engine messages of the last run as records of the enclosing
   // object's table G1GRWAER (cleared first when asked).
   void WriteEngineMessages(const std::vector<std::vector<String>>& records, bool clearFirst);

@@ -782,3 +782,47 @@ TEST_F(TolvanExecute, ObjectsWriteTheirEngineInputElements) {
 
 }  // namespace
 }  // namespace stavix::calctest
+
+namespace stavix::calctest {
+namespace {
+
+// The output of an engine run started by hand on a debug input is read back
+// into the project: its messages, its execution message and every numbered
+// result document, which is deleted once read.
+TEST_F(TolvanExecute, ReadExecuteResultsReadsTheOutputOfARun) {
+  TSClass_TolvanO_AnalyseExecute& exe = Execution();
+  const fs::path debug = root_ / "run.xml";
+  ASSERT_EQ(exe.ExecuteAnalyse(FromUtf8(debug.string()), options_), 0);
+  const fs::path input = root_ / "run_Settlement.xml";
+  const fs::path output = root_ / "run_Settlement_TolvanOut.xml";
+  ASSERT_TRUE(fs::exists(input));
+  // the output file is missing
+  fs::remove(output);
+  try {
+    exe.ReadExecuteResults(FromUtf8(output.string()), false);
+    ADD_FAILURE() << "no error";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 3692);
+  }
+  ::setenv("results", "2", 1);
+  ::setenv("errors", "1", 1);
+  const std::string command = std::string(TOLVAN_ENGINE_STANDIN) + " '" + input.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(fs::exists(root_ / "run_Settlement_TolvanOut_1.xml"));
+  // a cancelled run reads nothing and leaves no result document
+  exe.ReadExecuteResults(FromUtf8(output.string()), true);
+  EXPECT_TRUE(ResultObjects(u"G1GRANLY").empty());
+  EXPECT_FALSE(fs::exists(root_ / "run_Settlement_TolvanOut_1.xml"));
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  exe.ReadExecuteResults(FromUtf8(output.string()), false);
+  EXPECT_EQ(ResultObjects(u"G1GRANLY").size(), 2u);
+  EXPECT_FALSE(fs::exists(root_ / "run_Settlement_TolvanOut_2.xml"));
+  EXPECT_EQ(exe.ErrorCount(), 1);
+  EXPECT_EQ(ToUtf8(exe.ExecuteMessage()).rfind("Stand-in run of", 0), 0u) << ToUtf8(exe.ExecuteMessage());
+  TSClass_Table* messages = execObject_->TABLES_FindTable(u"G1GRWAER");
+  ASSERT_NE(messages, nullptr);
+  EXPECT_EQ(messages->RecordCount(), 1);
+}
+
+}  // namespace
+}  // namespace stavix::calctest
