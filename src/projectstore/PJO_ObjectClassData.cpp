@@ -190,18 +190,8 @@ void TSClass_DatabaseProject::OBJECT_SaveClassData(TPJO_LocationObject& object, 
   const String& tableName = place->tableName;
   const TSDO_SQLCondition& condition = place->condition;
   TS_Stavix& data = *table->TableClassData();
-  if (db.GetRecordCount(tableName, fields->Field(1)->Field_Name(), condition, TSDO_Distinct::tsdod_All) == 0) {
-    TSDO_DF_ExecuteCommandSet set;
-    TSDO_DF_ExecuteCommand* cmd = db.IDCMD_RecordActionCommand(TExeCmdAction::tecmd_insert, nullptr, set, tableName,
-                                                               fields->Field(1)->Field_Name(), *fields,
-                                                               fields->Count() - 2, false);
-    TSDO_DF_DataRecord* r = cmd->AppendRecord();
-    r->SetStringValue(0, ProjectID());
-    r->SetIntValue(1, object.LocationID());
-    r->SetIntValue(2, 1);
-    r->SetIntValue(3, GetStavixClassGUID(data.ClassName()));
-    db.SDO_ExecuteCommandSet(set);
-  }
+  if (db.GetRecordCount(tableName, fields->Field(1)->Field_Name(), condition, TSDO_Distinct::tsdod_All) == 0)
+    OBJECT_InsertClassDataRow(*table, object.LocationID(), descriptor, pathRoot);
   TMemoryStream stream;
   if (structure.Description()->Tab_Type() == 37)
     data.SaveStavixClassToStream(stream);
@@ -220,6 +210,25 @@ void TSClass_DatabaseProject::OBJECT_SaveClassData(TPJO_LocationObject& object, 
     } catch (const std::exception&) {
     }
   }
+}
+
+void TSClass_DatabaseProject::OBJECT_InsertClassDataRow(const TSClass_Table& table, int32_t locationID,
+                                                        const String& descriptor, const String& pathRoot) {
+  TPJO_Database& db = NeedDatabase();
+  const std::optional<TClassDataPlace> place = ClassDataPlace(*this, descriptor, pathRoot, locationID);
+  if (!place) return;
+  const TSClass_FieldDefs* fields = place->fields;
+  const TS_Stavix* data = table.TableClassData();
+  TSDO_DF_ExecuteCommandSet set;
+  TSDO_DF_ExecuteCommand* cmd = db.IDCMD_RecordActionCommand(TExeCmdAction::tecmd_insert, nullptr, set, place->tableName,
+                                                             fields->Field(1)->Field_Name(), *fields,
+                                                             fields->Count() - 2, false);
+  TSDO_DF_DataRecord* r = cmd->AppendRecord();
+  r->SetStringValue(0, ProjectID());
+  r->SetIntValue(1, locationID);
+  r->SetIntValue(2, 1);
+  if (data) r->SetIntValue(3, GetStavixClassGUID(data->ClassName()));
+  db.SDO_ExecuteCommandSet(set);
 }
 
 void TSClass_DatabaseProject::OBJECT_SaveEGISClassData(TPJO_LocationObject& object,

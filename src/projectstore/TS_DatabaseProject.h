@@ -350,6 +350,12 @@ class TSClass_DatabaseProject : public TS_Stavix {
   void OBJECT_LoadEGISClassData(TPJO_LocationObject& object, const TSClass_TableStructure& structure,
                                 const String& pathRoot);
   void OBJECT_SaveClassDataTables(TPJO_LocationObject& object, const TTableTypeSet& tables, const String& pathRoot);
+  // Inserts the key row of a location into a class-data table (path root +
+  // descriptor): the class-table fields without the last, with the project
+  // id, the location id, 1 and the class id of the table's class data.
+  // Nothing when the database has no class-data structure of the descriptor.
+  void OBJECT_InsertClassDataRow(const TSClass_Table& table, int32_t locationID, const String& descriptor,
+                                 const String& pathRoot);
   void OBJECT_SaveClassData(TPJO_LocationObject& object, const TSClass_TableStructure& structure,
                             const String& pathRoot);
   void OBJECT_SaveEGISClassData(TPJO_LocationObject& object, const TSClass_TableStructure& structure,

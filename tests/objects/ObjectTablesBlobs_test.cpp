@@ -449,6 +449,21 @@ TEST_P(ObjectTables, ClassDataAreWrittenOnlyWhenThereAreSome) {
   }
 }
 
+// The key row of a class-data table: one per call, under the location; a
+// descriptor without a class-data structure inserts nothing.
+TEST_P(ObjectTables, TheKeyRowOfClassDataIsInsertedOnItsOwn) {
+  auto o = NewSounding(10);
+  TSClass_Table* table = o->TABLES_TableNeeded(u"TSCLS");
+  auto list = TS_Stavix::CreateRoot<TSClass_StringList>();
+  table->SetTableClassData(StavixPtr<TS_Stavix>(list.release()));
+  ASSERT_EQ(Rows(u"STAVIX_LOC_TSCLS", u"LOCID = 10"), 0);
+  project->OBJECT_InsertClassDataRow(*table, 10, u"TSCLS", u"LOC_");
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TSCLS", u"LOCID = 10"), 1);
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TSCLS", u"LOCID = 11"), 0);
+  project->OBJECT_InsertClassDataRow(*table, 10, u"TSHEAD", u"LOC_");
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TSHEAD", u"LOCID = 10"), 0);
+}
+
 // ================================================================ ZORIDO layers
 
 class ZoridoLayers : public ObjectStore {
