@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <system_error>
+#include <utility>
 
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputProperty.h"
@@ -346,10 +348,32 @@ String TSCLASS_StavixOpenDocumentText::LayoutRequest(const StringList& params, c
   return r;
 }
 
-void TSCLASS_StavixOpenDocumentText::CheckLayoutInside(const String& layout) const {
+String TSCLASS_StavixOpenDocumentText::CheckLayoutInside(const String& layout) const {
   // No layout named: there is no such file.
   if (layout.empty()) throw EStavixError::CreateResFmt(3692, {layout});
-  if (!InsideFolder(layout)) throw EStavixError::CreateResFmt(kODTMsgLayoutOutside, {layout, FFileName});
+  // Both paths resolved, so that an absolute path into the folder is inside
+  // and a link or ".." out of it is not.
+  std::error_code ec;
+  const fs::path folder = fs::weakly_canonical(fs::absolute(fs::path(ToUtf8(ExtractFilePath(FFileName)))), ec);
+  const fs::path given(ToUtf8(layout));
+  const fs::path file = ec ? fs::path() : fs::weakly_canonical(given.is_absolute() ? given : folder / given, ec);
+  const fs::path relative = ec ? fs::path() : file.lexically_relative(folder);
+  if (ec || relative.empty() || *relative.begin() == ".." || relative == ".")
+    throw EStavixError::CreateResFmt(kODTMsgLayoutOutside, {layout, ExtractFileName(FFileName)});
+  return FromUtf8(file.string());
+}
+
+String TSCLASS_StavixOpenDocumentText::ReportMessage(const String& message) const {
+  // The template's folder as it was given and as it resolves, longest first.
+  const String given = IncludeTrailingPathDelimiter(ExtractFilePath(FFileName));
+  std::error_code ec;
+  const fs::path resolved = fs::weakly_canonical(fs::absolute(fs::path(ToUtf8(given))), ec);
+  String folders[2] = {given, ec ? String() : IncludeTrailingPathDelimiter(FromUtf8(resolved.string()))};
+  if (folders[1].size() > folders[0].size()) std::swap(folders[0], folders[1]);
+  String r = message;
+  for (const String& f : folders)
+    if (f.size() > 1) r = ReplaceAll(r, f, String());
+  return r;
 }
 
 void TSCLASS_StavixOpenDocumentText::ProduceLayouts(const String& databaseName, const String& userName,
@@ -363,13 +387,11 @@ void TSCLASS_StavixOpenDocumentText::ProducePictures(const String& databaseName,
   StringList matches;
   AllMatches(FDocument, kGetImage, matches, true);
   AllMatches(FStyles, kGetImage, matches, false);
-  const String templateFolder = ExtractFilePath(FFileName);
   for (const String& match : matches) {
     const StringList params = PlaceholderParams(match);
     const String layout = ParamValue(params, u"LAYOUT");
     try {
-      CheckLayoutInside(layout);
-      String request = LayoutRequest(params, databaseName, userName, password, templateFolder + layout);
+      String request = LayoutRequest(params, databaseName, userName, password, CheckLayoutInside(layout));
       // The picture's path in the package: the first xlink:href of the match.
       const size_t href = match.find(u"xlink:href=\"");
       String path;
@@ -378,7 +400,8 @@ void TSCLASS_StavixOpenDocumentText::ProducePictures(const String& databaseName,
         path = XmlUnescape(match.substr(start, end == String::npos ? String::npos : end - start));
       }
       if (path.empty()) throw EStavixError::CreateResFmt(3692, {path});
-      if (!InsideFolder(path)) throw EStavixError::CreateResFmt(kODTMsgPictureOutside, {path, FFileName});
+      if (!InsideFolder(path))
+        throw EStavixError::CreateResFmt(kODTMsgPictureOutside, {path, ExtractFileName(FFileName)});
       const String ext = UpperCaseAscii(ExtractFileExt(path));
       int32_t type = 31;
       if (ext == u".JPG") type = 1;
@@ -398,23 +421,21 @@ void TSCLASS_StavixOpenDocumentText::ProducePictures(const String& databaseName,
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& e) {
-      ODTChangeProtocols->Add(TODTMakroType::odtmt_ProduceImage, TODTMessageType::odtmet_error, layout,
-                              ExceptionMessage(e));
-      Mark(match, ExceptionMessage(e), false, String(), true);
+      const String message = ReportMessage(ExceptionMessage(e));
+      ODTChangeProtocols->Add(TODTMakroType::odtmt_ProduceImage, TODTMessageType::odtmet_error, layout, message);
+      Mark(match, message, false, String(), true);
     }
   }
 }
 
 void TSCLASS_StavixOpenDocumentText::ProduceTexts(const String& databaseName, const String& userName,
                                                   const String& password, bool replace) {
-  const String templateFolder = ExtractFilePath(FFileName);
   for (const String& match : SortedMatches(FDocument, FStyles, kGetText)) {
     const StringList params = PlaceholderParams(match);
     const String layout = ParamValue(params, u"LAYOUT");
     String elementName;
     try {
-      CheckLayoutInside(layout);
-      String request = LayoutRequest(params, databaseName, userName, password, templateFolder + layout);
+      String request = LayoutRequest(params, databaseName, userName, password, CheckLayoutInside(layout));
       for (const String& p : params)
         if (StartsWithText(p, u"ElementName")) {
           request += p + u"\r\n";
@@ -432,16 +453,16 @@ void TSCLASS_StavixOpenDocumentText::ProduceTexts(const String& databaseName, co
         ODTChangeProtocols->Add(TODTMakroType::odtmt_ProduceText, TODTMessageType::odtmet_success, match,
                                 GetMessage(1043));
       } else {
-        const String message = GetMessageFmt(8602, {elementName, layout});
+        const String message = ReportMessage(GetMessageFmt(8602, {elementName, layout}));
         ODTChangeProtocols->Add(TODTMakroType::odtmt_ProduceText, TODTMessageType::odtmet_error, match, message);
         Mark(match, message, false, String(), false);
       }
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& e) {
-      ODTChangeProtocols->Add(TODTMakroType::odtmt_ProduceText, TODTMessageType::odtmet_error, match,
-                              ExceptionMessage(e));
-      Mark(match, ExceptionMessage(e), false, String(), false);
+      const String message = ReportMessage(ExceptionMessage(e));
+      ODTChangeProtocols->Add(TODTMakroType::odtmt_ProduceText, TODTMessageType::odtmet_error, match, message);
+      Mark(match, message, false, String(), false);
     }
   }
 }

@@ -83,9 +83,14 @@ class TSCLASS_StavixOpenDocumentText : public TS_Stavix {
   TODTLayoutRenderer& Render();
   void ProducePictures(const String& databaseName, const String& userName, const String& password);
   void ProduceTexts(const String& databaseName, const String& userName, const String& password, bool replace);
-  // Raises why a layout placeholder's LAYOUT value cannot be used: none
-  // named (3692), or a path that leaves the template's folder (61732).
-  void CheckLayoutInside(const String& layout) const;
+  // The file a layout placeholder's LAYOUT value names, resolved (links
+  // and "." and ".." followed; a relative path from the template's folder).
+  // Raises why it cannot be used: none named (3692), or a file that does
+  // not lie inside the template's folder (61732).
+  String CheckLayoutInside(const String& layout) const;
+  // A message of a placeholder as the report shows it: the paths in it
+  // relative to the template's folder, never the server's folders.
+  String ReportMessage(const String& message) const;
   String LayoutRequest(const StringList& params, const String& databaseName, const String& userName,
                        const String& password, const String& layout) const;
   // Marks the placeholder in both texts (every occurrence, or the first).

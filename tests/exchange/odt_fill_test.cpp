@@ -8,9 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputPropertyValue.h"
+#include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "exchange/ODT_OpenDocumentText.h"
 #include "xml_fixture.h"
@@ -31,6 +34,13 @@ struct CountingRenderer : TODTLayoutRenderer {
   bool ProduceText(const String& request, String& text) override {
     Texts.push_back(request);
     if (request.find(u"ElementName=missing") != String::npos) return false;
+    // a layout file that is not there, named as the portal names it: by the
+    // path of the request
+    const size_t layout = request.find(u"LAYOUT=");
+    if (request.find(u"Missing.slo") != String::npos && layout != String::npos) {
+      const size_t end = request.find(u"\r\n", layout);
+      throw EStavixError::CreateResFmt(3692, {request.substr(layout + 7, end - layout - 7)});
+    }
     text = u"12.5 m;rest";
     return true;
   }
@@ -131,7 +141,8 @@ TEST_F(OdtFill, TextPlaceholderIsProducedOnceAndReplacedEverywhere) {
   // (placeholders are produced in sorted order: the missing element's first)
   const String& request = renderer_.Texts[1];
   EXPECT_NE(request.find(u"[Objects]\r\nObjectID1=DEMO010001???000\r\n"), String::npos);
-  EXPECT_NE(request.find(u"LAYOUT=" + FromUtf8((dir_ / "web").string()) + u"/Log.slo"), String::npos);
+  EXPECT_NE(request.find(u"LAYOUT=" + FromUtf8(fs::weakly_canonical(dir_ / "web" / "Log.slo").string()) + u"\r\n"),
+            String::npos);
   EXPECT_NE(request.find(u"ElementName=depth"), String::npos);
   EXPECT_NE(request.find(u"Password=secret"), String::npos);
   // The missing element and the refused layout are marked red and logged.
@@ -145,11 +156,17 @@ TEST_F(OdtFill, TextPlaceholderIsProducedOnceAndReplacedEverywhere) {
 }
 
 // A layout or picture path that leaves the template's folder or package is
-// refused as such (not as a missing file), even when the file exists; a
-// placeholder naming no layout names no file.
+// refused as such (not as a missing file), even when the file exists; the
+// paths are compared resolved, so a link out of the folder leaves it too. A
+// placeholder naming no layout names no file. The message names the
+// template by its name, not by its folder on the server.
 TEST_F(OdtFill, PathsOutsideTheTemplateAreRefusedAsOutside) {
-  const String file = MakePackage(Para("x"));
-  const std::string existing = (dir_ / "web" / "template.odt").string();
+  MakePackage(Para("x"));
+  const std::string outside = (dir_ / "outside.slo").string();
+  std::ofstream(outside) << "a layout";
+  fs::create_symlink(outside, dir_ / "web" / "link.slo");
+  fs::create_directories(dir_ / "web" / "sub");
+  fs::create_symlink(dir_, dir_ / "web" / "sub" / "up");
   struct Case {
     const char* label;
     std::string placeholder;
@@ -158,8 +175,12 @@ TEST_F(OdtFill, PathsOutsideTheTemplateAreRefusedAsOutside) {
   };
   const Case cases[] = {
       {"parent folder", "#Stavix:gettext?LAYOUT=../../etc/x.slo&amp;ElementName=x#", 61732, u"../../etc/x.slo"},
-      {"absolute existing file", "#Stavix:gettext?LAYOUT=" + existing + "&amp;ElementName=x#", 61732,
-       FromUtf8(existing)},
+      {"absolute existing file outside", "#Stavix:gettext?LAYOUT=" + outside + "&amp;ElementName=x#", 61732,
+       FromUtf8(outside)},
+      {"a link to a file outside", "#Stavix:gettext?LAYOUT=link.slo&amp;ElementName=x#", 61732, u"link.slo"},
+      {"through a linked folder", "#Stavix:gettext?LAYOUT=sub/up/outside.slo&amp;ElementName=x#", 61732,
+       u"sub/up/outside.slo"},
+      {"the folder itself", "#Stavix:gettext?LAYOUT=sub/..&amp;ElementName=x#", 61732, u"sub/.."},
       {"no layout", "#Stavix:gettext?ElementName=x#", 3692, String()},
       {"picture leaving the package",
        "#Stavix:getimage?LAYOUT=Log.slo#<draw:frame draw:name=\"f\"><draw:image "
@@ -178,11 +199,54 @@ TEST_F(OdtFill, PathsOutsideTheTemplateAreRefusedAsOutside) {
     ASSERT_EQ(odt->ODTChangeProtocols->Count(), 1);
     const TSClass_ODTChangeProtocol* entry = odt->ODTChangeProtocols->Item(0);
     EXPECT_EQ(entry->MessageType(), TODTMessageType::odtmet_error);
-    const String expected =
-        c.message == 3692 ? GetMessageFmt(3692, {c.name}) : GetMessageFmt(c.message, {c.name, file});
+    const String expected = c.message == 3692 ? GetMessageFmt(3692, {c.name})
+                                              : GetMessageFmt(c.message, {c.name, String(u"template.odt")});
     EXPECT_EQ(entry->ProtocolText(), expected);
     EXPECT_TRUE(WellFormed(ToUtf8(odt->FDocument)));
   }
+}
+
+// A layout in the template's folder is used however the placeholder names
+// it: relative, absolute, or through ".." that comes back. A message of a
+// failed placeholder names paths relative to the template's folder.
+TEST_F(OdtFill, LayoutsInsideTheTemplatesFolderAreUsedAndNamedRelative) {
+  MakePackage(Para("x"));
+  const fs::path web = fs::weakly_canonical(dir_ / "web");
+  std::ofstream(web / "Log.slo") << "a layout";
+  fs::create_directories(web / "sub");
+  const std::string absolute = (dir_ / "web" / "Log.slo").string();
+  for (const std::string& name : std::vector<std::string>{"Log.slo", absolute, "sub/../Log.slo", "../web/Log.slo",
+                                                         (dir_ / "web" / "sub" / ".." / "Log.slo").string()}) {
+    SCOPED_TRACE(name);
+    renderer_.Texts.clear();
+    auto odt = Open(MakePackage(Para("#Stavix:gettext?LAYOUT=" + name + "&amp;ElementName=depth#")));
+    odt->PrepareDocument();
+    odt->ProduceLayouts(u"Demo", String(), String(), true);
+    ASSERT_EQ(renderer_.Texts.size(), 1u);
+    EXPECT_NE(renderer_.Texts[0].find(u"LAYOUT=" + FromUtf8((web / "Log.slo").string()) + u"\r\n"), String::npos);
+    ASSERT_EQ(odt->ODTChangeProtocols->Count(), 1);
+    EXPECT_EQ(odt->ODTChangeProtocols->Item(0)->MessageType(), TODTMessageType::odtmet_success);
+  }
+  // an element missing from a layout named by its absolute path: the
+  // layout is named in the template's folder
+  {
+    auto missing = Open(MakePackage(Para("#Stavix:gettext?LAYOUT=" + absolute + "&amp;ElementName=missing#")));
+    missing->PrepareDocument();
+    missing->ProduceLayouts(u"Demo", String(), String(), true);
+    ASSERT_EQ(missing->ODTChangeProtocols->Count(), 1);
+    EXPECT_EQ(missing->ODTChangeProtocols->Item(0)->ProtocolText(),
+              GetMessageFmt(8602, {String(u"missing"), String(u"Log.slo")}));
+  }
+  // the renderer names the missing file by its path on the server; the
+  // report names it in the template's folder
+  auto odt = Open(MakePackage(Para("#Stavix:gettext?LAYOUT=Missing.slo&amp;ElementName=depth#")));
+  odt->PrepareDocument();
+  odt->ProduceLayouts(u"Demo", String(), String(), false);
+  ASSERT_EQ(odt->ODTChangeProtocols->Count(), 1);
+  EXPECT_EQ(odt->ODTChangeProtocols->Item(0)->ProtocolText(), GetMessageFmt(3692, {String(u"Missing.slo")}));
+  EXPECT_EQ(odt->FDocument.find(FromUtf8(dir_.string())), String::npos) << ToUtf8(odt->FDocument);
+  EXPECT_EQ(odt->FDocument.find(FromUtf8(web.string())), String::npos);
+  EXPECT_NE(odt->FDocument.find(GetMessageFmt(3692, {String(u"Missing.slo")})), String::npos);
 }
 
 TEST_F(OdtFill, PicturesAreRenderedIntoThePackageAndOtherFormatsBecomeWMF) {

@@ -33,18 +33,38 @@ PY
 
 # A macro that cannot be resolved is an error of the protocol: the report
 # is written with the placeholder marked, and the command fails.
-python3 - "$work/root/web/DemoReport.odt" <<'PY' || fail "changing the template"
+# A layout named by its absolute path inside the template's folder is used
+# (its element is missing here, which is not a path's fault); the report
+# names a missing layout in the template's folder, never by the server's
+# folders.
+python3 - "$work/root/web/DemoReport.odt" "$work/root/web/Log.slo" <<'PY' || fail "changing the template"
 import os, sys, zipfile
-src = sys.argv[1]
+src, log = sys.argv[1], sys.argv[2]
+added = ("<text:p>#Stavix:getmakro$NOFIELD$#</text:p>"
+         "<text:p>#Stavix:gettext?LAYOUT=" + log + "&amp;ElementName=nothing#</text:p>"
+         "<text:p>#Stavix:gettext?LAYOUT=Missing.slo&amp;ElementName=x#</text:p>").encode()
 with zipfile.ZipFile(src) as zin, zipfile.ZipFile(src + ".new", "w", zipfile.ZIP_DEFLATED) as zout:
     for info in zin.infolist():
         data = zin.read(info)
         if info.filename == "content.xml":
-            data = data.replace(b"</office:text>", b"<text:p>#Stavix:getmakro$NOFIELD$#</text:p></office:text>", 1)
+            data = data.replace(b"</office:text>", added + b"</office:text>", 1)
         zout.writestr(info, data)
 os.replace(src + ".new", src)
 PY
 if out=$("$dev" "$work/root" odtreport "$work/bad.odt" 2>&1); then fail "odtreport succeeded with errors: $out"; fi
+echo "$out"
 echo "$out" | grep -q '^error: .*\$NOFIELD\$' || fail "no error entry: $out"
 [ -s "$work/bad.odt" ] || fail "the report with the marked placeholder was not written"
+if echo "$out" | grep -q "outside the folder"; then fail "a layout inside the folder refused: $out"; fi
+absolute=$(echo "$out" | grep "^error: .*LAYOUT=$work/root/web/Log.slo.*nothing") || fail "the absolute layout: $out"
+if echo "${absolute#*ElementName=nothing#}" | grep -q "$work"; then fail "a server path in the message: $absolute"; fi
+missing=$(echo "$out" | grep "^error: .*Missing.slo") || fail "no error for the missing layout: $out"
+if echo "${missing#*ElementName=x#}" | grep -q "$work"; then fail "a server path in the message: $missing"; fi
+python3 - "$work/bad.odt" "$work" <<'PY' || fail "a server path in the report"
+import sys, zipfile
+content = zipfile.ZipFile(sys.argv[1]).read("content.xml").decode()
+start = content.index("LAYOUT=Missing.slo")
+end = content.index("</text:p>", start)
+assert sys.argv[2] not in content[start:end], content[start:end]
+PY
 echo "PASS"
