@@ -731,11 +731,75 @@ String LineKindText(const TSClass_SDTimeLineSpecial& l) {
   return k < std::size(kNames) ? GetMessage(kNames[k]) : String();
 }
 
+// Whether the line from (x0, y0) to (x1, y1), in chart fractions, passes
+// through the chart (the unit square).
+bool SegmentMeetsChart(double x0, double y0, double x1, double y1) {
+  double t0 = 0, t1 = 1;
+  const double p[4] = {x0 - x1, x1 - x0, y0 - y1, y1 - y0};
+  const double q[4] = {x0, 1 - x0, y0, 1 - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// Whether a curve table (field 0 x, field 1 y, in chart fractions) shows
+// in the chart: one of its lines passes through it.
+bool CurveShowsInChart(const TSClass_Table& t) {
+  for (int i = 0; i + 1 < t.RecordCount(); ++i) {
+    const TSClass_Record& a = *t.GetRecord(i);
+    const TSClass_Record& b = *t.GetRecord(i + 1);
+    if (SegmentMeetsChart(a.GetValueReal(0), a.GetValueReal(1), b.GetValueReal(0), b.GetValueReal(1))) return true;
+  }
+  return false;
+}
+
+// Whether the chart draws something of a series within its time range: a
+// point of it lies in the range, or its curve crosses the range.
+bool SerieShowsInChart(const TSClass_SDTimeLineSerie& s) {
+  const TSClass_Table* pics = s.Pictures();
+  if (!pics) return false;
+  const TSClass_SDTimeLineGraphic* g = s.Graphic();
+  const bool curve = g && g->DrawCurve();
+  bool before = false, after = false;
+  for (int i = 0; i < pics->RecordCount(); ++i) {
+    const double x = pics->GetRecord(i)->GetValueReal(kTLFieldTime);
+    if (x >= 0 && x <= 1) return true;
+    before = before || x < 0;
+    after = after || x > 1;
+  }
+  return curve && before && after;
+}
+
+// Whether the chart draws a calculated line of a time-line series (as
+// IntDrawLineSpecials does): nothing while the series lies outside the time
+// range; a trend where its curve passes through the chart; any other line
+// where its value lies on the value axis.
+bool CalculatedLineShowsInChart(const TSClass_SDTimeLineSpecial& l, const TSClass_SDTimeLineSerie& s) {
+  const TSummaryStatisticResults& full = s.FullStatisticResults;
+  if (full.NSerieMinX >= 1 || full.NSerieMaxX <= 0) return false;
+  if (l.IsTrendLine()) return l.CalcResultPictures() && CurveShowsInChart(*l.CalcResultPictures());
+  const double v = l.NormalisedValue(l.CalcTimeRange() == tlslo_full ? full : s.RangeStatisticResults);
+  return l.Line() && v >= 0 && v <= 1;
+}
+
+// The items of the calculated lines; with a time-line series only those the
+// chart draws.
 void AddCalculatedLineItems(TSClass_LegendItems& items, const TSClass_SDTimeLineSpecials* lines,
-                            const TSClass_LegendMacros* macros) {
+                            const TSClass_LegendMacros* macros, const TSClass_SDTimeLineSerie* serie = nullptr) {
   for (int i = 0; lines && i < lines->Count(); ++i) {
     const TSClass_SDTimeLineSpecial* l = lines->Line(i);
     if (!l || !l->ShowLine() || !l->ShowInLegend()) continue;
+    if (serie && !CalculatedLineShowsInChart(*l, *serie)) continue;
     String text;
     if (l->LegendText().empty())
       text = (macros ? macros->GetMasterLegendText() : String()) + u" " + LineKindText(*l);
@@ -775,12 +839,19 @@ void TSClass_DrawSDChart::LEGEND_FinalCalculation() {
       return;
     }
     case TCTO_DiagrammTyp::sdtTimeLine: {
+      // The legend lists what the chart draws: nothing when the time axis has
+      // no range, and of a series only what shows within the range.
       TSClass_SDTimeLineSeries* series = TimeLineSeries();
+      const TSClass_SDTimeLineChart* tl = TimeLineSettings();
+      const TSClass_SDTimeLineAxis* axis = tl ? tl->TimeAxis() : nullptr;
+      const bool drawn = series && axis && axis->AxisRange() &&
+                         axis->AxisRange()->CanCalulate(series->MinTimeStamp, series->MaxTimeStamp);
       for (int i = 0; series && i < series->Count(); ++i) {
         TSClass_SDTimeLineSerie* s = series->Serie(i);
         if (!s) continue;
         if (s->LegendMacros()) CalcUserTextsLegends(i + 1, *s->LegendMacros());
-        if (s->SerieType() != sdtlsFixedLine && !s->HasPictures()) continue;
+        if (!drawn) continue;
+        if (s->SerieType() != sdtlsFixedLine && (!s->HasPictures() || !SerieShowsInChart(*s))) continue;
         String master;
         s->GetMasterLegendText(master);
         const TSClass_SDTimeLineGraphic* g = s->Graphic();
@@ -788,7 +859,7 @@ void TSClass_DrawSDChart::LEGEND_FinalCalculation() {
           case sdtlsData:
           case sdtlsRegression:
             if (g && g->IsVisible() && g->ShowInLegend()) AddGraphicSymbols(*NewItem(items, master), *g);
-            AddCalculatedLineItems(items, s->CalculatedLines(), s->LegendMacros());
+            AddCalculatedLineItems(items, s->CalculatedLines(), s->LegendMacros(), s);
             if (s->SerieType() == sdtlsRegression && s->Regression())
               if (const TSClass_RegressionVisualResults* v = s->Regression()->RegressionVisualResults())
                 for (int k = 0; k < v->Count(); ++k) {
@@ -819,7 +890,7 @@ void TSClass_DrawSDChart::LEGEND_FinalCalculation() {
               }
             } else if (g && g->IsVisible() && g->ShowInLegend()) {
               AddGraphicSymbols(*NewItem(items, master), *g);
-              AddCalculatedLineItems(items, s->CalculatedLines(), s->LegendMacros());
+              AddCalculatedLineItems(items, s->CalculatedLines(), s->LegendMacros(), s);
             }
             break;
           case sdtlsFixedLine:

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "charts/TS_ChartText.h"
 #include "charts/TS_DrawSDChart.h"
@@ -485,17 +487,41 @@ void TSClass_SDTimeLineAxis::HandleCalcAndDraw(gfx::DeviceContext* DrawDC, IGrfE
     line->DrawWorld(DrawDC, ParentClass, World, layer, x, yBase, x, length < 0 ? yTop : yBase + length);
     return true;
   };
+  // The labels written so far, at their x: an inner label that would cover
+  // one of them is left out (the start and end labels come first, so they
+  // stay). Labels of a turned font lie parallel: they cover each other only
+  // where their rectangles meet and their distance across the text is less
+  // than a line.
+  std::vector<std::pair<TRect, int32_t>> written;
+  TSClass_Font* labelFont = text.Font();
+  const double angle = labelFont ? labelFont->FontAngle() / 10.0 * std::acos(-1.0) / 180.0 : 0;
+  const int32_t lineHigh = labelFont && text.DoDraw() ? labelFont->GetLineHighWorld(World) : 0;
+  auto coversWritten = [&](const TRect& r, int32_t x) {
+    const auto lo = [](int32_t a, int32_t b) { return std::min(a, b); };
+    const auto hi = [](int32_t a, int32_t b) { return std::max(a, b); };
+    for (const auto& [w, wx] : written) {
+      const bool meet = hi(r.Left, r.Right) > lo(w.Left, w.Right) && hi(w.Left, w.Right) > lo(r.Left, r.Right) &&
+                        hi(r.Top, r.Bottom) > lo(w.Top, w.Bottom) && hi(w.Top, w.Bottom) > lo(r.Top, r.Bottom);
+      if (meet && std::abs((x - wx) * std::sin(angle)) < lineHigh) return true;
+    }
+    return false;
+  };
   auto mainTick = [&](double p, double date, const String& t, bool inner) {
     if (!tickLine(contour, p, kTimeMainTick)) return;
     const double drawnP = mirror ? 1 - p : p;
     const int32_t x = ChartWorld.ConWX(drawnP);
     const bool startEndLabelled = text.FinalDrawStartEnd();
-    const bool keepOff = inner && startEndLabelled && x > xRight - kTimeLabelRightKeepOff;
+    bool keepOff = inner && startEndLabelled && x > xRight - kTimeLabelRightKeepOff;
+    TRect r{};
+    if (text.DoDraw() && !keepOff) {
+      r = label.OutFontAlign(nullptr, nullptr, World, DrawOpt, x, yBase + kTimeLabelGap, t, true);
+      keepOff = inner && coversWritten(r, x);
+      if (!keepOff) written.emplace_back(r, x);
+    }
     if (text.DoDraw() && !keepOff) {
       if (!linkPass) {
         label.OutFontAlign(DrawDC, ParentClass, World, DrawOpt, x, yBase + kTimeLabelGap, t, false);
       } else if (slLink) {
-        const TRect r = label.OutFontAlign(nullptr, nullptr, World, DrawOpt, x, yBase + kTimeLabelGap, t, true);
         tickRow->GetRecord(0)->SetValue(0, Ext_Str::DateTimeToDMYStr(date));
         tickRow->GetRecord(0)->SetValue(1, Ext_Str::DateTimeToDMYStr(date));
         TSLLinkParams lp;

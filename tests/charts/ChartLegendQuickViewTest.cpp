@@ -55,6 +55,17 @@ class ChartLegendQuickViewTest : public ::testing::Test {
     if (withPoint) s->Pictures()->AppendRecord()->SetValueReal(0, 0.5);
     return s;
   }
+  // Statistics as the chart's calculation leaves them for a series over the
+  // whole time range whose values lie on the value axis.
+  static void SpanTheChart(TSClass_SDTimeLineSerie& s) {
+    for (TSummaryStatisticResults* r : {&s.FullStatisticResults, &s.RangeStatisticResults}) {
+      r->NSerieMinX = 0;
+      r->NSerieMaxX = 1;
+      r->NRes_Min = 0.1;
+      r->NRes_Mean = 0.5;
+      r->NRes_Max = 0.9;
+    }
+  }
   std::vector<String> Texts() {
     chart->LEGEND_FinalCalculation();
     std::vector<String> out;
@@ -98,6 +109,9 @@ TEST_F(ChartLegendQuickViewTest, CalculatedLinesAndBandsNameThemselves) {
   TSClass_SDTimeLineSpecial* filled = s->CalculatedLines()->AddLine();
   filled->SetLegendText(u"Mean $%TRENDFORMULA$");
   filled->FLegendMakroText = u"Mean 3";
+  SpanTheChart(*s);
+  macro->MacroValueOK = true;
+  macro->NMacroValue = 0.7;
   EXPECT_EQ(Texts(), (std::vector<String>{u"pH", u"pH " + GetMessage(6149), u"pH LIMIT", u"Mean 3"}));
   mean->SetShowInLegend(false);
   macro->SetShowLine(false);
@@ -119,6 +133,64 @@ TEST_F(ChartLegendQuickViewTest, CalculatedLinesAndBandsNameThemselves) {
   TSClass_RegressionVisualResult* line = reg->Regression()->RegressionVisualResults()->AddResult();
   line->SetDisplayName(u"99 %");
   EXPECT_EQ(Texts(), (std::vector<String>{u"Limit 7.5", u"Model", u"Model", u"99 %"}));
+}
+
+// The legend of a time line lists what the chart draws: a series with a
+// point in the time range or a curve across it, a mean line whose value lies
+// on the value axis while its series reaches into the time range, a trend
+// whose curve passes through the chart. Nothing while the time axis has no
+// range.
+TEST_F(ChartLegendQuickViewTest, ATimeLineLegendListsOnlyWhatTheChartDraws) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, double>> points;  // time and value in chart fractions
+    double mean;                                    // the mean's place on the value axis
+    std::vector<std::pair<double, double>> trend;   // the trend's curve
+    bool axisHasRange;
+    std::vector<String> items;
+  };
+  const String mean = u"pH " + GetMessage(6149), trend = u"pH " + GetMessage(1425);
+  const Case cases[] = {
+      {"all drawn", {{0.1, 0.2}, {0.9, 0.8}}, 0.5, {{0.1, 0.3}, {0.9, 0.7}}, true, {u"pH", mean, trend}},
+      {"readings years before the range", {{-3, 0.2}, {-2, 0.8}}, 0.5, {{-3, 0.3}, {-2, 0.7}}, true, {}},
+      {"the last reading on the range's start", {{-1, 0.2}, {0, 0.8}}, 0.5, {{-1, 0.3}, {0, 0.7}}, true, {u"pH"}},
+      {"a mean above the value axis", {{0.1, 0.2}, {0.9, 0.8}}, 1.3, {{0.1, 0.3}, {0.9, 0.7}}, true,
+       {u"pH", trend}},
+      {"a trend above the chart", {{0.1, 0.2}, {0.9, 0.8}}, 0.5, {{0.1, 1.3}, {0.9, 1.7}}, true, {u"pH", mean}},
+      {"a curve across the range", {{-0.5, 0.2}, {1.5, 0.8}}, 0.5, {{-0.5, 0.3}, {1.5, 0.7}}, true,
+       {u"pH", mean, trend}},
+      {"no range", {{0.1, 0.2}, {0.9, 0.8}}, 0.5, {{0.1, 0.3}, {0.9, 0.7}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    TSClass_SDTimeAxisRange* range = chart->TimeLineSettings()->TimeAxis()->AxisRange();
+    range->SetStartType(c.axisHasRange ? tiaxt_auto : tiaxt_relativ);
+    range->SetEndType(c.axisHasRange ? tiaxt_auto : tiaxt_relativ);
+    TSClass_SDTimeLineSerie* s = AddSerie(u"pH", false);
+    s->Graphic()->SetDrawCurve(true);
+    for (const auto& [x, y] : c.points) {
+      TSClass_Record* r = s->Pictures()->AppendRecord();
+      r->SetValueReal(kTLFieldTime, x, 6);
+      r->SetValueReal(kTLFieldValue, y, 6);
+    }
+    for (TSummaryStatisticResults* r : {&s->FullStatisticResults, &s->RangeStatisticResults}) {
+      r->NSerieMinX = c.points.front().first;
+      r->NSerieMaxX = c.points.back().first;
+      r->NRes_Mean = c.mean;
+    }
+    TSClass_SDTimeLineSpecial* m = s->CalculatedLines()->AddLine();
+    m->SetCalcTimeRange(tlslo_full);
+    TSClass_SDTimeLineSpecial* t = s->CalculatedLines()->AddLine();
+    t->SetSLineType(tlsl_TrendLinear);
+    t->SetCalcTimeRange(tlslo_full);
+    for (const auto& [x, y] : c.trend) {
+      TSClass_Record* r = t->CalcResultPictures()->AppendRecord();
+      r->SetValueReal(0, x, 6);
+      r->SetValueReal(1, y, 6);
+    }
+    EXPECT_EQ(Texts(), c.items);
+  }
 }
 
 TEST_F(ChartLegendQuickViewTest, TheControlsAChartHandlesFollowItsKindAndSettings) {

@@ -504,6 +504,37 @@ TEST_F(TimeLineDrawTest, AClippedRegressionTextOutsideTheChartIsNotWritten) {
   EXPECT_EQ(shapes.Texts[0], "\"NaN\"");
 }
 
+// Sixteen days on a chart 1,000 units wide: a tick every three days, the
+// last (30.12.) 62 units before the end label (31.12.). Side by side, the
+// two would cover each other: the inner one is left out. Turned labels lie
+// parallel and keep clear of each other: all stay.
+TEST_F(TimeLineDrawTest, AnInnerDateLabelThatWouldCoverAnotherIsLeftOut) {
+  struct Case {
+    uint16_t angle;  // tenths of a degree
+    std::vector<std::string> drawn;
+  } const cases[] = {
+      {0, {"15.12.2025", "31.12.2025", "18.12.2025", "21.12.2025", "24.12.2025", "27.12.2025"}},
+      {3150, {"15.12.2025", "31.12.2025", "18.12.2025", "21.12.2025", "24.12.2025", "27.12.2025", "30.12.2025"}},
+  };
+  TSClass_SDTimeLineAxis* axis = chart->TimeLineSettings()->TimeAxis();
+  axis->AxisRange()->SetStartType(tiaxt_absolut);
+  axis->AxisRange()->SetEndType(tiaxt_absolut);
+  axis->AxisRange()->SetStartAbsolute(Date(2025, 12, 15));
+  axis->AxisRange()->SetEndAbsolute(Date(2025, 12, 31));
+  axis->AxisScale()->SetAnzahlHaupt(6);
+  axis->AxisText()->SetDateTimeFormat(u"DD.MM.YYYY");
+  axis->AxisText()->Font()->SetFontSize(8);
+  for (const Case& c : cases) {
+    axis->AxisText()->Font()->SetFontAngle(c.angle);
+    const TShapes shapes = Record([&](gfx::DeviceContext* dc, TSL_DrawOptions& opt) {
+      chart->DrawTimeLineAxis(dc, nullptr, page, cw, opt);
+    });
+    std::vector<std::string> drawn;
+    for (const std::string& t : shapes.Texts) drawn.push_back(t.substr(1, t.size() - 2));
+    EXPECT_EQ(drawn, c.drawn) << c.angle;
+  }
+}
+
 TEST_F(TimeLineDrawTest, AnAxisThatCannotBeCalculatedDrawsOnlyTheContour) {
   TSClass_SDTimeLineChart* tl = chart->TimeLineSettings();
   tl->TimeAxis()->AxisRange()->SetStartType(tiaxt_relativ);
