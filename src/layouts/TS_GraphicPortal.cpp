@@ -290,7 +290,10 @@ namespace {
 void PortalApplyQuickView(TSClass_Graphic& Doc, const TSO_PortalData& PortalData) {
   TSClass_GraphicQVConfig* qv = Doc.QVConfig();
   TSClass_GraphicQVClasses* classes = qv ? qv->GraphicQVClasses() : nullptr;
-  if (!classes) return;
+  if (!classes) {
+    for (const String& line : PortalData.QLConfigs) ReportQuickViewSettingLeftOut(line);
+    return;
+  }
   // a layout that was not calculated after loading has no controls yet
   if (classes->Count() > 0 && classes->QVConfigs() && classes->QVConfigs()->Count() == 0)
     Doc.QView_RefreshClasses();

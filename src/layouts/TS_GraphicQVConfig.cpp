@@ -39,6 +39,7 @@
 #include "layouts/TS_VOZEGeothermic.h"
 #include "queries/TS_PreSelection.h"
 #include "queries/TS_Selector.h"
+#include "service/RequestNotes.h"
 #include "service/TS_StavixConfig.h"
 
 namespace stavix {
@@ -129,6 +130,12 @@ std::vector<String> RequestLineParts(const String& Line) {
 }
 
 }  // namespace
+
+void ReportQuickViewSettingLeftOut(const String& Line) {
+  const std::vector<String> parts = RequestLineParts(Line);
+  ReportRequestNote(TStavixErrorCategorie::EC_WebService_URL_Error,
+                    parts.size() < 2 ? GetMessageFmt(61975, {Line}) : GetMessageFmt(61976, {Line, parts[0]}));
+}
 
 void AddGraphicQVConfigClasses() {
   static std::once_flag once;
@@ -318,18 +325,23 @@ bool TSClass_GraphicQVClasses::RemoveQVClassID(uint16_t ClassID) {
 
 void TSClass_GraphicQVClasses::SetPortalParams(const std::vector<String>& AList) {
   TSClass_QVConfigs* configs = QVConfigs();
-  if (!configs) return;
   for (const String& line : AList) {
     const std::vector<String> parts = RequestLineParts(line);
-    if (parts.size() < 2) continue;
+    // A line that no control takes changes nothing; the log names it.
+    if (parts.size() < 2) {
+      ReportQuickViewSettingLeftOut(line);
+      continue;
+    }
     TSClass_QVC_Elementar* config = nullptr;
     int64_t id = 0;
-    if (TryStrToInt64(parts[0], id)) {
-      if (id >= 0 && id <= 0xFFFF) config = configs->FindConfigByClassID(uint16_t(id));
-    } else {
+    if (configs && TryStrToInt64(parts[0], id))
+      config = id >= 0 && id <= 0xFFFF ? configs->FindConfigByClassID(uint16_t(id)) : nullptr;
+    else if (configs)
       config = configs->FindConfigByPortalName(parts[0]);
+    if (!config) {
+      ReportQuickViewSettingLeftOut(line);
+      continue;
     }
-    if (!config) continue;
     std::vector<String> values;
     values.reserve(parts.size() - 1);
     for (size_t i = 1; i < parts.size(); ++i) {

@@ -202,6 +202,11 @@ class TSClass_QVConfigTree : public TSClass_QVConfigTreeNode {
 // Adds these classes to the class registry (once).
 void AddGraphicQVConfigClasses();
 
+// Notes in the request's log that a request's quick-view line (the value of
+// a "QLConfig..." key) changed nothing: it gives no value, or no control of
+// the layout takes it.
+void ReportQuickViewSettingLeftOut(const String& Line);
+
 // Whether the main configuration's special function that offers the
 // time-line assistant ("NetworkOrvel") is on; off without a configuration.
 bool QVTimeLineAssistantEnabled();

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "core/CodePages.h"
 #include "core/TS_ClassRegistry.h"
@@ -72,6 +73,7 @@ const char kErrorHTML[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <div id="links"><a href="<#BaseURL>/Info">Portal home</a> | <a href="/">Operator's website</a></div>
 <h1>Error page</h1>
 <p>Sorry! You may have been trying to view a page that is not available.<br />Please use one of the above links to navigate further.</p>
+<#ErrorMessage>
 <p><img src="<#BaseURL>/Info?Image=stavix" alt="" /></p>
 <div id="footer">&#169; <#Year> Stavix Server operator &#183; <#Time></div>
 </body>
@@ -145,6 +147,9 @@ int ErrorStatus(std::exception_ptr e) {
       case 60602: case 5931: return 400;
       // a report table the request asks for that is not there or holds no rows
       case 4614: return 404;
+      // a report none of whose entries names a layout of its list: asked
+      // again, it has nothing to print again
+      case 1590: return 404;
       // a layout that would need more pages than a drawing may have (the
       // request's scale or the data): the same request fails again
       case 1191: return 422;
@@ -159,6 +164,26 @@ int ErrorStatus(std::exception_ptr e) {
     }
   } catch (...) {
     return 500;
+  }
+}
+
+// The reason a failed request's error page gives: the error's text when the
+// request itself is at fault (a 4xx answer), so that its sender can mend it.
+// A missing file's message is left out, as its name may carry a folder of the
+// server; so are the texts of the service's own faults.
+String ErrorPageReason(std::exception_ptr e, int status) {
+  if (status < 400 || status >= 500) return String();
+  try {
+    std::rethrow_exception(e);
+  } catch (const EStavixError& err) {
+    if (err.SDError() == 3692) return String();
+    String text;
+    for (const String& line : err.Errors())
+      if (!line.empty()) text += (text.empty() ? u"" : u"<br />") + HTMLEscape(line);
+    if (text.empty()) text = HTMLEscape(err.Message());
+    return text.empty() ? String() : u"<p>" + text + u"</p>";
+  } catch (...) {
+    return String();
   }
 }
 
@@ -282,9 +307,11 @@ std::vector<String> TStavixHTTPRequest::DecodeFormText(std::string_view text) {
     std::string_view piece = text.substr(pos, amp - pos);
     if (!piece.empty()) {
       std::string decoded;
+      std::vector<size_t> plusAt;  // blanks that stand for a "+"
       for (size_t i = 0; i < piece.size(); ++i) {
         char c = piece[i];
         if (c == '+') {
+          plusAt.push_back(decoded.size());
           decoded += ' ';
         } else if (c == '%' && i + 2 < piece.size() + 0 && hexValue(piece[i + 1]) >= 0 && hexValue(piece[i + 2]) >= 0) {
           decoded += char(hexValue(piece[i + 1]) * 16 + hexValue(piece[i + 2]));
@@ -293,6 +320,16 @@ std::vector<String> TStavixHTTPRequest::DecodeFormText(std::string_view text) {
           decoded += c;
         }
       }
+      // A quick-view setting whose parts are joined by "+" (its value holds
+      // no "~") keeps its "+": read as blanks, the parts would not split.
+      const size_t eq = decoded.find('=');
+      constexpr std::string_view kQuickView = "qlconfig";
+      if (!plusAt.empty() && eq != std::string::npos && eq >= kQuickView.size() &&
+          decoded.find('~', eq) == std::string::npos &&
+          std::equal(kQuickView.begin(), kQuickView.end(), decoded.begin(),
+                     [](char a, char b) { return a == char(std::tolower(static_cast<unsigned char>(b))); }))
+        for (size_t at : plusAt)
+          if (at > eq) decoded[at] = '+';
       lines.push_back(FromUtf8(decoded));
     }
     pos = amp + 1;
@@ -991,6 +1028,7 @@ String TSClass_HTTP_RequestWorker::HTMLTagHandler(const String& tag,
   }
   if (is(u"ListWebSites")) return WebSiteListHTML();
   if (is(u"QueryFields")) return HTMLEscape(Ext_Str::JoinNonEmpty(Request->QueryFields, u"&"));
+  if (is(u"ErrorMessage")) return FErrorReason;
   if (is(u"MainPageTitle")) return HTMLEscape(Context ? Context->Settings.MainPageTitle : String());
   if (is(u"SQLLogEnabledWarning")) {
     TSClass_StavixConfigWebSite* site = RequestParams().WebSiteInfo;
@@ -1066,8 +1104,10 @@ void TSClass_HTTP_RequestWorker::SendErrorPage() {
 }
 
 void TSClass_HTTP_RequestWorker::HandleException(std::exception_ptr e) {
+  const int status = ErrorStatus(e);
+  FErrorReason = ErrorPageReason(e, status);
   SendErrorPage();
-  Response->StatusCode = ErrorStatus(e);
+  Response->StatusCode = status;
   if (!OnError) return;
   // The source names the request as received: decoded link parameters are never logged.
   const String source = Request->PathInfo + u"?" + Ext_Str::JoinNonEmpty(Request->QueryFields, u"\r\n");

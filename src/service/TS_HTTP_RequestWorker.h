@@ -64,7 +64,8 @@ struct TStavixHTTPRequest {
 
   // Path and query fields of a request target "path?a=1&b=2".
   void SetTarget(std::string_view target);
-  // Splits an "a=1&b=2" text into percent-decoded name=value lines ("+" is a blank).
+  // Splits an "a=1&b=2" text into percent-decoded name=value lines ("+" is a
+  // blank, except between the parts of a "QLConfig..." value without "~").
   static std::vector<String> DecodeFormText(std::string_view text);
 };
 
@@ -215,6 +216,9 @@ class TSClass_HTTP_RequestWorker : public TS_Stavix {
   double FStartTime = 0;
   std::unique_ptr<TRequestParams> FRequestParams;
   int32_t FCurrentPageCount = 0;
+  // What the error page's tag "ErrorMessage" writes: the reason of a failed
+  // request, as an HTML paragraph; empty where the page gives none.
+  String FErrorReason;
 };
 
 // Text helpers of the answers.

@@ -25,6 +25,7 @@
 #include "layouts/TS_ObjectFrameParams.h"
 #include "layouts/TS_QuickViewControls.h"
 #include "layouts/TS_SObjectFrame.h"
+#include "service/RequestNotes.h"
 
 namespace stavix {
 namespace {
@@ -134,20 +135,25 @@ TEST(QuickViewConfig, RequestLinesReachTheirControls) {
     std::vector<String> lines;
     uint32_t scale;
     double start, end;  // date-time numbers
+    std::vector<String> leftOut;  // what the notes of lines left out name
   };
   constexpr double k2015 = 42005, kLast2015 = 42369, k2016 = 42370;
   const Case cases[] = {
-      {{u"TimeLineAxisRange~Param1=01.01.2015~Param2=31.12.2015"}, 100, k2015, kLast2015},
-      {{u"476+A=01.01.2015+B=31.12.2015"}, 100, k2015, kLast2015},
+      {{u"TimeLineAxisRange~Param1=01.01.2015~Param2=31.12.2015"}, 100, k2015, kLast2015, {}},
+      {{u"476+A=01.01.2015+B=31.12.2015"}, 100, k2015, kLast2015, {}},
       // names before "=" are not looked at; the portal name ignores case; blanks around parts go
-      {{u"timelineaxisrange~X=01.01.2015~Param1=01.01.2016"}, 100, k2015, k2016},
-      {{u" 447 ~ Param1=250 "}, 250, 0, 0},
+      {{u"timelineaxisrange~X=01.01.2015~Param1=01.01.2016"}, 100, k2015, k2016, {}},
+      {{u" 447 ~ Param1=250 "}, 250, 0, 0, {}},
       // empty parts are dropped before counting
-      {{u"447~~~Param1=300"}, 300, 0, 0},
-      // a class id alone, a name alone, an unknown name or id, a control not kept: ignored
-      {{u"447", u"447~", u"TimeLineAxisRange", u"Nothing~Param1=5", u"999~Param1=5", u"467~Param1=5"}, 100, 0, 0},
+      {{u"447~~~Param1=300"}, 300, 0, 0, {}},
+      // a class id alone, a name alone, an unknown name or id, a control not
+      // kept: ignored, each with a note in the request's log that names it
+      {{u"447", u"447~", u"TimeLineAxisRange", u"Nothing~Param1=5", u"999~Param1=5", u"467~Param1=5"}, 100, 0, 0,
+       {u"447", u"447~", u"TimeLineAxisRange", u"Nothing", u"999", u"467"}},
+      // with blanks between the parts the line is one part: no value
+      {{u"447 Param1=5"}, 100, 0, 0, {u"447 Param1=5"}},
       // later lines win
-      {{u"447~Param1=120", u"447+Param1=130"}, 130, 0, 0},
+      {{u"447~Param1=120", u"447+Param1=130"}, 130, 0, 0, {}},
   };
   for (const Case& c : cases) {
     auto doc = NewLayout();
@@ -160,11 +166,19 @@ TEST(QuickViewConfig, RequestLinesReachTheirControls) {
     scale->SetScale(100);
     range->SetStartAbsolute(0);
     range->SetEndAbsolute(0);
+    TRequestNotes notes;
     Offered(*doc).SetPortalParams(c.lines);
     const std::string what = ToUtf8(c.lines.front());
     EXPECT_EQ(scale->Scale(), c.scale) << what;
     EXPECT_DOUBLE_EQ(range->StartAbsolute(), c.start) << what;
     EXPECT_DOUBLE_EQ(range->EndAbsolute(), c.end) << what;
+    const std::vector<TRequestNotes::TNote> noted = notes.Notes();
+    ASSERT_EQ(noted.size(), c.leftOut.size()) << what;
+    for (size_t i = 0; i < noted.size(); ++i) {
+      EXPECT_EQ(noted[i].Category, TStavixErrorCategorie::EC_WebService_URL_Error);
+      EXPECT_NE(noted[i].Text.find(u"\"" + c.leftOut[i] + u"\""), String::npos) << ToUtf8(noted[i].Text);
+      EXPECT_NE(noted[i].Text.find(u"left out"), String::npos) << ToUtf8(noted[i].Text);
+    }
   }
 }
 

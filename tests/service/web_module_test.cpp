@@ -310,6 +310,8 @@ TEST_F(WebModule, ErrorsAnswerTheErrorPageAndAreLogged) {
     EXPECT_NE(r.Content.find("Error page"), std::string::npos);
     ASSERT_FALSE(observer->Errors().empty());
     const auto e = observer->Errors().back();
+    // the page names the fault, its text escaped
+    EXPECT_NE(r.Content.find("<p>" + ToUtf8(HTMLEscape(e.Message)) + "</p>"), std::string::npos) << r.Content;
     EXPECT_EQ(e.Category, TStavixErrorCategorie::EC_WebService_URL_Error) << c.target;
     EXPECT_EQ(e.Message.substr(0, 10), GetMessage(c.message).substr(0, 10)) << c.target;
   }
@@ -452,8 +454,10 @@ TEST_F(WebModule, TheTimeOutEndsTheRequestsWorkWithAnError) {
 }
 
 // The status of a command's error: what the caller asked for and is not there
-// (404), a drawing the request makes too long (422: the same request fails
-// again), a request stopped (503).
+// (404; a report with nothing to print among them), a drawing the request
+// makes too long (422: the same request fails again), a request stopped
+// (503). The error page of a request's own fault gives the reason, except a
+// missing file's, whose name may carry a folder of the server.
 TEST_F(WebModule, CommandErrorsAnswerTheirStatus) {
   EnsureMessageTablesLoaded();
   useRunner = false;
@@ -461,13 +465,16 @@ TEST_F(WebModule, CommandErrorsAnswerTheirStatus) {
     uint16_t message;
     TStavixErrorCategorie category;
     int status;
+    bool reasonShown;
   } const cases[] = {
-      {4614, TStavixErrorCategorie::EC_Unknown, 404},
-      {1191, TStavixErrorCategorie::EC_LayoutEngine_Error, 422},
-      {61170, TStavixErrorCategorie::EC_Unknown, 503},
-      {61171, TStavixErrorCategorie::EC_Unknown, 503},
-      {1188, TStavixErrorCategorie::EC_LayoutEngine_Error, 503},
-      {1188, TStavixErrorCategorie::EC_Unknown, 500},
+      {4614, TStavixErrorCategorie::EC_Unknown, 404, true},
+      {1590, TStavixErrorCategorie::EC_LayoutEngine_Error, 404, true},
+      {3692, TStavixErrorCategorie::EC_Unknown, 404, false},
+      {1191, TStavixErrorCategorie::EC_LayoutEngine_Error, 422, true},
+      {61170, TStavixErrorCategorie::EC_Unknown, 503, false},
+      {61171, TStavixErrorCategorie::EC_Unknown, 503, false},
+      {1188, TStavixErrorCategorie::EC_LayoutEngine_Error, 503, false},
+      {1188, TStavixErrorCategorie::EC_Unknown, 500, false},
   };
   for (const Case& c : cases) {
     TRequestWorkerContext ctx = manager->Context();
@@ -479,6 +486,8 @@ TEST_F(WebModule, CommandErrorsAnswerTheirStatus) {
       const TStavixHTTPResponse r = Get(target);
       EXPECT_EQ(r.StatusCode, c.status) << c.message << " " << target;
       EXPECT_NE(r.Content.find("Error page"), std::string::npos) << c.message;
+      const std::string reason = "<p>" + ToUtf8(HTMLEscape(GetMessage(c.message))) + "</p>";
+      EXPECT_EQ(r.Content.find(reason) != std::string::npos, c.reasonShown) << c.message << "\n" << r.Content;
       ASSERT_FALSE(observer->Errors().empty());
       EXPECT_EQ(observer->Errors().back().Message, GetMessage(c.message));
     }
@@ -578,6 +587,33 @@ TEST_F(WebModule, DecodedParameters) {
   request.QueryFields = {u"x"};
   TRequestParams bad(request, false);
   EXPECT_THROW(bad.DecodeRequest(), EStavixError);
+}
+
+// A "+" between the parts of a quick-view setting stays a "+", as the user
+// typed it; inside a value joined by "~", and in every other field, it is a
+// blank as URL rules have it.
+TEST(RequestDecoding, QuickViewSettingsKeepThePlusBetweenTheirParts) {
+  struct Case {
+    const char* query;
+    const char16_t* field;
+  } cases[] = {
+      {"QLConfig1=447+Param1=5", u"QLConfig1=447+Param1=5"},
+      {"qlconfig2=TimeLineAxisRange+Param1=01.01.2030+Param2=01.01.2031",
+       u"qlconfig2=TimeLineAxisRange+Param1=01.01.2030+Param2=01.01.2031"},
+      {"QLConfig1=447%2BParam1%3D5", u"QLConfig1=447+Param1=5"},
+      {"QLConfig1=Texts+Param1=My%20title", u"QLConfig1=Texts+Param1=My title"},
+      {"QLConfig1=Texts~Param1=My+title", u"QLConfig1=Texts~Param1=My title"},
+      {"QLConfig1=Texts%7EParam1=My+title", u"QLConfig1=Texts~Param1=My title"},
+      {"Query1=All+boreholes", u"Query1=All boreholes"},
+      {"LAYOUT=QLConfig+1", u"LAYOUT=QLConfig 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    TStavixHTTPRequest request;
+    request.SetTarget(std::string("/GetImage?") + c.query);
+    ASSERT_EQ(request.QueryFields.size(), 1u);
+    EXPECT_EQ(request.QueryFields[0], c.field);
+  }
 }
 
 TEST_F(WebModule, QuickSettingsForm) {
