@@ -50,4 +50,10 @@ void TSClass_DynamicMeasurementData::ResetDynFieldNames(TSClass_Table& dataTable
   }
 }
 
+void TSClass_DynamicMeasurementData::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (TSClass_Tables* tables = GetDataTables())
+    for (int i = 0; i < tables->Count(); ++i) TreeViewUI_AddChildClass(tables->Table(i));
+}
+
 }  // namespace stavix

@@ -16,6 +16,8 @@ class TSClass_DynamicMeasurementData : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 71; }
+  // One child node per result table.
+  void TreeViewUI_CreateChildNodes() override;
 
   TSClass_Tables* GetDataTables() const { return GetChild<TSClass_Tables>(1); }
 

@@ -53,4 +53,8 @@ void TSClass_InputMaskRegistrationItem::GetMaskTypeNamesAsList(std::vector<Strin
   for (uint16_t id : kMaskTypeMessages) list.push_back(GetMessage(id));
 }
 
+void TSClass_InputMaskRegistrationItem::TreeViewUI_CreateChildNodes() {
+  if (TreeViewUI_HasConnection()) TreeViewUI_AddChildClass(DisplayName_LocalizeStrings());
+}
+
 }  // namespace stavix

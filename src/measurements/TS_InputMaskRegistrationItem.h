@@ -39,6 +39,8 @@ class TSClass_InputMaskRegistrationItem : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override { return DisplayNameCLDefault(); }
   int32_t GetClassImageIndex() const override { return 107; }
+  // One child node: the localized display names.
+  void TreeViewUI_CreateChildNodes() override;
   // The mask's translation id in the nearest owning registration; -1 without one.
   int32_t GetLanguageID() const override;
   int32_t GetHiddenResourceLanguage() const override;

@@ -27,4 +27,10 @@ TSClass_MeasurementDataTypes* TSClass_MeasurementDataTypeGroup::MeasurementDataT
   return GetChild<TSClass_MeasurementDataTypes>(4);
 }
 
+void TSClass_MeasurementDataTypeGroup::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (TSClass_MeasurementDataTypes* types = MeasurementDataTypes())
+    for (int i = 0; i < types->Count(); ++i) TreeViewUI_AddChildClass(types->ObjectAt(i));
+}
+
 }  // namespace stavix

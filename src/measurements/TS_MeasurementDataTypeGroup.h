@@ -18,6 +18,8 @@ class TSClass_MeasurementDataTypeGroup : public TS_Stavix {
   void SetUserClassName(const String& name) override { SetName(name); }
   int32_t GetClassImageIndex() const override { return 404; }
   TS_Stavix* NamedCollectionItems() const override;
+  // One child node per data type of the group, in order.
+  void TreeViewUI_CreateChildNodes() override;
 
   String GUID() const { return GetPVString(1); }
   void SetGUID(const String& v) { SetPVString(1, v); }

@@ -335,8 +335,14 @@ TSClass_DatabaseProject* TSOMDB_MesPoint::ProjektNeeded() const {
   return ResultNodeProject(PSQ_TSQuery, PSQ_TSObject);
 }
 
-void TSOMDB_MesPoint::NodeCheckMesDetailData() {
-  if (PSQ_TSQuery && PSQ_TSObject) PSQ_TSQuery->CheckObjectDetailData(*PSQ_TSObject, chkd_mes);
+void TSOMDB_MesPoint::CheckObjectDetailData(uint8_t chk) {
+  if (PSQ_TSQuery && PSQ_TSObject) PSQ_TSQuery->CheckObjectDetailData(*PSQ_TSObject, chk);
+}
+
+TSOM_Elementar* TSOMDB_MesQuery::GetMesPointsNode() const {
+  for (TSOM_Elementar* n = ParentKnoten(); n; n = n->ParentKnoten())
+    if (n->Is<TSOMDB_MesPoints>()) return n;
+  return nullptr;
 }
 
 bool TSOMDB_MesPoint::PluginEnable(const TQ3_PluginReferenz& plugin, const TQ3_PluginNodeDesc& desc) const {

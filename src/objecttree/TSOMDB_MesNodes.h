@@ -67,6 +67,8 @@ class TSOMDB_MesQuery : public TSOM_Elementar {
   void MESImport_GetInvIDList(std::vector<String>& invidNames) override;
 
   TSOM_Elementar* AddValQueryNode(TSClass_PreSelection& selection);
+  // The nearest measuring-points folder above the node; nullptr when none.
+  TSOM_Elementar* GetMesPointsNode() const;
   TSOM_Elementar* GetMesPointNode(const String& invid) const;
 };
 
@@ -105,7 +107,10 @@ class TSOMDB_MesPoint : public TSOM_Elementar {
   bool PluginEnable(const TQ3_PluginReferenz& plugin, const TQ3_PluginNodeDesc& desc) const override;
   String GetPluginExecuteParams(int32_t left, int32_t top) const override;
   String GetPluginObjects() const override;
-  void NodeCheckMesDetailData() override;
+  void NodeCheckMesDetailData() override { CheckObjectDetailData(2); }
+  // Re-checks the result object's documents (chkd_adc) and measurements
+  // (chkd_mes) through the query.
+  void CheckObjectDetailData(uint8_t chk);
   void MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
                             TS_Stavix*& selectors, std::vector<String>& invidNames) override;
   void MESImport_GetInvIDList(std::vector<String>& invidNames) override;

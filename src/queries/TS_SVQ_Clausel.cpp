@@ -228,6 +228,13 @@ int TSClass_SVQ_Clausel::ExecuteSingleClausel(const TSClass_Record& record, cons
   return -1;
 }
 
+void TSClass_SVQ_Clausel::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  std::vector<TS_Stavix*> nodes;
+  EditorChildNodes(nodes);
+  for (TS_Stavix* node : nodes) TreeViewUI_AddChildClass(node);
+}
+
 void TSClass_SVQ_Clausel::EditorChildNodes(std::vector<TS_Stavix*>& nodes) const {
   nodes.clear();
   const TSVQ_DefinitionOwner* query = OwningLayerQuery(*this);

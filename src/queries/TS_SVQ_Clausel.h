@@ -76,6 +76,8 @@ class TSClass_SVQ_Clausel : public TS_Stavix {
   // The children the editor tree shows: the three rules, except for the
   // object kinds whose queries hide them.
   void EditorChildNodes(std::vector<TS_Stavix*>& nodes) const;
+  // Shows the editor children as the node's children in a tree view.
+  void TreeViewUI_CreateChildNodes() override;
 
   // The field names a clause of the owning query may test: the fields of
   // its layer table that carry a dictionary. Empty outside a query.

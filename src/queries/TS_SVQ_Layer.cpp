@@ -46,6 +46,13 @@ double TSClass_SVQ_Layer::CalculateFormel(const String& formel, const TSVQ_Forme
   return value;
 }
 
+void TSClass_SVQ_Layer::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  std::vector<TS_Stavix*> nodes;
+  EditorChildNodes(nodes);
+  for (TS_Stavix* node : nodes) TreeViewUI_AddChildClass(node);
+}
+
 void TSClass_SVQ_Layer::EditorChildNodes(std::vector<TS_Stavix*>& nodes) const {
   nodes.clear();
   const TSVQ_DefinitionOwner* query = OwningLayerQuery(*this);

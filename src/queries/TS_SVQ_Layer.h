@@ -63,6 +63,8 @@ class TSClass_SVQ_Layer : public TS_Stavix {
   // The children the editor tree shows: the layer-type rule (not for the
   // object kinds that have no sub-layers), groundwater, sign and results.
   void EditorChildNodes(std::vector<TS_Stavix*>& nodes) const;
+  // Shows the editor children as the node's children in a tree view.
+  void TreeViewUI_CreateChildNodes() override;
 
   // False with 1643, 4109 or, inside a query, the condition's syntax message.
   bool ClassIsValid(TTS_ValidInfo& info) const override;

@@ -13,10 +13,12 @@
 #include "DescriptionFixture.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "core/TSE_ViewHandlers.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "measurements/ComplexJoinPlan.h"
 #include "measurements/TS_CalcFormula.h"
 #include "measurements/TS_MeasurementDataTypeDiffs.h"
+#include "measurements/TS_MeasurementDataTypeGroup.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableDescription.h"
@@ -95,6 +97,20 @@ class DescriptionComplexTest : public DescriptionTest {
 };
 
 // ================================================================ selection and join
+
+TEST_F(DescriptionComplexTest, TheTreeShowsAGroupsDataTypesInOrder) {
+  BuildStandard();
+  auto* ions = static_cast<TSClass_MeasurementDataTypeGroup*>(
+      d->FindDataType(u"W01")->MeasurementDataTypeGroups()->At(0));
+  TSE_MemoryTreeViewHandler view;
+  ions->TreeViewUI_AddRootClassTree(&view);
+  const TSE_TreeNode* root = view.Root.FirstChild();
+  ASSERT_NE(root, nullptr);
+  std::vector<TS_Stavix*> shown;
+  for (const auto& child : root->Children) shown.push_back(child->Data);
+  EXPECT_EQ(shown, (std::vector<TS_Stavix*>{d->FindDataType(u"W02"), d->FindDataType(u"W03")}));
+  ions->TreeViewUI_ClearConnection();
+}
 
 TEST_F(DescriptionComplexTest, ComplexListAddsTheAncestorsOnce) {
   BuildDeep();

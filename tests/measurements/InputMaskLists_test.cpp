@@ -4,9 +4,11 @@
 
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TSE_ViewHandlers.h"
 #include "measurements/MeasurementInputMaskClasses.h"
 #include "measurements/TS_DynamicMeasurementData.h"
 #include "measurements/TS_InputMaskLists.h"
+#include "measurements/TS_InputMaskRegistrationItem.h"
 #include "measurements/TS_InputMaskRegistrationItems.h"
 #include "model/TS_Table.h"
 
@@ -124,6 +126,23 @@ class DynamicMeasurementDataTest : public InputMaskListsTest {
   TSClass_Table* res = nullptr;
   TSClass_Table* cpt = nullptr;
 };
+
+// The children a tree view shows below the node.
+std::vector<TS_Stavix*> ShownChildren(TS_Stavix& o) {
+  TSE_MemoryTreeViewHandler view;
+  o.TreeViewUI_AddRootClassTree(&view);
+  std::vector<TS_Stavix*> list;
+  if (const TSE_TreeNode* root = view.Root.FirstChild())
+    for (const auto& child : root->Children) list.push_back(child->Data);
+  o.TreeViewUI_ClearConnection();
+  return list;
+}
+
+TEST_F(DynamicMeasurementDataTest, TheTreeShowsTheResultTables) {
+  EXPECT_EQ(ShownChildren(*data), (std::vector<TS_Stavix*>{res, cpt}));
+  auto item = TS_Stavix::CreateRoot<TSClass_InputMaskRegistrationItem>();
+  EXPECT_EQ(ShownChildren(*item), std::vector<TS_Stavix*>{item->DisplayName_LocalizeStrings()});
+}
 
 TEST_F(DynamicMeasurementDataTest, TableOfAChartMacro) {
   const std::pair<const char16_t*, TSClass_Table*> cases[] = {

@@ -17,6 +17,7 @@
 #include "objecttree/TSOM_Elementar.h"
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/ADC_OBJ.h"
+#include "queries/TSC_SQ.h"
 #include "queries/TS_PreSelection.h"
 
 namespace stavix {
@@ -228,6 +229,20 @@ TEST_F(ObjectTreeNodes, FoldersAndEmptyNodesAnswerWithoutADatabase) {
   EXPECT_EQ(point->DefaultMethod, CWT_MESEditor);
   EXPECT_EQ(point->INV_ID(), u"");
   EXPECT_EQ(point->INV_TYPE(), u"");
+}
+
+TEST_F(ObjectTreeNodes, AMeasurementQueryFindsItsFolder) {
+  auto points = TS_Stavix::CreateRoot<TSOMDB_MesPoints>();
+  auto* query = static_cast<TSOMDB_MesQuery*>(points->AddClassToCollection(TSOMDB_MesQuery::StaticClassInfo()));
+  auto* inner = static_cast<TSOMDB_MesQuery*>(query->AddClassToCollection(TSOMDB_MesQuery::StaticClassInfo()));
+  EXPECT_EQ(query->GetMesPointsNode(), points.get());
+  EXPECT_EQ(inner->GetMesPointsNode(), points.get());  // through the query above
+  auto lone = TS_Stavix::CreateRoot<TSOMDB_MesQuery>();
+  EXPECT_EQ(lone->GetMesPointsNode(), nullptr);
+  // A measuring point without a result object has nothing to re-check.
+  auto point = TS_Stavix::CreateRoot<TSOMDB_MesPoint>();
+  point->CheckObjectDetailData(chkd_adc | chkd_mes);
+  EXPECT_EQ(point->PSQ_TSObject, nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TSE_ViewHandlers.h"
 #include "queries/TS_SVQ_Clausels.h"
 #include "queries/TS_SVQ_Folge.h"
 #include "queries/TS_SVQ_Layer.h"
@@ -264,6 +265,33 @@ TEST_F(SvqDefinitions, EditorTreeLeavesOutHiddenRules) {
   query->DORA = true;  // hides the clause rules only
   layer->EditorChildNodes(nodes);
   EXPECT_EQ(nodes.size(), 4u);
+}
+
+TEST_F(SvqDefinitions, TheTreeViewShowsTheEditorChildren) {
+  auto query = TS_Stavix::CreateRoot<FakeLayerQuery>();
+  auto* layer = Add<TSClass_SVQ_Layer>(*query);
+  auto* clausel = Add<TSClass_SVQ_Clausel>(*query);
+  auto shown = [](TS_Stavix& o) {
+    TSE_MemoryTreeViewHandler view;
+    o.TreeViewUI_AddRootClassTree(&view);
+    std::vector<TS_Stavix*> list;
+    if (const TSE_TreeNode* root = view.Root.FirstChild())
+      for (const auto& child : root->Children) list.push_back(child->Data);
+    o.TreeViewUI_ClearConnection();
+    return list;
+  };
+  std::vector<TS_Stavix*> nodes;
+  for (bool voze : {false, true}) {
+    SCOPED_TRACE(voze);
+    query->VOZE = voze;
+    layer->EditorChildNodes(nodes);
+    EXPECT_EQ(shown(*layer), nodes);
+    clausel->EditorChildNodes(nodes);
+    EXPECT_EQ(shown(*clausel), nodes);
+  }
+  // The rules hidden for such a query are not in the tree either.
+  EXPECT_TRUE(shown(*clausel).empty());
+  EXPECT_EQ(shown(*layer).front(), layer->LayerGroundWater());
 }
 
 TEST_F(SvqDefinitions, CalculateFormelPutsInParameters) {
