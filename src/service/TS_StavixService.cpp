@@ -403,6 +403,26 @@ void TSClass_StavixService::HandleCriticalError() {
   Start_SubSystems();
 }
 
+String TSClass_StavixService::GetDatabaseList() const {
+  String out;
+  bool first = true;
+  for (const auto& [name, parameters] : DefaultDataRequestBackend()->DatabaseList()) {
+    if (!first) out += u',';
+    first = false;
+    if (name.find_first_of(u" ,\"") == String::npos) {
+      out += name;
+      continue;
+    }
+    out += u'"';
+    for (char16_t c : name) {
+      if (c == u'"') out += u'"';
+      out += c;
+    }
+    out += u'"';
+  }
+  return out;
+}
+
 String TSClass_StavixService::ZipStavixConfiguration(bool includeLayouts) {
   TSClass_StavixConfig* config = StavixConfig();
   if (!config) throw EStavixError::CreateResFmt(3692, {u"STAVIX.INI"});

@@ -170,6 +170,10 @@ class TSClass_StavixService : public TS_Stavix, public IControlServiceRoot {
   // file into <temporary folder>"Stavix configuration".ZIP, paths relative to
   // the program-data folder; returns the archive's name.
   String ZipStavixConfiguration(bool includeLayouts);
+  // The names of the configured databases of kinds ADO and FireDAC, in the
+  // registry's order, as one comma-separated text; a name holding a blank,
+  // a comma or a double quote stands in double quotes (its quotes doubled).
+  String GetDatabaseList() const;
   // Gives the request manager of the current HTTP server object its web
   // sites, settings and observer, and its timer on the loop.
   void WireRequestManager();

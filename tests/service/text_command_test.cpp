@@ -6,6 +6,8 @@
 #include "core/Ext_Str.h"
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
+#include "service/ServiceClasses.h"
+#include "service/TS_StavixService.h"
 #include "service/TS_TextCommand.h"
 
 using namespace stavix;
@@ -171,6 +173,21 @@ TEST_F(TextCommand, DatabaseListOfApplicationInfo) {
   EXPECT_EQ(Run("[Params]\nEXECUTE=ApplicationInfo\nMethod=getdatabaselist\n").AsText(),
             u"[A] \r\nDriver=SQLite\r\n[B] \r\nHost=h\r\n");
   EXPECT_EQ(Run("[Params]\nEXECUTE=ApplicationInfo\nMethod=Other\n").AsText(), u"");
+}
+
+// The service root names the registered databases in one comma-separated text.
+TEST_F(TextCommand, TheServiceRootListsTheDatabaseNames) {
+  InitServiceClasses();
+  auto service = TS_Stavix::CreateRoot<TSClass_StavixService>();
+  const std::shared_ptr<IDataRequestBackend> saved = DefaultDataRequestBackend();
+  SetDefaultDataRequestBackend(backend);
+  struct Restore {
+    std::shared_ptr<IDataRequestBackend> saved;
+    ~Restore() { SetDefaultDataRequestBackend(saved); }
+  } restore{saved};
+  EXPECT_EQ(service->GetDatabaseList(), u"");
+  backend->databases = {{u"Demo", u"x"}, {u"My DB", u""}, {u"A,B", u""}, {u"Say \"hi\"", u""}, {u"Last", u""}};
+  EXPECT_EQ(service->GetDatabaseList(), u"Demo,\"My DB\",\"A,B\",\"Say \"\"hi\"\"\",Last");
 }
 
 TEST_F(TextCommand, SqlTraceIsHandedBackAlsoAfterAnError) {
