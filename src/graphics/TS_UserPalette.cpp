@@ -217,6 +217,20 @@ void TSClass_UserPalette::LoadStavixClassFromStream(TStream& s) {
   CheckLoadSgnSymTabs();
 }
 
+namespace {
+
+// One default entry named "untitled" in an empty palette.
+void EnsureOneEntry(TSClass_PaletteEntries* entries) {
+  if (entries && entries->Count() == 0) entries->SetDefaults();
+}
+
+}  // namespace
+
+void TSClass_UserPalette::CheckMinOneSign() { EnsureOneEntry(SignPalette()); }
+void TSClass_UserPalette::CheckMinOneLine() { EnsureOneEntry(LinePalette()); }
+void TSClass_UserPalette::CheckMinOneFont() { EnsureOneEntry(FontPalette()); }
+void TSClass_UserPalette::CheckMinOneSymbol() { EnsureOneEntry(SymbolPalette()); }
+
 void TSClass_UserPalette::CheckLoadSgnSymTabs() const {
   if (const TSClass_GraphicSignPalette* signs = SignPalette(); signs && SignRegistry())
     for (int i = 0; i < signs->Count(); ++i) {

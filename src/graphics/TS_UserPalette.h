@@ -177,6 +177,11 @@ class TSClass_UserPalette : public TS_Stavix {
   String PaletteFileName;
 
   void CheckLoadSgnSymTabs() const;
+  // An empty palette of the kind gets one default entry named "untitled".
+  void CheckMinOneSign();
+  void CheckMinOneLine();
+  void CheckMinOneFont();
+  void CheckMinOneSymbol();
   // Saves to PaletteFileName as an object stream file.
   void SaveChanges();
 

@@ -8,6 +8,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_IDList.h"
 #include "core/TS_Property.h"
+#include "graphics/TS_UserPalette.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/TS_BasicVector.h"
 #include "graphics/TS_DrawLine.h"
@@ -306,7 +307,7 @@ void ConvertSignLib(const TAllSgn& legacy, TSClass_SignLib& lib) {
 void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette) {
   // The palette's stored tree: 1 PaletteName, 2 SignPalette, 4 LinePalette,
   // 5 FontPalette, 6 SymbolPalette; entries 1 EntryName, 2 the entry's
-  // object. A palette kind without entries stays empty.
+  // object. A palette kind without entries gets one default entry.
   TLegTree pal(palette);
   pal.Text(1, u"USER");
   const String untitled = GetMessage(1042);
@@ -350,6 +351,12 @@ void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette) {
       entry.Object().InitStavixClass(TSClass_GraphicSymbol::StaticClassInfo(), 2);
       ConvertSymbol(s->SymbParam, *entry.Object().GetChild<TSClass_GraphicSymbol>(2));
     }
+  if (auto* user = dynamic_cast<TSClass_UserPalette*>(&palette)) {
+    user->CheckMinOneSign();
+    user->CheckMinOneLine();
+    user->CheckMinOneFont();
+    user->CheckMinOneSymbol();
+  }
 }
 
 // ----------------------------------------------------------------------------- graphics

@@ -70,7 +70,7 @@ void Walk(TSClass_GrfExpGroup& group, std::vector<TSClass_GrfExpGroup*>& blocks,
 void TableHead(TDXFText& out, const char* name) {
   out.Ascii(0, "TABLE");
   out.Ascii(2, name);
-  out.SoftHandle();
+  TSClass_GraphicIO::DXF_Write_SoftHandle(out);
   out.Ascii(100, "AcDbSymbolTable");
 }
 
@@ -78,7 +78,7 @@ void TableEnd(TDXFText& out) { out.Ascii(0, "ENDTAB"); }
 
 void BlockBegin(TDXFText& out, const String& layer, const String& name, bool origin) {
   out.Ascii(0, "BLOCK");
-  out.SoftHandle();
+  TSClass_GraphicIO::DXF_Write_SoftHandle(out);
   out.Ascii(100, "AcDbEntity");
   out.Str(8, layer);
   out.Ascii(100, "AcDbBlockBegin");
@@ -94,7 +94,7 @@ void BlockBegin(TDXFText& out, const String& layer, const String& name, bool ori
 
 void BlockEnd(TDXFText& out, const String& layer) {
   out.Ascii(0, "ENDBLK");
-  out.SoftHandle();
+  TSClass_GraphicIO::DXF_Write_SoftHandle(out);
   out.Ascii(100, "AcDbEntity");
   out.Str(8, layer);
   out.Ascii(100, "AcDbBlockEnd");
@@ -143,7 +143,7 @@ void TSClass_GraphicIO::DXF_Write_Table_LTYPE(TDXFText& out) const {
   TableHead(out, "LTYPE");
   for (const LType& t : kTypes) {
     out.Ascii(0, "LTYPE");
-    out.SoftHandle();
+    TSClass_GraphicIO::DXF_Write_SoftHandle(out);
     out.Ascii(100, "AcDbSymbolTableRecord");
     out.Ascii(100, "AcDbLinetypeTableRecord");
     out.Ascii(2, t.Name);
@@ -166,7 +166,7 @@ void TSClass_GraphicIO::DXF_Write_Table_LAYER(TDXFText& out) const {
   TableHead(out, "LAYER");
   auto record = [&out](const String& name) {
     out.Ascii(0, "LAYER");
-    out.SoftHandle();
+    TSClass_GraphicIO::DXF_Write_SoftHandle(out);
     out.Ascii(100, "AcDbSymbolTableRecord");
     out.Ascii(100, "AcDbLayerTableRecord");
     out.Str(2, name);
@@ -185,7 +185,7 @@ void TSClass_GraphicIO::DXF_Write_Table_LAYER(TDXFText& out) const {
 void TSClass_GraphicIO::DXF_Write_Table_APPID(TDXFText& out) const {
   TableHead(out, "APPID");
   out.Ascii(0, "APPID");
-  out.SoftHandle();
+  TSClass_GraphicIO::DXF_Write_SoftHandle(out);
   out.Ascii(100, "AcDbSymbolTableRecord");
   out.Ascii(100, "AcDbRegAppTableRecord");
   out.Ascii(2, "ACAD");
@@ -198,7 +198,7 @@ void TSClass_GraphicIO::DXF_Write_Table_BLOCK_RECORD(TDXFText& out,
   TableHead(out, "BLOCK_RECORD");
   auto record = [&out](const String& name) {
     out.Ascii(0, "BLOCK_RECORD");
-    out.SoftHandle();
+    TSClass_GraphicIO::DXF_Write_SoftHandle(out);
     out.Ascii(100, "AcDbSymbolTableRecord");
     out.Ascii(100, "AcDbBlockTableRecord");
     out.Str(2, name);
@@ -234,7 +234,7 @@ void TSClass_GraphicIO::WriteChild(TDXFText& out, TS_Stavix* child) const {
     const TSClass_GrfExpGroup* g = AsBlockGroup(child);
     if (!g) return;
     out.Ascii(0, "INSERT");
-    out.SoftHandle();
+    TSClass_GraphicIO::DXF_Write_SoftHandle(out);
     out.Ascii(100, "AcDbEntity");
     out.Str(8, DXF_LayerName(g->BaseInfoLayer()));
     out.Ascii(100, "AcDbBlockReference");
@@ -285,15 +285,15 @@ void TSClass_GraphicIO::DXF_Write_OBJECTS(TDXFText& out) const {
   out.Ascii(0, "DICTIONARY");
   char root[16];
   std::snprintf(root, sizeof root, "%X", unsigned(out.Handle));
-  out.SoftHandle();
+  TSClass_GraphicIO::DXF_Write_SoftHandle(out);
   out.Ascii(330, "0");
   out.Ascii(100, "AcDbDictionary");
   out.Ascii(3, "ACAD_GROUP");
   const int32_t h1 = out.Handle;
-  out.SoftHandle(350);
+  TSClass_GraphicIO::DXF_Write_SoftHandle350(out);
   out.Ascii(3, "ACAD_MLINESTYLE");
   const int32_t h2 = out.Handle;
-  out.SoftHandle(350);
+  TSClass_GraphicIO::DXF_Write_SoftHandle350(out);
   for (int32_t h : {h1, h2}) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%X", unsigned(h));

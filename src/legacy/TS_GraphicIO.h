@@ -35,6 +35,9 @@ class TSClass_GraphicIO : public TS_Stavix {
   void GetLinearExportGroups(std::vector<TSClass_GrfExpGroup*>& blocks);
   // The DXF layer name of the drawing layer, "0" when there is none.
   String DXF_LayerName(uint8_t ANumber) const;
+  // Group 5, resp. 350, with the next entity handle of the file.
+  static void DXF_Write_SoftHandle(TDXFText& out) { out.SoftHandle(5); }
+  static void DXF_Write_SoftHandle350(TDXFText& out) { out.SoftHandle(350); }
 
   int32_t HandSeed = 100;
   // The world system of the export, set by the caller (not owned).

@@ -193,6 +193,17 @@ void TSClass_GrfExpElement::DXF_WritePoint2D(TDXFText& out, int32_t code, double
 
 void TSClass_GrfExpElement::DXF_WritePoint1D(TDXFText& out, int32_t code, double V) { out.Real(code, V); }
 
+// The drawing unit of the export: world units are written as they are.
+constexpr double kDXFDrawingUnitDivisor = 1.0;
+
+void TSClass_GrfExpElement::DXF_WritePoint2DScaled(TDXFText& out, int32_t code, double X, double Y) {
+  DXF_WritePoint2D(out, code, X / kDXFDrawingUnitDivisor, Y / kDXFDrawingUnitDivisor);
+}
+
+void TSClass_GrfExpElement::DXF_WritePoint1DScaled(TDXFText& out, int32_t code, double V) {
+  DXF_WritePoint1D(out, code, V / kDXFDrawingUnitDivisor);
+}
+
 void TSClass_GrfExpElement::WriteHead(const String& layerName, TDXFText& out) const {
   out.Ascii(0, DXF_PropName());
   out.SoftHandle();

@@ -107,6 +107,9 @@ class TSClass_GrfExpElement : public TS_Stavix {
   static void DXF_WritePoint3D(TDXFText& out, int32_t code, double X, double Y, double Z);
   static void DXF_WritePoint2D(TDXFText& out, int32_t code, double X, double Y);
   static void DXF_WritePoint1D(TDXFText& out, int32_t code, double V);
+  // The same with each value divided by the drawing-unit divisor (fixed at 1).
+  static void DXF_WritePoint2DScaled(TDXFText& out, int32_t code, double X, double Y);
+  static void DXF_WritePoint1DScaled(TDXFText& out, int32_t code, double V);
 
  protected:
   void WriteHead(const String& layerName, TDXFText& out) const;

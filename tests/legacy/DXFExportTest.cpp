@@ -523,3 +523,21 @@ TEST_F(DXFExport, SiteColoursFile) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+TEST(DXFWriterGroups, HandlesAndScaledPoints) {
+  TDXFText out;
+  TSClass_GraphicIO::DXF_Write_SoftHandle(out);
+  TSClass_GraphicIO::DXF_Write_SoftHandle350(out);
+  EXPECT_EQ(out.Out, "5\r\n64\r\n350\r\n65\r\n");
+  EXPECT_EQ(out.Handle, 102);
+  TDXFText points;
+  TSClass_GrfExpElement::DXF_WritePoint2DScaled(points, 10, 12.5, -3);
+  TSClass_GrfExpElement::DXF_WritePoint1DScaled(points, 40, 2.25);
+  EXPECT_EQ(points.Out, "10\r\n12.500\r\n20\r\n-3.000\r\n40\r\n2.250\r\n");
+}
+
+}  // namespace
+}  // namespace stavix

@@ -555,6 +555,7 @@ TEST_F(LegacyGraphicConversion, LayoutListOfMinor12HasNoGroups) {
 }
 
 TEST_F(LegacyGraphicConversion, UserPaletteNamesEveryEntryUntitled) {
+  AddUserPaletteClasses();
   W b;
   b.Id(1616).Identity("Stavix-USRPAL", 2, 0);
   b.Id(50).U32(1).Id(1609).Desc("FILL", 9).Text("Fills").I32(0).Id(50).U32(2);
@@ -572,7 +573,11 @@ TEST_F(LegacyGraphicConversion, UserPaletteNamesEveryEntryUntitled) {
   ASSERT_EQ(signs->Count(), 2);
   EXPECT_EQ(signs->ObjectAt(0)->GetPVString(1), GetMessage(1042));
   EXPECT_EQ(signs->ObjectAt(1)->GetChild<TSClass_GraphicSign>(2)->SignDefs()->SignTab(), u"OTHER");
-  EXPECT_EQ(palette->GetChild(4)->Count(), 0);
+  // a kind without entries gets one default entry
+  for (uint8_t kind : {4, 5, 6}) {
+    ASSERT_EQ(palette->GetChild(kind)->Count(), 1) << int(kind);
+    EXPECT_EQ(palette->GetChild(kind)->ObjectAt(0)->GetPVString(1), GetMessage(1042));
+  }
   ExpectWellFormedXML(*palette, "legacy_palette");
 }
 
