@@ -323,9 +323,10 @@ TEST_F(UngenerateImportTest, AnAttributeTableThatCannotBeReadStopsTheImport) {
       // the cause comes before the message
       ASSERT_GE(e.Errors().size(), 2u);
       EXPECT_EQ(e.Errors().back(), e.Message());
-      if (std::string(c.Name) == "damaged")
+      if (std::string(c.Name) == "damaged") {
         EXPECT_NE(GetErrorText(e, false).find(GetMessageFmt(60992, {FromUtf8(table.string())})), String::npos)
             << ToUtf8(GetErrorText(e, false));
+      }
     }
     EXPECT_EQ(objects_->Count(), 0);
   }
