@@ -195,6 +195,20 @@ class TSClass_DrawLog : public TSClass_GraphicElementar, public ISectionToolLaye
   std::vector<TLogHitLayer> HitTestLayers(int32_t PageNr) const;
   bool SnapPoint(const IGraphicElementPage* ThePage, TPoint MousePnt, TPoint& SPoint) override;
   void SetPosPoint(uint8_t AMode, uint8_t ActCorner, int32_t ByX, int32_t ByY) override;
+  // Outline while the element is moved: corner marks of the extent and the column inside it.
+  void DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World, uint8_t ActCorner,
+                int32_t ByX, int32_t ByY) override;
+  // The outline at the old and the new position of the page's move status.
+  void DrawPositionFaks(gfx::DeviceContext& FaksDC, const TWO_System& World) override;
+  // The element's rectangle; an image log in a group refreshes up to the group's top.
+  TRect CalculateScreenRefreshRectangle() override;
+  // Corner marks of the rectangle L, T, R, B and the column from ColumnLeft inside it.
+  void DrawLogFaksOutline(gfx::DeviceContext& DC, const TWO_System& World, int32_t L, int32_t T, int32_t R, int32_t B,
+                          int32_t ColumnLeft) const;
+  // The scale parameters of the parent group.
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
+  // The log offers no clipboard format.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
   void GetRightInfo(const IGraphicElementPage* ThePage, TPoint MousePnt, TSL_RightInfo& RightInfo) override;
   // The section tool's pick of the layer under the page point.
   bool FindSectionToolLayer(TSClass_Graphic& Graphic, TPoint WorldMousePos, bool ShiftPress) override;

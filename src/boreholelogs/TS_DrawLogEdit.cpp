@@ -30,6 +30,9 @@ namespace stavix {
 
 namespace {
 
+// Length of the corner marks of the move outline, in pixels.
+constexpr int32_t kLogFaksCornerMark = 5;
+
 // The images of the data-table list: the log's own class image for the
 // automatic entry and the layer tables, the groundwater column's for the
 // groundwater table, the well column's for piezometers, the picture
@@ -134,6 +137,64 @@ void TSClass_DrawLog::SetPosPoint(uint8_t AMode, uint8_t ActCorner, int32_t ByX,
   p.ObjPointY1 += b->BasePY();
   p.ObjPointWX1 = page->GetWX(p.ObjPointX1);
   p.ObjPointWY1 = page->GetWY(p.ObjPointY1);
+}
+
+void TSClass_DrawLog::DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World,
+                               uint8_t ActCorner, int32_t ByX, int32_t ByY) {
+  const TSClass_GraphicBasic* b = Basic();
+  if (!b || ActCorner != 0 || IsTableMode() || IsImageLog())
+    return inherited::DrawFaks(FaksDC, FaxMode, World, ActCorner, ByX, ByY);
+  const int32_t L = ExtR.Left + ByX, R = ExtR.Right + ByX, T = ExtR.Top + ByY, B = ExtR.Bottom + ByY;
+  DrawLogFaksOutline(FaksDC, World, L, T, R, B, BeginPX() + ByX);
+}
+
+void TSClass_DrawLog::DrawPositionFaks(gfx::DeviceContext& FaksDC, const TWO_System& World) {
+  IGraphicElementPage* page = GetGraphicPage();
+  const TSClass_GraphicBasic* b = Basic();
+  if (!page || !b) return;
+  const TSL_ObjPKoord& p = page->ObjPosPoint();
+  const bool graphic = !IsTableMode();
+  // x, y: the position point (the column centre in graphic mode); w, h: the size
+  auto outline = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (graphic) {
+      x -= b->BasePX() + TRCBSWide / 2;
+      y -= b->BasePY();
+    }
+    DrawLogFaksOutline(FaksDC, World, x, y, x + w, y + h, x + b->BasePX());
+  };
+  if (p.ChangeStatus == 1 || p.ChangeStatus == 2)
+    outline(p.OldNewPointX1, p.OldNewPointY1, p.OldNewPointX2, p.OldNewPointY2);
+  if (p.ChangeStatus == 0 || p.ChangeStatus == 1) outline(p.NewPointX1, p.NewPointY1, p.NewPointX2, p.NewPointY2);
+}
+
+void TSClass_DrawLog::DrawLogFaksOutline(gfx::DeviceContext& DC, const TWO_System& World, int32_t L, int32_t T,
+                                         int32_t R, int32_t B, int32_t ColumnLeft) const {
+  const double mark = World.ConToW(kLogFaksCornerMark);
+  World.Line(DC, L, T, L + mark, T);
+  World.Line(DC, L, T, L, T + mark);
+  World.Line(DC, R, T, R - mark, T);
+  World.Line(DC, R, T, R, T + mark);
+  World.Line(DC, L, B, L + mark, B);
+  World.Line(DC, L, B, L, B - mark);
+  World.Line(DC, R, B, R - mark, B);
+  World.Line(DC, R, B, R, B - mark);
+  // the column, kept inside the extent of a narrow element
+  World.Rectangle(DC, std::min(ColumnLeft, R - 50), T, std::min(ColumnLeft + TRCBSWide, R - 20), B);
+}
+
+TRect TSClass_DrawLog::CalculateScreenRefreshRectangle() {
+  TRect r = inherited::CalculateScreenRefreshRectangle();
+  if (IsImageLog())
+    if (const IGraphicElementGroup* group = GetGroup()) r.Top = group->GroupExtent().Top;
+  ScreenRefreshRectangle = r;
+  return r;
+}
+
+TS_Stavix* TSClass_DrawLog::TreeViewUI_DefaultClass() const { return GetGroupScaleProperties(); }
+
+void TSClass_DrawLog::GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const {
+  (void)clipClass;
+  info = TTS_ClipboardInfo();
 }
 
 void TSClass_DrawLog::GetRightInfo(const IGraphicElementPage* ThePage, TPoint MousePnt, TSL_RightInfo& RightInfo) {

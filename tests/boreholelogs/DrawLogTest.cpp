@@ -15,6 +15,7 @@
 #include "BoreholeLogTestSetUp.h"
 #include "ExportedBlockNames.h"
 #include "FakeLocatedElement.h"
+#include "OnePageTestDocument.h"
 #include "TempSignRegistry.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
@@ -939,6 +940,115 @@ TEST_F(LogEditingAidsTest, TableListWithoutLocationAndLayerPreviewSettings) {
   EXPECT_NE(Settings().LogLayers()->MainLayers()->LayerSignLevel()->LevelType(), TSignLevelType::dlogsl_merge);
   log_->SetLayerTextTranslation(4);
   EXPECT_EQ(Settings().LogText()->LogTextOptions()->TextTRC(), 4);
+}
+
+// The outline of a moved log: corner marks of the extent and the column
+// inside it; table mode and corner drags keep the element's plain outline.
+TEST_F(DrawLogTest, MoveOutlineMarksTheCornersAndTheColumn) {
+  const TWO_System World = TWO_System::CreatePage(2100, 2970);
+  const int32_t x0 = log_->BeginPX();
+  auto lastRect = [](const gfx::RecordingDC& dc) {
+    const gfx::TRecord& r = dc.Recording().Records.back();
+    EXPECT_EQ(r.Kind, gfx::RecordKind::Rectangle);
+    return std::vector<int32_t>{r.I[0], r.I[1], r.I[2], r.I[3]};
+  };
+  struct Case {
+    const char* name;
+    int32_t right;                   // right edge of the extent
+    int32_t columnLeft, columnRight;  // expected column, moved by 10
+  };
+  const Case cases[] = {
+      {"wide element", 900, x0 + 10, x0 + 10 + 100},
+      {"narrow element: the column keeps inside", x0 + 40, x0, x0 + 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_->ExtR = TRect{100, 100, c.right, 2100};
+    gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
+    log_->DrawFaks(dc, fm_draw, World, 0, 10, 20);
+    ASSERT_EQ(dc.Recording().Records.size(), 17u) << dc.Recording().Dump();
+    EXPECT_EQ(lastRect(dc), (std::vector<int32_t>{c.columnLeft, 120, c.columnRight + 1, 2121}));
+  }
+  // corner drags, table mode and image logs: the base outline
+  auto baseOutline = [&](uint8_t corner) {
+    gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
+    log_->TSClass_GraphicElementar::DrawFaks(dc, fm_draw, World, corner, 10, 20);
+    return dc.Recording().Dump();
+  };
+  auto outline = [&](uint8_t corner) {
+    gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
+    log_->DrawFaks(dc, fm_draw, World, corner, 10, 20);
+    return dc.Recording().Dump();
+  };
+  EXPECT_NE(outline(0), baseOutline(0));
+  EXPECT_EQ(outline(2), baseOutline(2));
+  Settings().LogGraphic()->SetDrawType(TLogDrawType::dlogdt_table);
+  EXPECT_EQ(outline(0), baseOutline(0));
+  Settings().LogGraphic()->SetDrawType(TLogDrawType::dlogdt_Borhole);
+  Settings().LogDataSource()->SetDataSource(u">DOC");
+  EXPECT_EQ(outline(0), baseOutline(0));
+}
+
+TEST_F(DrawLogTest, PositionOutlineStandsAtTheColumnCentre) {
+  auto doc = TS_Stavix::CreateRoot<OnePageTestDocument>();
+  auto group = TS_Stavix::CreateRuntime<TestElementGroup>(doc.get());
+  group->Extent = TRect{0, 0, 2100, 2970};
+  auto log = TS_Stavix::CreateRuntime<TestDrawLog>(group.get());
+  log->SetDefaults();
+  log->SetElementPosition(100, 100, 800, 2000);
+  const TSClass_GraphicBasic& b = *log->Basic();
+  log->ExtR = TRect{b.XPos(), b.YPos(), b.XPos() + b.XWide(), b.YPos() + b.YWide()};
+  const TWO_System World = TWO_System::CreatePage(2100, 2970);
+  gfx::RecordingDC moved(TRect{0, 0, 2100, 2970});
+  log->DrawFaks(moved, fm_draw, World, 0, 30, 40);
+  const std::string expected = moved.Recording().Dump();
+
+  // the position point of the move is the column centre at the base y
+  log->SetPosPoint(2, 0, 30, 40);
+  TSL_ObjPKoord& p = doc->ObjPosPoint();
+  const int32_t cx = b.XPos() + 30 + b.BasePX() + log->TRCBSWide / 2, cy = b.YPos() + 40 + b.BasePY();
+  EXPECT_EQ(p.ObjPointX1, cx);
+  EXPECT_EQ(p.ObjPointY1, cy);
+  p.ChangeStatus = 0;
+  p.NewPointX1 = cx;
+  p.NewPointY1 = cy;
+  p.NewPointX2 = b.XWide();
+  p.NewPointY2 = b.YWide();
+  gfx::RecordingDC typed(TRect{0, 0, 2100, 2970});
+  log->DrawPositionFaks(typed, World);
+  EXPECT_EQ(typed.Recording().Dump(), expected);
+  // while it changes, the old position first, then the new one
+  p.ChangeStatus = 1;
+  p.OldNewPointX1 = cx;
+  p.OldNewPointY1 = cy;
+  p.OldNewPointX2 = b.XWide();
+  p.OldNewPointY2 = b.YWide();
+  gfx::RecordingDC both(TRect{0, 0, 2100, 2970});
+  log->DrawPositionFaks(both, World);
+  EXPECT_EQ(both.Recording().Dump(), expected + expected);
+  // only the old one when the move is over
+  p.ChangeStatus = 2;
+  gfx::RecordingDC old(TRect{0, 0, 2100, 2970});
+  log->DrawPositionFaks(old, World);
+  EXPECT_EQ(old.Recording().Dump(), expected);
+}
+
+TEST_F(DrawLogTest, TreeDefaultNodeAndNoClipboardFormat) {
+  EXPECT_EQ(log_->TreeViewUI_DefaultClass(), group_->Params.get());
+  TTS_ClipboardInfo info;
+  info.ClipboardInfo = 7;
+  log_->GetClipboardInfo(&TSClass_DrawLog::StaticClassInfo(), info);
+  EXPECT_EQ(info.ClipboardInfo, 0);
+}
+
+TEST_F(ImageLogTest, ImageLogRefreshesUpToTheGroupTop) {
+  group_->Extent = TRect{0, 40, 2100, 2970};
+  image_->ExtR = TRect{1000, 100, 1300, 2100};
+  EXPECT_EQ(image_->CalculateScreenRefreshRectangle(), (TRect{1000, 40, 1300, 2100}));
+  EXPECT_EQ(image_->ScreenRefreshRectangle.Top, 40);
+  // a graphic log keeps its own rectangle
+  log_->ExtR = TRect{100, 100, 900, 2100};
+  EXPECT_EQ(log_->CalculateScreenRefreshRectangle(), (TRect{100, 100, 900, 2100}));
 }
 
 }  // namespace
