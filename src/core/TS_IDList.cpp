@@ -18,6 +18,12 @@ void TSClass_IDList::GetCollectionClassInfo(TCollectionOptions& options) const {
   options.PropertyClass = kTagWord32;
 }
 
+void TSClass_IDList::ListViewUI_AddClasses(std::vector<TS_Object*>& container) const {
+  const TS_Stavix* owner = GetParentClass(uint16_t(213));
+  if (!owner) owner = GetParentClass(uint16_t(214));
+  if (owner) owner->ListViewUI_AddClasses(container);
+}
+
 static TS_PropertyWord32* NewIDProperty(uint32_t id) {
   auto* p = new TS_PropertyWord32();
   p->FIdent = 0;

@@ -14,6 +14,9 @@ class TSClass_IDList : public TS_Stavix {
  public:
   void InitProperties() override;
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
+  // The list's items are those of the nearest layout group (class id 213),
+  // else of the nearest layout report (class id 214): the layouts the ids name.
+  void ListViewUI_AddClasses(std::vector<TS_Object*>& container) const override;
   // Cannot be copied or pasted.
   void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
     (void)clipClass;

@@ -90,6 +90,10 @@ int32_t TSClass_LocalizeStrings::GetHiddenResourceLanguage() const {
   return ParentStavix ? ParentStavix->GetHiddenResourceLanguage() : 0;
 }
 
+void TSClass_LocalizeStrings::TreeViewUI_CreateChildNodes() {
+  if (Compare_HasCompareInfo()) TS_Stavix::TreeViewUI_CreateChildNodes();
+}
+
 TSClass_LocalizeString* TSClass_LocalizeStrings::ItemOf(TResourceLanguage lang) const {
   for (TS_Object* o : Items())
     if (o->IsObject()) {

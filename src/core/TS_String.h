@@ -55,6 +55,8 @@ class TSClass_LocalizeStrings : public TS_Stavix {
   int32_t GetClassImageIndex() const override { return 369; }
   uint16_t GetClassChangeMsg() const override { return 201; }
   int32_t GetHiddenResourceLanguage() const override;
+  // The translations show as nodes only in a comparison.
+  void TreeViewUI_CreateChildNodes() override;
 
   // Appends a new item.
   void AddString(TResourceLanguage lang, const String& text);

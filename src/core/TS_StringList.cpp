@@ -30,6 +30,11 @@ String TSClass_StringList::GetUserClassName() const {
   return ParentIsObjectType(this) ? GetMessage(1946) : String();
 }
 
+void TSClass_StringList::ListViewUI_AddClasses(std::vector<TS_Object*>& container) const {
+  for (TS_Object* item : Items())
+    if (!item->IsObject()) container.push_back(item);
+}
+
 int32_t TSClass_StringList::GetClassImageIndex() const { return ParentIsObjectType(this) ? 476 : 0; }
 
 static TS_PropertyString* NewStringLine(const String& text) {

@@ -16,6 +16,8 @@ class TSClass_StringList : public TS_Stavix {
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override;
+  // The list's items are its lines.
+  void ListViewUI_AddClasses(std::vector<TS_Object*>& container) const override;
 
   int LineCount() const;
   void AddString(const String& text);

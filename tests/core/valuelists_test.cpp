@@ -7,6 +7,7 @@
 #include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_IDList.h"
@@ -198,6 +199,32 @@ TEST(ValueLists, CollectionOptions) {
 }
 
 // ---------------------------------------------------------------- string lists
+
+// A string list shows its lines as list items; translations show as tree
+// nodes only while they carry comparison information.
+TEST(ValueLists, ListAndTreePresentation) {
+  PrepareValueLists();
+  auto lines = TS_Stavix::CreateRoot<TSClass_StringList>();
+  lines->AddString(u"first");
+  lines->AddString(u"second");
+  TSE_MemoryListViewHandler list;
+  list.AddDescItem(u"left over", u"OLD", nullptr);
+  lines->ListViewUI_Build(&list);
+  std::vector<String> captions;
+  for (int i = 0; i < list.Count(); ++i) captions.push_back(list.Item(i)->Caption);
+  EXPECT_EQ(captions, (std::vector<String>{u"first", u"second"}));
+
+  auto texts = TS_Stavix::CreateRoot<TSClass_LocalizeStrings>();
+  texts->SetString(TResourceLanguage::sstr_english, u"Sand");
+  texts->SetString(TResourceLanguage::sstr_german, u"Sand (de)");
+  TSE_MemoryTreeViewHandler tree;
+  texts->TreeViewUI_AddRootClassTree(&tree);
+  ASSERT_EQ(tree.Root.Children.size(), 1u);
+  EXPECT_EQ(tree.Root.Children[0]->Children.size(), 0u);
+  texts->Compare_StavixCompareNeeded();
+  texts->TreeViewUI_RefreshChildNodes(false);
+  EXPECT_EQ(tree.Root.Children[0]->Children.size(), 2u);
+}
 
 TEST(StringList, SetTextSplitsAtEveryLineBreak) {
   PrepareValueLists();

@@ -219,6 +219,30 @@ class LayoutListTest : public ::testing::Test {
 
 // ----------------------------------------------------------------------------- files
 
+// The id list of a group or report lists the layouts its owner names.
+TEST_F(LayoutListTest, AnIdListShowsTheLayoutsOfItsGroupOrReport) {
+  auto list = TS_Stavix::CreateRoot<TSClass_LayoutList>();
+  list->AddLayout(NewLayout(u"Log"));
+  list->AddLayout(NewLayout(u"Profile", kA3X, kA3Y));
+  AddNamed(*list->LayoutGroups(), TSClass_LayoutGroup::StaticClassInfo(), u"Both", {2, 1});
+  AddNamed(*list->Reports(), TSClass_LayoutReport::StaticClassInfo(), u"Logs", {1});
+  for (TS_Stavix* owner : {list->LayoutGroups()->ObjectAt(0), list->Reports()->ObjectAt(0)}) {
+    auto* group = dynamic_cast<TSClass_LayoutIDGroup*>(owner);
+    ASSERT_NE(group, nullptr);
+    std::vector<TS_Object*> expected, shown;
+    group->ListViewUI_AddClasses(expected);
+    group->LayoutIDs()->ListViewUI_AddClasses(shown);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(shown, expected);
+  }
+  // an id list of no group or report lists nothing
+  auto loose = TS_Stavix::CreateRoot<TSClass_IDList>();
+  loose->AddID(1);
+  std::vector<TS_Object*> none;
+  loose->ListViewUI_AddClasses(none);
+  EXPECT_TRUE(none.empty());
+}
+
 TEST_F(LayoutListTest, AListFileRoundTripsWithItsHeaderGroupsReportsAndPictures) {
   auto list = TS_Stavix::CreateRoot<TSClass_LayoutList>();
   EXPECT_EQ(list->AddLayout(NewLayout(u"Log")), 1);
