@@ -432,18 +432,46 @@ String TSep3Rules::PrepareText(TSEP3TreeConverter& c, const String& defDict, con
   return t;
 }
 
+namespace {
+
+// The part of a prepared text that holds position `at`: the quoted text
+// around it with its quotes, else the code between the dividers around it.
+String PartAround(const String& text, size_t at) {
+  size_t quote = String::npos;
+  for (size_t i = 0; i < at; ++i)
+    if (text[i] == u'\'') quote = quote == String::npos ? i : String::npos;
+  if (quote != String::npos) {
+    const size_t close = text.find(u'\'', at);
+    return text.substr(quote, close == String::npos ? String::npos : close - quote + 1);
+  }
+  const StringView dividers = u",;-+()' ";
+  size_t from = at, to = at + 1;
+  while (from > 0 && dividers.find(text[from - 1]) == StringView::npos) --from;
+  while (to < text.size() && dividers.find(text[to]) == StringView::npos) ++to;
+  return text.substr(from, to - from);
+}
+
+}  // namespace
+
 bool TSep3Rules::BuildTree(TSEP3TreeConverter& c, const String& text, double ok, double uk, bool subLayer) {
   c.m_Tree.CreateTreeSEP3(c.FDefDict, text, ok, uk, subLayer);
   if (!c.m_Tree.Root()) return false;
-  if (c.m_Tree.TooDeep() || c.m_Tree.RefusedPosition() != String::npos) {
-    // A text the tree cannot hold (nested or listed beyond the builder's
-    // bounds, or holding its marker characters) is an error of the layer,
-    // not an empty result.
-    TTS_ValidInfo info;
-    c.m_Tree.CheckSyntaxSEP3(info, cop_NoTrennzeichen);
-    const int32_t number = info.ErrorNumber ? info.ErrorNumber : 1853;
-    ErrorLine(c, uint16_t(number), String(1, kSep3Root));
-    c.m_stat.FHSErrCode = number;
+  // A text the tree cannot hold is an error of the layer, not an empty
+  // result; its line names the reason: the character the tree keeps as one
+  // of its own marks, with the part of the text that holds it, or the
+  // builder's bounds.
+  if (const size_t at = c.m_Tree.RefusedPosition(); at != String::npos) {
+    const String& built = c.m_Tree.OriExpression;
+    const String character = u"'" + String(1, built[at]) + u"'";
+    c.FErrList.push_back(Prefix(c) + GetMessageFmt(kSep3MarkCharacterMessage,
+                                                   {Variant(Unprotect(PartAround(built, at))), Variant(character)}));
+    c.m_stat.FHSErrCode = kSep3MarkCharacterMessage;
+    return false;
+  }
+  if (c.m_Tree.TooDeep()) {
+    const int32_t bound = TStavix_FormelTree::kMaxNestingDepth - 1;
+    c.FErrList.push_back(Prefix(c) + GetMessageFmt(kSep3TooLongMessage, {Variant(bound), Variant(bound)}));
+    c.m_stat.FHSErrCode = kSep3TooLongMessage;
     return false;
   }
   return true;

@@ -129,6 +129,11 @@ inline constexpr size_t kSep3MaxFieldText = 4096;
 // The repair loop ends after this many repairs; the error that remains is
 // reported with the limit and is its result.
 inline constexpr int kSep3MaxRepairs = 200;
+// The errors of a text the code tree cannot hold: a character the tree uses
+// as a mark of its own (named with the part of the text that holds it), and
+// a text listed or nested beyond the tree builder's bounds.
+inline constexpr uint16_t kSep3MarkCharacterMessage = 61921;
+inline constexpr uint16_t kSep3TooLongMessage = 61922;
 
 class TSEP3TreeConverter {
  public:

@@ -449,13 +449,49 @@ TEST_F(SubLayerTest, PetrographyFromGenesis) {
   }
 }
 
+// A text the code tree cannot hold is an error whose line says why: a
+// character the tree keeps as a mark of its own, named with the code or
+// quoted text that holds it, or a list longer than the tree builder takes,
+// named with its bounds. Up to the bound a list converts.
 TEST_F(SubLayerTest, ATextBeyondTheTreesBoundsIsAnError) {
-  String text = u"T";
-  for (int i = 0; i < 600; ++i) text += u",k1";
-  const TSep3FieldConversion r = ConvertSep3FieldText(u"S3PETRO", text, 0, 5, conversion_);
-  EXPECT_EQ(r.Text, u"");
-  EXPECT_NE(r.ErrorNumber, 0);
-  EXPECT_NE(r.Report.find(u"erstellte Fehlermeldungen:\r\nPetrografie => "), String::npos) << ToUtf8(r.Report);
+  const int32_t bound = TStavix_FormelTree::kMaxNestingDepth - 1;
+  auto list = [](int codes) {
+    String text = u"T";
+    for (int i = 1; i < codes; ++i) text += u",T";
+    return text;
+  };
+  auto marked = [](const char16_t* part, const char16_t* character) {
+    return GetMessageFmt(kSep3MarkCharacterMessage, {Variant(part), Variant(u"'" + String(character) + u"'")});
+  };
+  const String tooLong = GetMessageFmt(kSep3TooLongMessage, {Variant(bound), Variant(bound)});
+  const struct {
+    const char* Name;
+    String Text;
+    int32_t Error;
+    String Line;  // the error line behind the field's name
+  } cases[] = {
+      {"umlaut in a quoted text", u"T,'\u00C4rger'", kSep3MarkCharacterMessage, marked(u"'\u00C4rger'", u"\u00C4")},
+      {"accent as a code", u"T,\u00C9", kSep3MarkCharacterMessage, marked(u"\u00C9", u"\u00C9")},
+      {"tilde inside a code", u"T~U,G", kSep3MarkCharacterMessage, marked(u"T~U", u"~")},
+      {"attribute mark", u"T(U\u00AE)", kSep3MarkCharacterMessage, marked(u"U\u00AE", u"\u00AE")},
+      {"a free text with blanks", u"T,'gr\u00FCn und \u00E9\u00C9'", kSep3MarkCharacterMessage,
+       marked(u"'gr\u00FCn und \u00E9\u00C9'", u"\u00C9")},
+      {"600 codes", list(600), kSep3TooLongMessage, tooLong},
+      {"one code beyond the bound", list(bound + 2), kSep3TooLongMessage, tooLong},
+      {"codes up to the bound", list(bound), 0, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSep3FieldConversion r = ConvertSep3FieldText(u"S3PETRO", c.Text, 0, 5, conversion_);
+    EXPECT_EQ(r.ErrorNumber, c.Error) << ToUtf8(r.Report);
+    if (c.Error == 0) {
+      EXPECT_EQ(r.Text, c.Text) << ToUtf8(r.Report);
+      continue;
+    }
+    EXPECT_EQ(r.Text, u"");
+    EXPECT_NE(r.Report.find(u"erstellte Fehlermeldungen:\r\nPetrografie => " + c.Line), String::npos)
+        << ToUtf8(r.Report);
+  }
 }
 
 TEST_F(SubLayerTest, ReportOfTheLayerEmptiesItsLists) {
