@@ -1,5 +1,6 @@
 #include "DemoDIN4022Fields.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -33,7 +34,12 @@ struct TLimeCode {
 constexpr TLimeCode kLimeCodes[] = {
     {u"kf", u"kalkfrei", u"0"}, {u"kh", u"kalkhaltig", u"+"}, {u"ks", u"stark kalkhaltig", u"++"}};
 
-// What the sheet prints of a layer of one soil.
+// What the sheet prints of a layer of one soil. The condition c) of a sand
+// or gravel is its moisture, that of a silt or clay its consistency; the
+// moisture above the groundwater is the one given here, below it the layer
+// is wet (AddDemoDIN4022Groundwater). The four soils are Quaternary deposits
+// (the loess loam and the basin clay of the Pleistocene), so no order of them
+// inverts the stratigraphy.
 struct TSoilTexts {
   const char16_t* Soil;
   const char16_t* Name;       // a)
@@ -47,14 +53,14 @@ struct TSoilTexts {
   const char16_t* Remark;
 };
 constexpr TSoilTexts kSoilTexts[] = {
-    {u"S", kDemoDIN4022SandName, u"mittelsandig", u"erdfeucht", u"leicht zu bohren", u"Flusssand",
+    {u"S", kDemoDIN4022SandName, u"mittelsandig", kDemoDIN4022Moist, u"leicht zu bohren", u"Flusssand",
      kDemoDIN4022SandStrat, u"SE", u"kf", u""},
-    {u"G", u"Kies, sandig", u"gut gerundet", u"nass", u"schwer zu bohren", u"Schotter", u"Quart\u00e4r", u"GW", u"kh",
-     u"Wasserzutritt"},
+    {u"G", u"Kies, sandig", u"gut gerundet", kDemoDIN4022Moist, u"schwer zu bohren", u"Schotter", u"Quart\u00e4r",
+     u"GW", u"kh", u"Steine bis 6 cm"},
     {u"U", u"Schluff, tonig", u"mit Pflanzenresten", u"steif", u"mittelschwer zu bohren", u"L\u00f6sslehm",
      u"Pleistoz\u00e4n", u"UL", u"kh", u""},
-    {u"T", u"Ton, schluffig", u"mit Kalkkonkretionen", u"halbfest", u"schwer zu bohren", u"Beckenton",
-     u"Terti\u00e4r", u"TM", u"ks", u""},
+    {u"T", u"Ton, schluffig", u"mit Feinsandlagen", u"halbfest", u"schwer zu bohren", u"Beckenton",
+     u"Pleistoz\u00e4n", u"TM", u"ks", u""},
 };
 
 // The colour codes of the layer table in words.
@@ -166,6 +172,29 @@ void AddDemoDIN4022Groundwater(TSClass_StavixObject& borehole) {
   if (!table) throw EStavixError::CreateStr(u"the demo borehole has no table " + String(kDemoDIN4022Table));
   const int to = table->TableStructure()->GetDepthToFldNr();
   const int field = table->FieldDefs()->FindFieldIndex(kGroundwaterField);
+  // A sand or gravel below the highest water level is wet; one that reaches
+  // it from above is moist down to it.
+  bool hasLevel = false;
+  double level = 0;
+  for (const char16_t* head : {u"GWSTART", u"GWEND"})
+    if (!borehole.GENDATA_GetFieldContent(head).empty()) {
+      const double at = borehole.GENDATA_GetFieldContentReal(head);
+      level = hasLevel ? std::min(level, at) : at;
+      hasLevel = true;
+    }
+  if (hasLevel) {
+    double top = 0;
+    for (int i = 0; i < table->RecordCount(); ++i) {
+      TSClass_Record* layer = table->GetRecord(i);
+      const double bottom = layer->GetValueReal(to);
+      if (layer->GetValue(u"BESCHBG") == kDemoDIN4022Moist && bottom > level)
+        layer->SetValueByFieldName(u"BESCHBG", top >= level ? String(kDemoDIN4022Wet)
+                                                            : String(kDemoDIN4022Moist) + u", ab " +
+                                                                  Ext_Str::FloatToDotStrFixed(2, level) + u" m " +
+                                                                  kDemoDIN4022Wet);
+      top = bottom;
+    }
+  }
   const struct {
     const char16_t* HeadField;
     const char16_t* Code;

@@ -43,11 +43,15 @@ void AddDemoDIN4022Layer(TSClass_StavixObject& borehole, int32_t k, const String
 
 // Writes the groundwater levels of the borehole's head data (GWSTART struck,
 // GWEND risen) as coded readings into the layers of its DIN 4022 table that
-// hold their depths, where the sheet's remarks list them.
+// hold their depths, where the sheet's remarks list them, and makes the sand
+// and gravel layers below the higher of the two levels wet.
 void AddDemoDIN4022Groundwater(TSClass_StavixObject& borehole);
 
 // The texts of a sand layer, which the service's end-to-end test reads back.
 inline constexpr const char16_t* kDemoDIN4022SandName = u"Sand, schwach kiesig";
 inline constexpr const char16_t* kDemoDIN4022SandStrat = u"Quart\u00e4r";
+// The moisture of a sand or gravel above the groundwater, and below it.
+inline constexpr const char16_t* kDemoDIN4022Moist = u"erdfeucht";
+inline constexpr const char16_t* kDemoDIN4022Wet = u"nass";
 
 }  // namespace stavix

@@ -12,10 +12,11 @@ void WriteDemoMesImport(const String& root) {
   const std::filesystem::path folder(ToUtf8(root + kDemoMesImportFolder));
   std::filesystem::create_directories(folder);
   const String data = root + kDemoMesImportFolder + kDemoMesImportData;
+  // new analyses of the first two samples' points, named by their depths
   std::ofstream(folder / ToUtf8(kDemoMesImportData), std::ios::binary)
       << "SAMPLE;NAME;DATE;PH;LF;TEMP\r\n"
-         "P1;0.00-1.00 m;12.06.2025;7.3;505;11.2\r\n"
-         "P2;1.00-2.50 m;12.06.2025;7.5;490;11.0\r\n";
+         "P1;" << ToUtf8(DemoSampleDepthRange(1)) << ";12.06.2025;7.3;505;11.2\r\n"
+         "P2;" << ToUtf8(DemoSampleDepthRange(2)) << ";12.06.2025;7.5;490;11.0\r\n";
   const std::string point1 = ToUtf8(DemoSampleINVID(u"DEMO01", 1, 1));
   const std::string point2 = ToUtf8(DemoSampleINVID(u"DEMO01", 1, 2));
   std::ofstream(folder / ToUtf8(kDemoMesImportParams), std::ios::binary)

@@ -31,12 +31,15 @@ struct TDemoSample {
   const char16_t* temp;
 };
 
+// Water samples, taken while drilling from where the groundwater was struck
+// (3.20 m, in the clay's fine-sand layers) down to the bottom of the
+// borehole: none lies above the struck water.
 const TDemoSample kDemoSamples[kDemoSampleCount] = {
-    {u"0.00-1.00 m", u"0.00", u"1.00", u"04.03.2024", u"7.2", u"512", u"10.5"},
-    {u"1.00-2.50 m", u"1.00", u"2.50", u"04.03.2024", u"7.4", u"498", u"10.1"},
-    {u"2.50-4.00 m", u"2.50", u"4.00", u"05.03.2024", u"7.1", u"530", u"9.8"},
-    {u"4.00-6.00 m", u"4.00", u"6.00", u"05.03.2024", u"6.9", u"575", u"9.6"},
-    {u"6.00-8.00 m", u"6.00", u"8.00", u"06.03.2024", u"6.8", u"601", u"9.5"}};
+    {u"3.20-4.00 m", u"3.20", u"4.00", u"04.03.2024", u"7.2", u"512", u"10.5"},
+    {u"4.00-5.00 m", u"4.00", u"5.00", u"04.03.2024", u"7.4", u"498", u"10.1"},
+    {u"5.00-6.00 m", u"5.00", u"6.00", u"05.03.2024", u"7.1", u"530", u"9.8"},
+    {u"6.00-7.00 m", u"6.00", u"7.00", u"05.03.2024", u"6.9", u"575", u"9.6"},
+    {u"7.00-8.00 m", u"7.00", u"8.00", u"06.03.2024", u"6.8", u"601", u"9.5"}};
 
 }  // namespace
 

@@ -31,7 +31,7 @@ void AddDemoSampleKindDictionary(TSClass_DictionaryRegistration& registration, c
 // Makes the field SAMPLEKIND of the sample register the first sign field,
 // coded by the sample-kind dictionary.
 void DemoSampleKindDrawnWithSigns(TSClass_TableStructure& samples);
-// The depth range of sample serial (1 to 5), e.g. "0.00-1.00 m", which the
+// The depth range of sample serial (1 to 5), e.g. "3.20-4.00 m", which the
 // log's samples column writes beside it.
 String DemoSampleDepthRange(int serial);
 // Appends the register rows of the five samples (inventory id, top and

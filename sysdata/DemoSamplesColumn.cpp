@@ -12,7 +12,7 @@ void AddDemoSamplesColumn(TSClass_GraphicObjects& objects) {
   auto* column = AddDemoElement<TSClass_DrawSamples>(objects, SLOT_EProben, u"Samples", kDemoSamplesRectangle);
   TSClass_SampleTextMacro* macro = column->SampleParams()->SampleText()->SampleTextMacro();
   macro->SetTextType(TSampleTextMacroType::dstmt_user);
-  // each sample's depth range, e.g. "0.00-1.00 m"; its name is its number
+  // each sample's depth range, e.g. "3.20-4.00 m"; its name is its number
   macro->SetTextMacro(u"$INVZBEG@.2$-$INVZEND@.2$ m");
 }
 

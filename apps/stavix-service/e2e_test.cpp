@@ -1027,10 +1027,10 @@ TEST_F(ServiceProgram, TheDemoProfileDrawsThePHOfTheSamplesBesideTheLog) {
     SCOPED_TRACE("point " + std::to_string(depth) + " " + std::to_string(value));
     EXPECT_TRUE(darkNear(valueX(value), depthY(depth), 2)) << valueX(value) << " " << depthY(depth);
   }
-  // between two points the curve runs between their values: halfway down
-  // from the first to the second sample, a dark pixel between 7.2 and 7.4
-  // and none near the left edge of the graph
-  const int midY = (depthY(points[0].first) + depthY(points[1].first)) / 2;
+  // between two points the curve runs between their values: a third of the
+  // way down from the first to the second sample (off the grid's lines), a
+  // dark pixel between 7.2 and 7.4 and none near the left edge of the graph
+  const int midY = (2 * depthY(points[0].first) + depthY(points[1].first)) / 3;
   int between = 0;
   for (int x = valueX(points[0].second) - 3; x <= valueX(points[1].second) + 3; ++x)
     between += image.Dark(uint32_t(x), uint32_t(midY)) < 128;
@@ -2142,25 +2142,25 @@ TEST_F(ServiceProgram, TheDevToolCommandsPrintTheDemoData) {
       // the samples of borehole 1, or those whose inventory ids follow, in
       // the order given
       {{"samples"}, 0,
-       "DEMO010001PRB001 0.00-1.00 m 04.03.2024: PH=7.2 LF=512 TEMP=10.5\n"
-       "DEMO010001PRB002 1.00-2.50 m 04.03.2024: PH=7.4 LF=498 TEMP=10.1\n"
-       "DEMO010001PRB003 2.50-4.00 m 05.03.2024: PH=7.1 LF=530 TEMP=9.8\n"
-       "DEMO010001PRB004 4.00-6.00 m 05.03.2024: PH=6.9 LF=575 TEMP=9.6\n"
-       "DEMO010001PRB005 6.00-8.00 m 06.03.2024: PH=6.8 LF=601 TEMP=9.5\n"},
+       "DEMO010001PRB001 3.20-4.00 m 04.03.2024: PH=7.2 LF=512 TEMP=10.5\n"
+       "DEMO010001PRB002 4.00-5.00 m 04.03.2024: PH=7.4 LF=498 TEMP=10.1\n"
+       "DEMO010001PRB003 5.00-6.00 m 05.03.2024: PH=7.1 LF=530 TEMP=9.8\n"
+       "DEMO010001PRB004 6.00-7.00 m 05.03.2024: PH=6.9 LF=575 TEMP=9.6\n"
+       "DEMO010001PRB005 7.00-8.00 m 06.03.2024: PH=6.8 LF=601 TEMP=9.5\n"},
       {{"samples", "DEMO010001PRB004", "DEMO010001PRB002"}, 0,
-       "DEMO010001PRB004 4.00-6.00 m 05.03.2024: PH=6.9 LF=575 TEMP=9.6\n"
-       "DEMO010001PRB002 1.00-2.50 m 04.03.2024: PH=7.4 LF=498 TEMP=10.1\n"},
+       "DEMO010001PRB004 6.00-7.00 m 05.03.2024: PH=6.9 LF=575 TEMP=9.6\n"
+       "DEMO010001PRB002 4.00-5.00 m 04.03.2024: PH=7.4 LF=498 TEMP=10.1\n"},
       // the sounding of W01's first parameter: each sample's depth interval
       // as a step, the top of a sample that starts where the last ended not
       // repeated
-      {{"sounding"}, 0, "W01:PH\n0\n1 7.2\n2.5 7.4\n4 7.1\n6 6.9\n8 6.8\n"},
+      {{"sounding"}, 0, "W01:PH\n3.2\n4 7.2\n5 7.4\n6 7.1\n7 6.9\n8 6.8\n"},
       // a report of sample and pH with a footer for the whole report
       {{"report"}, 0,
-       "0.00-1.00 m;7.20\n"
-       "1.00-2.50 m;7.40\n"
-       "2.50-4.00 m;7.10\n"
-       "4.00-6.00 m;6.90\n"
-       "6.00-8.00 m;6.80\n"
+       "3.20-4.00 m;7.20\n"
+       "4.00-5.00 m;7.40\n"
+       "5.00-6.00 m;7.10\n"
+       "6.00-7.00 m;6.90\n"
+       "7.00-8.00 m;6.80\n"
        "Count;5\n"
        "Mean;7.08\n"},
       {{"report", "extra"}, 2, "usage: stavix-dev ROOT report\n"},
@@ -2809,8 +2809,8 @@ TEST_F(ServiceProgram, TheDemoLogWritesTheSampleNamesBesideTheLogAtTheirDepths) 
     const char* text;
     double top, bottom;
   };
-  const TName names[] = {{"0.00-1.00", 0, 1}, {"1.00-2.50", 1, 2.5}, {"2.50-4.00", 2.5, 4},
-                         {"4.00-6.00", 4, 6}, {"6.00-8.00", 6, 8}};
+  const TName names[] = {{"3.20-4.00", 3.2, 4}, {"4.00-5.00", 4, 5}, {"5.00-6.00", 5, 6},
+                         {"6.00-7.00", 6, 7}, {"7.00-8.00", 7, 8}};
   std::string all;
   for (const poppler::text_box& box : boxes) all += box.text().to_latin1() + " ";
   double lastY = -1;
@@ -3236,7 +3236,7 @@ TEST_F(ServiceProgram, TheDemoLogPageHasAHeadAndASoilLegend) {
     EXPECT_EQ(legend.find("Filter pipe") != std::string::npos, location == 1) << legend;
     // the samples' kind and the groundwater levels are named beside their
     // symbols too (only borehole 1 has samples and levels)
-    for (const char* entry : {"Water sample", "Groundwater level", "Groundwater risen"})
+    for (const char* entry : {"Water sample", "Groundwater struck", "Groundwater risen"})
       EXPECT_EQ(legend.find(entry) != std::string::npos, location == 1) << entry << ": " << legend;
   }
 
@@ -3277,6 +3277,8 @@ TEST_F(ServiceProgram, TheGroundDescriptionLogShowsDepthsWithTwoDecimals) {
     if (box.bbox().left() >= columnLeft - 1 && box.text().to_latin1().find('.') != std::string::npos &&
         box.text().to_latin1().front() != '(')
       depths.insert(box.text().to_latin1());
+    // the level struck while drilling is named as struck, not as a level in general
+    EXPECT_EQ(legend.find("Groundwater level"), std::string::npos) << legend;
   const std::string text = PageText(*page);
   for (int m = 0; m <= 12; m += 2) {
     char depth[16];
@@ -3800,6 +3802,77 @@ TEST_F(ServiceProgram, TheDemoPhotosShowTheCorePhotographBesideTheLog) {
         continue;
       }
       ASSERT_GT(count[b], 100) << bands[b].Name;
+// The demo boreholes as an engineer reads them, from the project database
+// as the generator stored them: every water sample lies at or below the
+// groundwater struck; a sand or gravel layer of the DIN 4022 table below the
+// higher water level is not moist; no Tertiary layer lies above a Quaternary
+// one; each struck level stands in its layer's readings before the level it
+// rose to.
+TEST_F(ServiceProgram, TheDemoBoreholesAgreeWithThemselves) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir_ / "demo" / "DEMO.db").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  using Row = std::vector<std::string>;
+  const auto select = [db](const std::string& sql) {
+    std::vector<Row> result;
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db) << "\n" << sql;
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+      Row row;
+      for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        const unsigned char* t = sqlite3_column_text(s, i);
+        row.push_back(t ? reinterpret_cast<const char*>(t) : "");
+      }
+      result.push_back(std::move(row));
+    }
+    sqlite3_finalize(s);
+    return result;
+  };
+  int checkedLevels = 0;
+  for (const Row& head : select("select LOCID, GWSTART, GWEND from STAVIX_LOC_BHHEAD order by LOCID")) {
+    const std::string location = head[0];
+    SCOPED_TRACE("location " + location);
+    // the stratigraphy from the top down
+    bool quaternaryBelow = false;
+    const std::vector<Row> layers =
+        select("select DEPTH, PETRO, BESCHBG, STRAT, WASSER from STAVIX_LOC_BHDINLAY where LOCID = " + location +
+               " order by DEPTH desc");
+    for (const Row& layer : layers) {
+      const bool tertiary = layer[3].find("Terti") != std::string::npos;
+      EXPECT_FALSE(tertiary && quaternaryBelow) << layer[1] << " (" << layer[3] << ") above a Quaternary layer";
+      quaternaryBelow = quaternaryBelow || layer[3].find("Quart") != std::string::npos ||
+                        layer[3].find("Pleistoz") != std::string::npos || layer[3].find("Holoz") != std::string::npos;
+    }
+    if (head[1].empty()) {
+      EXPECT_TRUE(head[2].empty());
+      continue;
+    }
+    ++checkedLevels;
+    const double struck = std::stod(head[1]), level = std::min(struck, head[2].empty() ? struck : std::stod(head[2]));
+    for (const Row& sample : select("select INVID, INVZBEG, INVZEND from STAVIX_LOC_BHSAMPLE where LOCID = " +
+                                    location + " and SAMPLEKIND = 'W'"))
+      EXPECT_GE(std::stod(sample[1]), struck) << sample[0] << " " << sample[1] << "-" << sample[2] << " m";
+    double top = 0;
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+      const double bottom = std::stod((*layer)[0]);
+      const std::string& moisture = (*layer)[2];
+      const bool granular = (*layer)[1].rfind("Sand", 0) == 0 || (*layer)[1].rfind("Kies", 0) == 0;
+      if (granular && top >= level)
+        EXPECT_EQ(moisture, "nass") << (*layer)[1] << " " << top << "-" << bottom << " m";
+      if (granular && bottom <= level) EXPECT_NE(moisture, "nass") << (*layer)[1] << " " << top << "-" << bottom;
+      // the readings in the order they were taken: struck, then risen
+      const std::string& water = (*layer)[4];
+      if (water.find("GWS") != std::string::npos) {
+        EXPECT_NE(water.find("GWA"), std::string::npos) << water;
+        EXPECT_LT(water.find("GWA"), water.find("GWS")) << water;
+      }
+      top = bottom;
+    }
+  }
+  EXPECT_EQ(checkedLevels, 1);
+  sqlite3_close(db);
+}
+
       meanY[b] /= count[b];
       if (b > 0) EXPECT_LT(meanY[b - 1] + 20, meanY[b]) << bands[b - 1].Name << " above " << bands[b].Name;
     }
@@ -3900,9 +3973,11 @@ TEST_F(ServiceProgram, TheDemoDIN4022SheetFillsTheCellsOfEachLayer) {
   std::unique_ptr<poppler::page> first(doc->create_page(0));
   ASSERT_TRUE(first);
   const std::string text = PageText(*first);
-  // b) to g) of the sand layer: supplement, condition by material and by
-  // drilling, colour, usual and geological name
-  for (const char* cell : {"mittelsandig", "erdfeucht", "leicht zu bohren", "braun", "Flusssand", "Quart"})
+  // b) to g) of the sand layer: supplement, condition by material (wet: it
+  // lies below the groundwater) and by drilling, colour, usual and
+  // geological name; nothing below the water is moist, and the basin clay
+  // above the sand is no Tertiary clay
+  for (const char* cell : {"mittelsandig", "nass", "leicht zu bohren", "braun", "Flusssand", "Quart"})
     EXPECT_NE(text.find(cell), std::string::npos) << cell << "\n" << text;
   for (const char* macro : {"PETRO", "ERGBEM", "BESCHB", "FARBE", "GENESE", "STRAT", "GRUPPE", "KALK", "BEMERK"})
     EXPECT_EQ(text.find(macro), std::string::npos) << macro << "\n" << text;
@@ -3943,6 +4018,7 @@ TEST_F(ServiceProgram, TheDemoDIN4022SheetFillsTheCellsOfEachLayer) {
     EXPECT_GT(r.first, names[1].first) << r.second;  // below the top of the clay layer's block
     EXPECT_LT(r.first, names[2].first) << r.second;  // above the sand layer's
   }
+  for (const char* wrong : {"erdfeucht", "Terti"}) EXPECT_EQ(text.find(wrong), std::string::npos) << wrong << "\n" << text;
   // each reading's kind, then its depth (the narrow column wraps the line)
   for (const char* reading : {"angetroffen 3.20m", "gestiegen 2.75m"})
     EXPECT_NE(text.find(reading), std::string::npos) << reading << "\n" << text;
@@ -3978,6 +4054,8 @@ TEST_F(ServiceProgram, TheDemoDIN4022SheetFillsTheCellsOfEachLayer) {
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
+  // in the order they were taken: struck, then risen
+  EXPECT_EQ(readings.front().second, "angetroffen") << text;
 // The layout "TimeLine": the pH of the first filter of borehole 1 over the
 // year of its readings, with the dates of the first and last reading at the
 // ends of the time axis, the formula of the linear trend and the mean line

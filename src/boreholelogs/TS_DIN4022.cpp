@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "core/EStavixError.h"
 #include "core/EXT_REG.h"
@@ -290,6 +292,28 @@ void TDIN4022Sheet::DrawPage(gfx::DeviceContext& DC, const TWO_System& World, in
 
 // ----------------------------------------------------------------------------- one layer block
 
+
+namespace {
+
+// The readings of each series (the readings of one record, or the levels
+// of the head data) in the order they were taken: the level struck or at
+// rest first, then the others of its series; the series in the order of
+// their first reading, and the readings of a kind in depth order. So a
+// level that rose after it was struck is listed after it.
+std::vector<TSVO_GWaterPic> InOrderOfEvents(std::vector<TSVO_GWaterPic> readings) {
+  std::map<int32_t, size_t> firsts;  // series number: position of its first reading
+  for (size_t i = 0; i < readings.size(); ++i) firsts.emplace(readings[i].SNumb, i);
+  auto firstOf = [&](int32_t series) { return firsts.find(series)->second; };
+  auto leads = [](const TSVO_GWaterPic& p) { return p.GWType == 1 || p.GWType == 4; };
+  std::stable_sort(readings.begin(), readings.end(), [&](const TSVO_GWaterPic& a, const TSVO_GWaterPic& b) {
+    const size_t fa = firstOf(a.SNumb), fb = firstOf(b.SNumb);
+    if (fa != fb) return fa < fb;
+    return leads(a) && !leads(b);
+  });
+  return readings;
+}
+
+}  // namespace
 String TDIN4022Sheet::RemarkText(int Layer, int Kind, bool IsSubSchicht, double ActHG, double ActLG) {
   String text = settings_.DrawComments ? loc_.TranslateLayer(Layer, Formel(11, Kind), true) : String();
   // the conversion report and its underline are no remark
@@ -328,7 +352,7 @@ String TDIN4022Sheet::RemarkText(int Layer, int Kind, bool IsSubSchicht, double 
         }
       }
     } else {
-      for (const TSVO_GWaterPic& p : loc_.GroundwaterOfTable(tableDesc_)) {
+      for (const TSVO_GWaterPic& p : InOrderOfEvents(loc_.GroundwaterOfTable(tableDesc_))) {
         const bool inLayer = (ActHG < p.LG && p.LG <= ActLG) || (ActHG == 0 && p.LG <= 0);
         if (!inLayer || p.GWTypeText.empty()) continue;
         String line = p.GWTypeText + u" " + Ext_Str::FloatToDotStrFixed(2, p.LG) + u"m";

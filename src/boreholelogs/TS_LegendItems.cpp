@@ -360,7 +360,9 @@ void TSClass_LegendItems::AddGroundwaterLegendSymbol(const TSVO_GWaterPic& gWate
 String GroundwaterLegendText(uint8_t gwType, TResourceLanguage language) {
   uint16_t id = 0;
   switch (gwType) {
-    case 0: case 1: case 16: id = 1812; break;
+    // a level struck while drilling is named so, not as a level in general
+    case 0: id = 1812; break;
+    case 1: case 16: id = kGroundwaterStruckMessage; break;
     case 2: case 18: id = 2701; break;
     case 3: case 17: id = 2702; break;
     case 4: case 15: id = 2703; break;

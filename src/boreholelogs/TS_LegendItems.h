@@ -217,7 +217,9 @@ void DrawLegendItemSymbols(gfx::DeviceContext* dc, IGrfExpGroup* parent, const T
                            const TSClass_Font* textFont = nullptr);
 
 // The text of a groundwater reading type in a language ("-" for type 5,
-// empty for unknown types).
+// empty for unknown types). A level struck while drilling (types 1 and 16)
+// is named by kGroundwaterStruckMessage.
+inline constexpr uint16_t kGroundwaterStruckMessage = 61923;
 String GroundwaterLegendText(uint8_t gwType, TResourceLanguage language);
 
 void AddLegendItemClasses();

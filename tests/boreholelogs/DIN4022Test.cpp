@@ -367,6 +367,29 @@ TEST_F(DIN4022Test, GroundwaterOfSEP3TablesJoinsTheRemarks) {
   EXPECT_TRUE(InBlock(printer_.PageTexts(0), 1, 1415, 1700).empty());
 }
 
+// In another layer table the readings of a layer stand in the order they
+// were taken: of each series (one record's readings) the struck level first,
+// then the level it rose to, although that lies higher; the series in the
+// order of their first reading by depth.
+TEST_F(DIN4022Test, GroundwaterOfOtherTablesListsTheStruckLevelBeforeTheRise) {
+  Layers(2);
+  auto reading = [](double depth, uint8_t kind, int32_t series, const char16_t* text) {
+    TSVO_GWaterPic p;
+    p.LG = depth;
+    p.GWType = kind;
+    p.SNumb = series;
+    p.GWTypeText = text;
+    return p;
+  };
+  // in depth order, as the object lists them
+  loc_.Readings = {reading(2.2, 3, 1, u"gestiegen"), reading(2.6, 1, 1, u"angetroffen"),
+                   reading(3.0, 3, 2, u"gestiegen"), reading(3.4, 1, 2, u"angetroffen")};
+  Print();
+  std::string block2;
+  for (const std::string& line : InBlock(printer_.PageTexts(0), 2, 1415, 1700)) block2 += line + " ";
+  EXPECT_EQ(block2, "angetroffen 2.60m gestiegen 2.20m angetroffen 3.40m gestiegen 3.00m ");
+}
+
 TEST_F(DIN4022Test, AbortIsHonouredAtEachPageStart) {
   Layers(7);
   std::atomic<bool> abort{true};

@@ -250,7 +250,9 @@ TEST_F(LegendItemsTest, GroundwaterTextsComeFromTheTableSetLanguage) {
     const char16_t* Text;
   };
   const Case cases[] = {
-      {9, 0, u""},  {8, 0, u""},  {5, 1, u"-"},       {1, 1, u"Groundwater level"},
+      {9, 0, u""},  {8, 0, u""},  {5, 1, u"-"},       {0, 1, u"Groundwater level"},
+      // a level struck while drilling is named as struck
+      {1, 1, u"Groundwater struck"}, {16, 1, u"Groundwater struck"},
       {18, 1, u"Groundwater fallen"}, {14, 1, u"Cleft water"}, {19, 1, u""},
   };
   for (const Case& c : cases) {

@@ -511,7 +511,7 @@ TEST_F(DemoMesExportTest, GMSWritesATopRowAndTwoRowsPerSampleSortedByName) {
     EXPECT_NEAR(top, 52.4, 1e-6);
     std::vector<double> found(z.begin() + 1, z.end());
     std::vector<double> expected;
-    for (double d : {0.0, 1.0, 1.0, 2.5}) expected.push_back(ids ? top - d : d);
+    for (double d : {3.2, 4.0, 4.0, 5.0}) expected.push_back(ids ? top - d : d);
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
     for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(found[i], expected[i], 1e-6);
