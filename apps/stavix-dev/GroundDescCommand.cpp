@@ -5,6 +5,7 @@
 // or of a ground description stored as class XML with its configuration
 // file (.UGL).
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,7 +13,9 @@
 #include "DemoSession.h"
 #include "DevCommands.h"
 #include "GroundDescPrint.h"
+#include "core/EStavixError.h"
 #include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "dictionaries/DictionaryCutServices.h"
@@ -26,6 +29,16 @@ namespace stavix {
 
 namespace {
 
+// The error of a class XML document that holds no element of the class
+// asked for (or nests too deeply to be read).
+constexpr uint16_t kClassXMLUnreadable = 1631;
+
+// The element name a class is stored under in class XML.
+std::string ClassXMLElement(const TS_Stavix& o) {
+  const String name = o.ClassXMLName();
+  return ToUtf8(name.size() > 8 ? name.substr(8) : name);
+}
+
 int PrintListing(const TSClass_UGL_ObjectGroundDescription& description) {
   std::string out;
   const int count = WriteGroundDescriptionListing(description, out);
@@ -38,7 +51,8 @@ int PrintListing(const TSClass_UGL_ObjectGroundDescription& description) {
 }
 
 int FromFiles(const std::string& classXml, const std::string& config) {
-  RegisterAllClassTables();
+  // the messages of a failure to read the files
+  EnsureMessageTablesLoaded();
   AddUGLConfigClasses();
   AddUGLGroundDescriptionClasses();
   const std::filesystem::path conf(config);
@@ -58,7 +72,27 @@ int FromFiles(const std::string& classXml, const std::string& config) {
   const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   TStavixStream s(bytes);
   auto description = TS_Stavix::CreateRoot<TSClass_UGL_ObjectGroundDescription>();
-  description->LoadFromClassXMLStream(s);
+  try {
+    description->LoadFromClassXMLStream(s);
+  } catch (const std::exception& e) {
+    // A document that holds neither a ground description nor a single
+    // borehole of one (the older form) is said to be none; any other
+    // failure (XML that is not well formed, a value that cannot be read)
+    // is named as it is.
+    const auto* error = dynamic_cast<const EStavixError*>(&e);
+    if (error && error->SDError() == kClassXMLUnreadable) {
+      std::fprintf(stderr,
+                   "stavix-dev geoldesc: %s holds no ground description: no element %s (nor %s, the older form "
+                   "of a single borehole) could be read from its class XML\n",
+                   classXml.c_str(), ClassXMLElement(*description).c_str(),
+                   ClassXMLElement(*TS_Stavix::CreateRoot<TSClass_UGL_Borehole>()).c_str());
+    } else {
+      std::fprintf(stderr, "stavix-dev geoldesc: %s cannot be read as a ground description: %s\n", classXml.c_str(),
+                   e.what());
+    }
+    FreeUGLConfigs();
+    return 1;
+  }
   // Outside a table the boreholes name their configuration themselves.
   for (int i = 0; i < description->UGL_Boreholes()->Count(); ++i)
     description->UGL_Boreholes()->Item(i)->FSampleGD_Config_Descriptor = descriptor;

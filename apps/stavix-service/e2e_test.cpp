@@ -869,6 +869,43 @@ TEST_F(ServiceProgram, TheDevToolPrintsEachGroundDescriptionLayersXMLAndText) {
 
 // The dev tool's layer-query run over a copy of the demo database: each
 // call adds one run and prints its id (1, then 2); each run holds SLQ_LAYER
+// A file that is no ground description stored as class XML exits with 1 and
+// a line that says why: well-formed XML without the element (a bare element,
+// a location's class XML) names the elements it lacks; XML that is not well
+// formed names the parser's reason.
+TEST_F(ServiceProgram, TheDevToolSaysWhyAFileIsNoGroundDescription) {
+  const std::string root = (dir_ / "demo").string();
+  const std::string config = root + "/SYSLIB/BHGROUND.UGL";
+  const std::string lacking = "holds no ground description: no element UGL_ObjectGroundDescription (nor "
+                              "UGL_Borehole, the older form of a single borehole) could be read from its class XML\n";
+  const struct {
+    const char* File;
+    const char* Content;
+    std::string Said;
+  } cases[] = {
+      {"bare.xml", "<x/>\n", lacking},
+      {"location.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<StavixClass Version=\"1.0\"><DatabaseObject>"
+       "<StavixObjectParams ID=\"1\" P01ST=\"DEMO01\" P02WL=\"1\" P03ST=\"DEMO010001BOH000\"/></DatabaseObject>"
+       "</StavixClass>\n",
+       lacking},
+      {"broken.xml", "<x\n", "cannot be read as a ground description: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string file = (dir_ / c.File).string();
+    std::ofstream(file) << c.Content;
+    const std::string out = file + ".txt";
+    const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "geoldesc", "--file", file, config}, out);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 1) << ReadFile(out);
+    const std::string said = ReadFile(out), start = "stavix-dev geoldesc: " + file + " " + c.Said;
+    EXPECT_EQ(said.rfind(start, 0), 0u) << said;
+    // the parser's reason follows its lead-in
+    if (c.Said != lacking) EXPECT_GT(said.size(), start.size() + 1) << said;
+  }
+}
+
 // rows of the three demo boreholes (read back with the sqlite3 shell).
 TEST_F(ServiceProgram, TheDevToolsLayerQueryRunsCountUpAndClassifyTheThreeBoreholes) {
   const std::string root = (dir_ / "demo").string();
