@@ -276,8 +276,8 @@ class TSClass_GraphicOutput {
 // print frame Bottom") are on layer 0 while it is drawn, so they are not in
 // the picture, and back on their layers afterwards, also on failure. The
 // longer side is at most the document's PrintFrameResolution pixels.
-// The desktop puts this bitmap on the clipboard with the depth scales beside
-// the frame; a service has no clipboard, so that step does not exist here.
+// The bitmap is handed to the caller as it is drawn: no depth scales are
+// added beside the frame, and it is put on no clipboard.
 std::unique_ptr<gfx::CairoRasterDC> CreateSystemPrintFrameBitmap(TSClass_Graphic& doc, const TRect& VisRect);
 
 // The automation method of a graphic document: only "ZoomCrossSection" (the

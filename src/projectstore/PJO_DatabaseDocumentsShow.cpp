@@ -277,7 +277,9 @@ void TPJO_Database::DOCUMENTS_ShowDocument(const String& objectINVID, const Stri
 }
 
 void TPJO_Database::DOCUMENTS_DisplayDocument(TADCObject& doc) {
-  (void)doc;  // the service shows no desktop viewer
+  // Showing a document opens no viewer here: a document reaches its reader
+  // through the parameter text of DOCUMENTS_ShowDocument and the file it names.
+  (void)doc;
 }
 
 void TPJO_Database::DOCUMENTS_ProducePortalMap(const String& mapName, const String& tempFolder, String& result,
@@ -298,9 +300,9 @@ void TPJO_Database::DOCUMENTS_ProducePortalMap(const String& mapName, const Stri
   if (!doc) return;
   String file;
   const bool temporary = DOCUMENTS_ADCPrepareOLE(*doc, false, file);
-  // Producing a map from the document is the desktop's web-map tool form;
-  // the service has no such form and produces nothing here, so the prepared
-  // file is only cleaned up.
+  // The map document is only prepared as a file and that file removed
+  // again: no web map is produced from a document here, and the result
+  // stays empty.
   if (temporary) TryDeleteFile(file);
 }
 
