@@ -7,6 +7,7 @@
 #include "core/TS_IDList.h"
 #include "core/TS_Property.h"
 #include "core/TS_StringList.h"
+#include "model/TS_SQQuery.h"
 
 namespace stavix {
 
@@ -80,6 +81,17 @@ void AddQueryConfigClasses() {
     AddImplementedClass(TSClass_SQConfigSOM::StaticClassInfo());
     AddImplementedClass(TSClass_SQConfig::StaticClassInfo());
   });
+}
+
+void TSClass_SQConfig::TreeViewUI_CreateChildNodes() {
+  auto* query = dynamic_cast<TSClass_SQQueryHeader*>(ParentStavix);
+  if (!query) {
+    inherited::TreeViewUI_CreateChildNodes();
+    return;
+  }
+  if (!TreeViewUI_HasConnection()) return;
+  if (query->GetQueryType() == TSQ_QueryType::sqsqt_SysExecute) TreeViewUI_AddChildClass(ConfigSysExecute());
+  TreeViewUI_AddChildClass(ConfigSOM());
 }
 
 }  // namespace stavix

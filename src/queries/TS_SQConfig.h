@@ -67,6 +67,9 @@ class TSClass_SQConfig : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 25; }
   uint16_t GetClassChangeMsg() const override { return 305; }
+  // In a query: the system-execution settings (for a system-execution
+  // query only) and the object-manager settings.
+  void TreeViewUI_CreateChildNodes() override;
 
   // Requirements on the database and user as name=value lines (Username,
   // WORKSTATIONLOGIN, ADOConnectionHas, LOCTYPE, DatType).

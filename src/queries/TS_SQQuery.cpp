@@ -252,4 +252,21 @@ void RegisterQueryObjectQueryServices() {
   };
 }
 
+void TSClass_SQQuery::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  TSClass_SQConfig* config = QueryConfig();
+  if (config && config->SortID != 0) {
+    TreeViewUI_AddChildClass(config);
+    TreeViewUI_AddChildClass(Queries());
+    if (!Compare_HasCompareInfo()) {
+      TreeViewUI_AddChildClass(FavouredQueryLayouts());
+      TreeViewUI_AddChildClass(EGIS_LayerConfig());
+      TreeViewUI_AddChildClass(FavouredQueryURLs());
+    }
+    return;
+  }
+  TSClass_SQSingleQueries* singles = Queries() ? Queries()->UnionQueries() : nullptr;
+  if (singles && singles->Count() > 0) TreeViewUI_AddChildClass(singles->ObjectAt(0));
+}
+
 }  // namespace stavix

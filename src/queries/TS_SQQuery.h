@@ -92,6 +92,10 @@ class TSClass_SQQuery : public TSClass_SQQueryHeader, public ISQSingleQueryOwner
   using inherited = TSClass_SQQueryHeader;
 
   void InitHelpClassID() override;
+  // With a shown configuration: the configuration, the single queries and,
+  // outside a comparison, the favoured layouts, the GIS layer configuration
+  // and the favoured URLs; otherwise the first single query alone.
+  void TreeViewUI_CreateChildNodes() override;
 
   // --- children (never replaced, only read) ---
   // The requirements, system-execute placement and object-manager options.

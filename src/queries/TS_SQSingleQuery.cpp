@@ -682,4 +682,33 @@ void AddQuerySingleQueryClasses() {
   });
 }
 
+// With the object-manager build method: the condition tree (not for user
+// SQL), the display fields, then (not for user SQL) the sort and result
+// fields. Otherwise user SQL shows its tables and SQL text; the other types
+// show tables, template definition, condition tree, display fields (not in
+// a graphic), sort fields and, outside a graphic, the result fields.
+void TSClass_SQSingleQuery::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  const bool userSQL = QueryType() == TSQ_SingleQueryType::sqsqt_UserSQL;
+  std::vector<TS_Stavix*> nodes;
+  if (SOMBuildMethod) {
+    if (!userSQL) nodes.push_back(Where());
+    nodes.push_back(Visuals());
+    if (!userSQL) {
+      nodes.push_back(Orders());
+      nodes.push_back(ResultFields());
+    }
+  } else if (userSQL) {
+    nodes = {Tables(), UserSQL()};
+  } else {
+    const bool inGraphic = IsInGraphic();
+    nodes = {Tables(), TemplateDef(), Where()};
+    if (!inGraphic) nodes.push_back(Visuals());
+    nodes.push_back(Orders());
+    if (!inGraphic) nodes.push_back(ResultFields());
+  }
+  for (TS_Stavix* node : nodes)
+    if (node) TreeViewUI_AddChildClass(node);
+}
+
 }  // namespace stavix

@@ -95,6 +95,8 @@ class TSClass_SQSingleQuery : public TS_Stavix, public ISQConditionTreeOwner {
     return true;
   }
   void AfterAddCollectionItem() override { CheckUniqueNames(); }
+  // The parts an editor shows, by query type and build method (see the cpp).
+  void TreeViewUI_CreateChildNodes() override;
   bool ConditionsInvertedLogic() const override { return InvertedLogic(); }
 
   // --- stored properties ---

@@ -4,14 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/EStavixError.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TSE_ViewHandlers.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_ProjectParams.h"
 #include "queries/TS_PreSelection.h"
 #include "queries/TS_SQQuery.h"
+#include "objectmanager/TS_FavouredQueryLayouts.h"
+#include "objectmanager/TS_FavouredQueryURLs.h"
+#include "queries/TS_SQConfig.h"
+#include "queries/TS_SQSingleQuery.h"
+#include "queries/TS_SQTables.h"
+#include "queries/TS_SQTemplate.h"
+#include "queries/TS_SQVisuals.h"
+#include "queries/TS_SQWhere.h"
 
 using namespace stavix;
 
@@ -133,6 +143,44 @@ TEST_F(SQQueryTest, StoredFormKeepsTheResultOfGroupsOnly) {
     TMemoryStream again = Saved(*back);
     if (group) { EXPECT_EQ(again.Data(), s.Data()); }
   }
+}
+
+// The objects a tree view shows below the node.
+std::vector<TS_Stavix*> Shown(TS_Stavix& o) {
+  TSE_MemoryTreeViewHandler view;
+  o.TreeViewUI_AddRootClassTree(&view);
+  std::vector<TS_Stavix*> list;
+  if (const TSE_TreeNode* root = view.Root.FirstChild())
+    for (const auto& child : root->Children) list.push_back(child->Data);
+  o.TreeViewUI_ClearConnection();
+  return list;
+}
+
+TEST_F(SQQueryTest, TheTreeShowsTheQuerysPartsByKindAndMethod) {
+  auto q = NewQuery();
+  TSClass_SQSingleQuery* single = q->Queries()->UnionQueries()->AddQuery();
+  // The configuration hidden: the first single query alone.
+  q->QueryConfig()->SortID = 0;
+  EXPECT_EQ(Shown(*q), std::vector<TS_Stavix*>{single});
+  q->QueryConfig()->SortID = 1;
+  EXPECT_EQ(Shown(*q), (std::vector<TS_Stavix*>{q->QueryConfig(), q->Queries(), q->FavouredQueryLayouts(),
+                                                q->EGIS_LayerConfig(), q->FavouredQueryURLs()}));
+  // The configuration of a query: system execution only for such a query.
+  EXPECT_EQ(Shown(*q->QueryConfig()), std::vector<TS_Stavix*>{q->QueryConfig()->ConfigSOM()});
+  q->SetQueryType(TSQ_QueryType::sqsqt_SysExecute);
+  EXPECT_EQ(Shown(*q->QueryConfig()),
+            (std::vector<TS_Stavix*>{q->QueryConfig()->ConfigSysExecute(), q->QueryConfig()->ConfigSOM()}));
+
+  // A single query: by type and build method.
+  EXPECT_EQ(Shown(*single), (std::vector<TS_Stavix*>{single->Tables(), single->TemplateDef(), single->Where(),
+                                                     single->Visuals(), single->Orders(), single->ResultFields()}));
+  single->SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
+  EXPECT_EQ(Shown(*single), (std::vector<TS_Stavix*>{single->Tables(), single->UserSQL()}));
+  single->SOMBuildMethod = true;
+  EXPECT_EQ(Shown(*single), std::vector<TS_Stavix*>{single->Visuals()});
+  single->SetQueryType(TSQ_SingleQueryType::sqsqt_DefaultJoin);
+  EXPECT_EQ(Shown(*single),
+            (std::vector<TS_Stavix*>{single->Where(), single->Visuals(), single->Orders(), single->ResultFields()}));
 }
 
 TEST_F(SQQueryTest, StreamVersions) {
