@@ -49,6 +49,13 @@ class TSClass_RegressionVisualResults;
 class TSClass_RegressionTextResults;
 class TSClass_Line;
 class TSClass_QVC_Elementar;
+class TSClass_QVC_AxisParamBase;
+class TSClass_QVC_AxisRangeBase;
+class TSClass_QVC_AxisScale;
+class TSClass_QVC_TimeLineAxisRange;
+class TSClass_QVC_TimeLineStartRelative;
+class TSClass_QVC_TimeLineTimeAxisScale;
+class TSClass_QVC_TimeLine_Wizzard;
 class TSClass_LinkMapItems;
 
 // The texts the range labels of an axis-based chart are measured with: the
@@ -291,6 +298,24 @@ class TSClass_DrawSDChart : public TSClass_GraphicElementar {
   void QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) override;
   bool QView_HasQVSelectors(TQVSelectorList* List) const override;
   bool QView_SelectorParamChange(const String& SelectorName, const String& SelectorParam) override;
+  // Assignment of a quick-view control's values to the chart's settings.
+  // Time axis: a relative start that ends now (rounded).
+  void QView_AssignTimeLineStartRelative(const TSClass_QVC_TimeLineStartRelative& Config);
+  // Time axis: absolute start and end.
+  void QView_AssignTimeLineAxisRange(const TSClass_QVC_TimeLineAxisRange& Config);
+  // Time axis: main and help ticks.
+  void QView_AssignTimeLineTimeAxisScale(const TSClass_QVC_TimeLineTimeAxisScale& Config);
+  // XY axes: formula, label and range of the X or the Y axis.
+  void QView_AssignXAxisParam(const TSClass_QVC_AxisParamBase& Config);
+  void QView_AssignYAxisParam(const TSClass_QVC_AxisParamBase& Config);
+  // XY X axis, or the given axis parameters: decimals and range.
+  void QView_AssignXAxisRange(const TSClass_QVC_AxisRangeBase& Config);
+  void QView_AssignYAxisRange(TSClass_ValueAxisParams& ValueAxisParams, const TSClass_QVC_AxisRangeBase& Config);
+  // XY X axis, or the given axis parameters: ticks and step.
+  void QView_AssignXAxisScale(const TSClass_QVC_AxisScale& Config);
+  void QView_AssignYAxisScale(TSClass_ValueAxisParams& ValueAxisParams, const TSClass_QVC_AxisScale& Config);
+  // The assistant's left y axis and time range.
+  void QView_AssignTimeLine_Wizzard(const TSClass_QVC_TimeLine_Wizzard& Config);
   void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) override;
 
   // --- calculation ---

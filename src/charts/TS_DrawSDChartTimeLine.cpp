@@ -1040,6 +1040,81 @@ void AssignXYAxisParam(TSClass_SDChartAxis* axis, const TSClass_QVC_AxisParamBas
 }
 }  // namespace
 
+void TSClass_DrawSDChart::QView_AssignTimeLineStartRelative(const TSClass_QVC_TimeLineStartRelative& Config) {
+  const TSClass_SDTimeLineChart* tl = TimeLineSettings();
+  TSClass_SDTimeAxisRange* range = tl && tl->TimeAxis() ? tl->TimeAxis()->AxisRange() : nullptr;
+  if (!range) return;
+  range->SetStartType(tiaxt_relativ);
+  range->SetStartRelativeType(Config.StartRelativeType());
+  range->SetStartRelative(Config.StartRelative());
+  range->SetStartRelativeRound(true);
+  range->SetEndType(tiaxt_now);
+}
+
+void TSClass_DrawSDChart::QView_AssignTimeLineAxisRange(const TSClass_QVC_TimeLineAxisRange& Config) {
+  const TSClass_SDTimeLineChart* tl = TimeLineSettings();
+  TSClass_SDTimeAxisRange* range = tl && tl->TimeAxis() ? tl->TimeAxis()->AxisRange() : nullptr;
+  if (!range) return;
+  range->SetStartType(tiaxt_absolut);
+  range->SetStartAbsolute(Config.StartAbsolute());
+  range->SetEndType(tiaxt_absolut);
+  range->SetEndAbsolute(Config.EndAbsolute());
+}
+
+void TSClass_DrawSDChart::QView_AssignTimeLineTimeAxisScale(const TSClass_QVC_TimeLineTimeAxisScale& Config) {
+  const TSClass_SDTimeLineChart* tl = TimeLineSettings();
+  TSClass_SDTimeAxisScale* scale = tl && tl->TimeAxis() ? tl->TimeAxis()->AxisScale() : nullptr;
+  if (!scale) return;
+  scale->SetAnzahlHaupt(Config.MainTick());
+  scale->SetAnzahlTeil(Config.HelpTick());
+}
+
+void TSClass_DrawSDChart::QView_AssignXAxisParam(const TSClass_QVC_AxisParamBase& Config) {
+  AssignXYAxisParam(XYAxis(*this, true), Config);
+}
+
+void TSClass_DrawSDChart::QView_AssignYAxisParam(const TSClass_QVC_AxisParamBase& Config) {
+  AssignXYAxisParam(XYAxis(*this, false), Config);
+}
+
+void TSClass_DrawSDChart::QView_AssignXAxisRange(const TSClass_QVC_AxisRangeBase& Config) {
+  const TSClass_SDChartAxis* x = XYAxis(*this, true);
+  if (x && x->AxisParams()) AssignAxisRange(*x->AxisParams(), Config);
+}
+
+void TSClass_DrawSDChart::QView_AssignYAxisRange(TSClass_ValueAxisParams& ValueAxisParams,
+                                                 const TSClass_QVC_AxisRangeBase& Config) {
+  AssignAxisRange(ValueAxisParams, Config);
+}
+
+void TSClass_DrawSDChart::QView_AssignXAxisScale(const TSClass_QVC_AxisScale& Config) {
+  const TSClass_SDChartAxis* x = XYAxis(*this, true);
+  if (x && x->AxisParams()) AssignAxisScale(*x->AxisParams(), Config);
+}
+
+void TSClass_DrawSDChart::QView_AssignYAxisScale(TSClass_ValueAxisParams& ValueAxisParams,
+                                                 const TSClass_QVC_AxisScale& Config) {
+  AssignAxisScale(ValueAxisParams, Config);
+}
+
+void TSClass_DrawSDChart::QView_AssignTimeLine_Wizzard(const TSClass_QVC_TimeLine_Wizzard& Config) {
+  const TSClass_SDTimeLineChart* tl = TimeLineSettings();
+  if (TSClass_ValueAxisParams* a = AxisParamsOf(tl, tlca_aLeft)) {
+    a->SetDecimals(2);
+    a->SetUseAnzahlHaupt(!Config.YScale_UserRange());
+    a->StepValue = Config.YScale_StepValue();
+    a->SetUserRange(Config.YScale_UserRange());
+    a->SetUserVon(Config.YScale_UserStart());
+    a->SetUserBis(Config.YScale_UserEnd());
+  }
+  if (TSClass_SDTimeAxisRange* range = tl && tl->TimeAxis() ? tl->TimeAxis()->AxisRange() : nullptr) {
+    range->SetStartType(Config.TimeScaleType());
+    range->SetStartAbsolute(Config.TimeScale_UserStart());
+    range->SetEndType(Config.TimeScaleType());
+    range->SetEndAbsolute(Config.TimeScale_UserEnd());
+  }
+}
+
 bool TSClass_DrawSDChart::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
   TSClass_SDTimeLineChart* tl = TimeLineSettings();
   TSClass_SDTimeLineAxis* axis = tl ? tl->TimeAxis() : nullptr;
@@ -1047,23 +1122,19 @@ bool TSClass_DrawSDChart::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config
   if (auto* c = AsQVC<TSClass_QVC_TimeLineStartRelative>(Config); c && range) {
     c->SetStartRelativeType(range->StartRelativeType());
     c->SetStartRelative(range->StartRelative());
-    range->SetStartType(tiaxt_relativ);
-    range->SetStartRelativeType(c->StartRelativeType());
-    range->SetStartRelative(c->StartRelative());
-    range->SetStartRelativeRound(true);
-    range->SetEndType(tiaxt_now);
+    QView_AssignTimeLineStartRelative(*c);
     return true;
   }
   if (auto* c = AsQVC<TSClass_QVC_TimeLineAxisRange>(Config); c && range) {
     c->SetStartAbsolute(range->StartAbsolute());
     c->SetEndAbsolute(range->EndAbsolute());
-    range->SetStartType(tiaxt_absolut);
-    range->SetEndType(tiaxt_absolut);
+    QView_AssignTimeLineAxisRange(*c);
     return true;
   }
   if (auto* c = AsQVC<TSClass_QVC_TimeLineTimeAxisScale>(Config); c && axis && axis->AxisScale()) {
     c->SetMainTick(axis->AxisScale()->AnzahlHaupt());
     c->SetHelpTick(axis->AxisScale()->AnzahlTeil());
+    QView_AssignTimeLineTimeAxisScale(*c);
     return true;
   }
   const bool leftParam = IsClass(Config, TSClass_QVC_TimeLineLeftAxisParam::StaticClassInfo());
@@ -1089,7 +1160,7 @@ bool TSClass_DrawSDChart::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config
     if (a) {
       auto* c = static_cast<TSClass_QVC_AxisScale*>(Config);
       FillAxisScale(*c, *a);
-      AssignAxisScale(*a, *c);
+      QView_AssignYAxisScale(*a, *c);
       return true;
     }
   }
@@ -1141,25 +1212,34 @@ bool TSClass_DrawSDChart::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config
         c->SetUserRange(a->AxisParams()->UserRange());
         c->SetUserVon(a->AxisParams()->UserVon());
         c->SetUserBis(a->AxisParams()->UserBis());
-        AssignXYAxisParam(a, *c);
+        if (x)
+          QView_AssignXAxisParam(*c);
+        else
+          QView_AssignYAxisParam(*c);
       } else if (IsClass(Config, scaleClass)) {
         auto* c = static_cast<TSClass_QVC_AxisScale*>(Config);
         FillAxisScale(*c, *a->AxisParams());
-        AssignAxisScale(*a->AxisParams(), *c);
+        if (x)
+          QView_AssignXAxisScale(*c);
+        else
+          QView_AssignYAxisScale(*a->AxisParams(), *c);
       } else if (IsClass(Config, rangeClass)) {
         auto* c = static_cast<TSClass_QVC_AxisRangeBase*>(Config);
         FillAxisRange(*c, *a->AxisParams());
-        AssignAxisRange(*a->AxisParams(), *c);
+        if (x)
+          QView_AssignXAxisRange(*c);
+        else
+          QView_AssignYAxisRange(*a->AxisParams(), *c);
       }
     }
   } else if (ChartType() == TCTO_DiagrammTyp::sdtSchoeller) {
     if (TSClass_ValueAxisParams* a = SchoellerY(*this)) {
       if (auto* c = AsQVC<TSClass_QVC_YAxisScale>(Config)) {
         FillAxisScale(*c, *a);
-        AssignAxisScale(*a, *c);
+        QView_AssignYAxisScale(*a, *c);
       } else if (auto* r = AsQVC<TSClass_QVC_YAxisRange>(Config)) {
         FillAxisRange(*r, *a);
-        AssignAxisRange(*a, *r);
+        QView_AssignYAxisRange(*a, *r);
       }
     }
   }
@@ -1173,19 +1253,11 @@ void TSClass_DrawSDChart::QView_DoPropChange(TSClass_QVC_Elementar* Config, int3
   TSClass_SDTimeAxisRange* range = axis ? axis->AxisRange() : nullptr;
   bool changed = true;
   if (auto* c = AsQVC<TSClass_QVC_TimeLineStartRelative>(Config); c && range) {
-    range->SetStartType(tiaxt_relativ);
-    range->SetStartRelativeType(c->StartRelativeType());
-    range->SetStartRelative(c->StartRelative());
-    range->SetStartRelativeRound(true);
-    range->SetEndType(tiaxt_now);
+    QView_AssignTimeLineStartRelative(*c);
   } else if (auto* c2 = AsQVC<TSClass_QVC_TimeLineAxisRange>(Config); c2 && range) {
-    range->SetStartType(tiaxt_absolut);
-    range->SetStartAbsolute(c2->StartAbsolute());
-    range->SetEndType(tiaxt_absolut);
-    range->SetEndAbsolute(c2->EndAbsolute());
+    QView_AssignTimeLineAxisRange(*c2);
   } else if (auto* c3 = AsQVC<TSClass_QVC_TimeLineTimeAxisScale>(Config); c3 && axis && axis->AxisScale()) {
-    axis->AxisScale()->SetAnzahlHaupt(c3->MainTick());
-    axis->AxisScale()->SetAnzahlTeil(c3->HelpTick());
+    QView_AssignTimeLineTimeAxisScale(*c3);
   } else if ((IsClass(Config, TSClass_QVC_TimeLineLeftAxisParam::StaticClassInfo()) ||
               IsClass(Config, TSClass_QVC_TimeLineRightAxisParam::StaticClassInfo())) &&
              tl) {
@@ -1206,7 +1278,7 @@ void TSClass_DrawSDChart::QView_DoPropChange(TSClass_QVC_Elementar* Config, int3
              tl) {
     const bool left = IsClass(Config, TSClass_QVC_TimeLineYAxisScaleLeft::StaticClassInfo());
     if (TSClass_ValueAxisParams* a = AxisParamsOf(tl, left ? tlca_aLeft : tlca_aRight))
-      AssignAxisScale(*a, *static_cast<TSClass_QVC_AxisScale*>(Config));
+      QView_AssignYAxisScale(*a, *static_cast<TSClass_QVC_AxisScale*>(Config));
   } else if (auto* w = AsQVC<TSClass_QVC_TimeLine_Wizzard>(Config); w && tl && range) {
     if (!QVTimeLineAssistantEnabled()) return;
     TSClass_SDTimeLineSeries* series = TimeLineSeries();
@@ -1219,7 +1291,6 @@ void TSClass_DrawSDChart::QView_DoPropChange(TSClass_QVC_Elementar* Config, int3
       a->SetStep(w->YScale_StepValue());
       a->SetUserVon(w->YScale_UserStart());
       a->SetUserBis(w->YScale_UserEnd());
-      a->StepValue = w->YScale_StepValue();
     }
     range->SetStartType(w->TimeScaleType());
     range->SetEndType(w->TimeScaleType());
@@ -1233,6 +1304,7 @@ void TSClass_DrawSDChart::QView_DoPropChange(TSClass_QVC_Elementar* Config, int3
         if (TSClass_SDTimeLineSpecial* l = m->GetFixedLineByLegendText(u"Maximum")) l->SetShowLine(w->ShowMaximum());
       }
     }
+    QView_AssignTimeLine_Wizzard(*w);
     CreateElementPicturesCalcDrawDC();
     if (const TSClass_ValueAxisParams* a = AxisParamsOf(tl, tlca_aLeft)) {
       w->RT_YScaleVon = a->GesamtMin;
@@ -1246,25 +1318,37 @@ void TSClass_DrawSDChart::QView_DoPropChange(TSClass_QVC_Elementar* Config, int3
       TSClass_SDChartAxis* a = XYAxis(*this, x);
       if (!a || !a->AxisParams()) continue;
       if (IsClass(Config, x ? TSClass_QVC_XAxisParam::StaticClassInfo() : TSClass_QVC_YAxisParam::StaticClassInfo())) {
-        AssignXYAxisParam(a, *static_cast<TSClass_QVC_AxisParamBase*>(Config));
+        const auto& c = *static_cast<TSClass_QVC_AxisParamBase*>(Config);
+        if (x)
+          QView_AssignXAxisParam(c);
+        else
+          QView_AssignYAxisParam(c);
         changed = true;
       } else if (IsClass(Config,
                          x ? TSClass_QVC_XAxisScale::StaticClassInfo() : TSClass_QVC_YAxisScale::StaticClassInfo())) {
-        AssignAxisScale(*a->AxisParams(), *static_cast<TSClass_QVC_AxisScale*>(Config));
+        const auto& c = *static_cast<TSClass_QVC_AxisScale*>(Config);
+        if (x)
+          QView_AssignXAxisScale(c);
+        else
+          QView_AssignYAxisScale(*a->AxisParams(), c);
         changed = true;
       } else if (IsClass(Config,
                          x ? TSClass_QVC_XAxisRange::StaticClassInfo() : TSClass_QVC_YAxisRange::StaticClassInfo())) {
-        AssignAxisRange(*a->AxisParams(), *static_cast<TSClass_QVC_AxisRangeBase*>(Config));
+        const auto& c = *static_cast<TSClass_QVC_AxisRangeBase*>(Config);
+        if (x)
+          QView_AssignXAxisRange(c);
+        else
+          QView_AssignYAxisRange(*a->AxisParams(), c);
         changed = true;
       }
     }
   } else if (ChartType() == TCTO_DiagrammTyp::sdtSchoeller && SchoellerY(*this)) {
     changed = false;
     if (auto* c = AsQVC<TSClass_QVC_YAxisScale>(Config)) {
-      AssignAxisScale(*SchoellerY(*this), *c);
+      QView_AssignYAxisScale(*SchoellerY(*this), *c);
       changed = true;
     } else if (auto* r = AsQVC<TSClass_QVC_YAxisRange>(Config)) {
-      AssignAxisRange(*SchoellerY(*this), *r);
+      QView_AssignYAxisRange(*SchoellerY(*this), *r);
       changed = true;
     }
   } else {

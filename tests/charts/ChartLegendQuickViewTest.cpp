@@ -293,5 +293,116 @@ TEST_F(ChartLegendQuickViewTest, OnlyATimeLineWithAxisLinksHasALinkMap) {
   EXPECT_EQ(items->Count(), 0);
 }
 
+// Each assignment writes its control's values into the chart's settings.
+TEST_F(ChartLegendQuickViewTest, AssignmentsWriteTheControlIntoTheChart) {
+  TSClass_SDTimeLineChart* tl = chart->TimeLineSettings();
+  TSClass_SDTimeAxisRange* range = tl->TimeAxis()->AxisRange();
+  // time axis: a relative start ends now, rounded
+  auto relative = Control<TSClass_QVC_TimeLineStartRelative>();
+  relative->SetStartRelative(3);
+  relative->SetStartRelativeType(tiaxrt_years);
+  range->SetStartType(tiaxt_absolut);
+  range->SetEndType(tiaxt_absolut);
+  chart->QView_AssignTimeLineStartRelative(*relative);
+  EXPECT_EQ(range->StartType(), tiaxt_relativ);
+  EXPECT_EQ(range->StartRelative(), 3);
+  EXPECT_EQ(range->StartRelativeType(), tiaxrt_years);
+  EXPECT_TRUE(range->StartRelativeRound());
+  EXPECT_EQ(range->EndType(), tiaxt_now);
+  // an absolute interval
+  auto interval = Control<TSClass_QVC_TimeLineAxisRange>();
+  interval->SetStartAbsolute(timeline::SafeEncodeDate(2020, 1, 1));
+  interval->SetEndAbsolute(timeline::SafeEncodeDate(2021, 1, 1));
+  chart->QView_AssignTimeLineAxisRange(*interval);
+  EXPECT_EQ(range->StartType(), tiaxt_absolut);
+  EXPECT_EQ(range->EndType(), tiaxt_absolut);
+  EXPECT_EQ(range->StartAbsolute(), timeline::SafeEncodeDate(2020, 1, 1));
+  EXPECT_EQ(range->EndAbsolute(), timeline::SafeEncodeDate(2021, 1, 1));
+  // time ticks
+  auto ticks = Control<TSClass_QVC_TimeLineTimeAxisScale>();
+  ticks->SetMainTick(6);
+  ticks->SetHelpTick(4);
+  chart->QView_AssignTimeLineTimeAxisScale(*ticks);
+  EXPECT_EQ(tl->TimeAxis()->AxisScale()->AnzahlHaupt(), 6);
+  EXPECT_EQ(tl->TimeAxis()->AxisScale()->AnzahlTeil(), 4);
+
+  // the assistant: left y axis and the time range
+  auto wizard = Control<TSClass_QVC_TimeLine_Wizzard>();
+  wizard->SetYScale_UserRange(true);
+  wizard->SetYScale_StepValue(2.5);
+  wizard->SetYScale_UserStart(-1);
+  wizard->SetYScale_UserEnd(9);
+  wizard->SetTimeScale_Auto(true);
+  wizard->SetTimeScale_UserStart(timeline::SafeEncodeDate(2019, 1, 1));
+  wizard->SetTimeScale_UserEnd(timeline::SafeEncodeDate(2019, 7, 1));
+  chart->QView_AssignTimeLine_Wizzard(*wizard);
+  const TSClass_ValueAxisParams& left = *tl->LeftYAxis()->AxisParams();
+  EXPECT_EQ(left.Decimals(), 2);
+  EXPECT_FALSE(left.UseAnzahlHaupt());
+  EXPECT_TRUE(left.UserRange());
+  EXPECT_EQ(left.StepValue, 2.5);
+  EXPECT_EQ(left.UserVon(), -1);
+  EXPECT_EQ(left.UserBis(), 9);
+  EXPECT_EQ(range->StartType(), tiaxt_auto);
+  EXPECT_EQ(range->EndType(), tiaxt_auto);
+  EXPECT_EQ(range->StartAbsolute(), timeline::SafeEncodeDate(2019, 1, 1));
+  EXPECT_EQ(range->EndAbsolute(), timeline::SafeEncodeDate(2019, 7, 1));
+
+  // XY axes: parameter, range and scale of X and Y
+  SetType(TCTO_DiagrammTyp::sdtXY);
+  TSClass_SDChartAxis* xAxis = chart->SDChart()->XYChartSettings()->XAxis();
+  TSClass_SDChartAxis* yAxis = chart->SDChart()->XYChartSettings()->YAxis();
+  struct ParamCase {
+    bool x;
+    const char16_t* formula;
+  };
+  for (const ParamCase& c : {ParamCase{true, u"$W01:PH$"}, ParamCase{false, u"$W01:LF$"}}) {
+    SCOPED_TRACE(c.x ? "X" : "Y");
+    auto param = Control<TSClass_QVC_XAxisParam>();
+    param->SetFormula(c.formula);
+    param->SetAxisLabel(u"label");
+    param->SetDecimals(3);
+    param->SetUserRange(true);
+    param->SetUserVon(1);
+    param->SetUserBis(5);
+    if (c.x)
+      chart->QView_AssignXAxisParam(*param);
+    else
+      chart->QView_AssignYAxisParam(*param);
+    TSClass_SDChartAxis* a = c.x ? xAxis : yAxis;
+    EXPECT_EQ(a->ChartParameter()->Formula(), c.formula);
+    EXPECT_EQ(a->ChartParameter()->Title(), u"label");
+    EXPECT_EQ(a->AxisParams()->Decimals(), 3);
+    EXPECT_TRUE(a->AxisParams()->UserRange());
+    EXPECT_EQ(a->AxisParams()->UserVon(), 1);
+    EXPECT_EQ(a->AxisParams()->UserBis(), 5);
+  }
+  auto xRange = Control<TSClass_QVC_XAxisRange>();
+  xRange->SetDecimals(1);
+  xRange->SetUserRange(false);
+  xRange->SetUserVon(-3);
+  xRange->SetUserBis(3);
+  chart->QView_AssignXAxisRange(*xRange);
+  EXPECT_EQ(xAxis->AxisParams()->Decimals(), 1);
+  EXPECT_FALSE(xAxis->AxisParams()->UserRange());
+  EXPECT_EQ(xAxis->AxisParams()->UserVon(), -3);
+  EXPECT_EQ(yAxis->AxisParams()->UserVon(), 1);  // the Y axis keeps its range
+  chart->QView_AssignYAxisRange(*yAxis->AxisParams(), *xRange);
+  EXPECT_EQ(yAxis->AxisParams()->UserBis(), 3);
+  auto scale = Control<TSClass_QVC_XAxisScale>();
+  scale->SetMainTick(7);
+  scale->SetHelpTick(2);
+  scale->SetUseMainTick(true);
+  scale->SetStep(0.5);
+  chart->QView_AssignXAxisScale(*scale);
+  EXPECT_EQ(xAxis->AxisParams()->AnzahlHaupt(), 7);
+  EXPECT_EQ(xAxis->AxisParams()->AnzahlTeil(), 2);
+  EXPECT_TRUE(xAxis->AxisParams()->UseAnzahlHaupt());
+  EXPECT_EQ(xAxis->AxisParams()->Step(), 0.5);
+  chart->QView_AssignYAxisScale(*yAxis->AxisParams(), *scale);
+  EXPECT_EQ(yAxis->AxisParams()->AnzahlHaupt(), 7);
+  EXPECT_EQ(yAxis->AxisParams()->Step(), 0.5);
+}
+
 }  // namespace
 }  // namespace stavix
