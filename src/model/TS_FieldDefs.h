@@ -58,6 +58,8 @@ class TSClass_FieldDefs : public TS_Stavix {
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 132; }
+  // The field definitions show no nodes below the list.
+  void TreeViewUI_CreateChildNodes() override {}
 
   TSClass_FieldDef* Field(int i) const { return static_cast<TSClass_FieldDef*>(At(i)); }
 

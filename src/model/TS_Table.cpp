@@ -68,6 +68,20 @@ void TSClass_Table::InitProperties() {
   InitVariantStavixClass(3);
 }
 
+void TSClass_Table::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  const int kind = Tab_Type();
+  if (kind == 1 || kind == 11 || kind == 36) return;
+  const bool classDataOnly = kind == 10 || kind == 18;
+  for (int i = 0; i < RecordCount(); ++i) {
+    TS_Stavix* node = GetRecord(i);
+    if (classDataOnly) node = GetRecord(i)->RecordClassData();
+    if (!node) continue;
+    node->TreeViewUI_AddClass(TreeViewUI_Handler(), TreeViewUI_TreeNode(), nullptr);
+    node->TreeViewUI_CreateChildNodes();
+  }
+}
+
 int32_t TSClass_Table::GetClassImageIndex() const {
   TSClass_TableStructure* s = TableStructure();
   return s ? s->GetClassImageIndex() : 71;

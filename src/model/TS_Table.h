@@ -83,6 +83,9 @@ class TSClass_Table : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override { return DisplayName(); }
   int32_t GetClassImageIndex() const override;
+  // One node per record; none for tables of kind 1, 11 and 36; for kinds 10
+  // and 18 one node per record class data, in record order.
+  void TreeViewUI_CreateChildNodes() override;
   String GetObjectPathCollectionItemIdentifier() const override { return Descriptor(); }
   bool GetDisplayCompareFrame() const override { return true; }
   bool CollectionCompareItemID(String& id) const override {

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "core/TSE_ViewHandlers.h"
+#include "core/TS_StringList.h"
 #include "model/ModelClasses.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
 #include "model/TS_Table.h"
 
 using namespace stavix;
@@ -33,6 +41,37 @@ class TableTest : public ::testing::Test {
   }
   StavixPtr<TSClass_Table> table;
 };
+
+// A table shows its records as tree nodes by its kind; its field
+// definitions show no nodes of their own.
+TEST_F(TableTest, TreeNodesFollowTheTableKind) {
+  // the views outlive the table, whose objects keep their handler
+  std::vector<std::unique_ptr<TSE_MemoryTreeViewHandler>> views;
+  Add(1, {{2, u"a"}});
+  TSClass_Record* second = Add(2, {{2, u"b"}});
+  auto data = TS_Stavix::CreateRoot<TSClass_StringList>();
+  second->SetRecordClassData(StavixPtr<TS_Stavix>(data.release()));
+  struct Case {
+    uint16_t kind;
+    std::vector<TS_Stavix*> nodes;
+  };
+  const Case cases[] = {{2, {table->GetRecord(0), second}}, {1, {}}, {11, {}}, {36, {}},
+                        {10, {second->RecordClassData()}}, {18, {second->RecordClassData()}}};
+  for (const Case& c : cases) {
+    table->TableStructure()->Description()->SetTab_Type(c.kind);
+    TSE_MemoryTreeViewHandler& view = *views.emplace_back(std::make_unique<TSE_MemoryTreeViewHandler>());
+    table->TreeViewUI_AddRootClassTree(&view);
+    ASSERT_EQ(view.Root.Children.size(), 1u);
+    std::vector<TS_Stavix*> nodes;
+    for (const auto& n : view.Root.Children[0]->Children) nodes.push_back(n->Data);
+    EXPECT_EQ(nodes, c.nodes) << c.kind;
+  }
+  TSE_MemoryTreeViewHandler& view = *views.emplace_back(std::make_unique<TSE_MemoryTreeViewHandler>());
+  table->FieldDefs()->TreeViewUI_AddRootClassTree(&view);
+  ASSERT_EQ(view.Root.Children.size(), 1u);
+  EXPECT_TRUE(view.Root.Children[0]->Children.empty());
+  table.reset();
+}
 
 TEST_F(TableTest, DuplicateIdsRenumberedAndFlagged) {
   Add(1, {});
