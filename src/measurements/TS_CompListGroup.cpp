@@ -260,4 +260,10 @@ void TSClass_CompListCollection::LoadStavixClassFromStream(TStream& s) {
   convert(s, *this);
 }
 
+void TSClass_CompListGroup::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (TSClass_CompLists* lists = CompLists())
+    for (int i = 0; i < lists->Count(); ++i) TreeViewUI_AddChildClass(lists->ObjectAt(i));
+}
+
 }  // namespace stavix

@@ -22,6 +22,8 @@ class TSClass_CompListGroup : public TS_Stavix {
     return true;
   }
   bool ClassIsValid(TTS_ValidInfo& info) const override;
+  // Each list of the group is a child node.
+  void TreeViewUI_CreateChildNodes() override;
 
   String GroupName() const { return GetPVString(1); }
   void SetGroupName(const String& v) { SetPVString(1, v); }

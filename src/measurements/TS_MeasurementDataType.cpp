@@ -559,4 +559,20 @@ void TSClass_MeasurementDataType::COMPLEX_BuildRelations(TSDO_DF_ExecuteCommand&
   writeDataType(*this, 0, 1, 1);
 }
 
+// The data-type groups are shown when there is at least one, or, for a data
+// type outside a database, unless a comparison result is attached.
+void TSClass_MeasurementDataType::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  TreeViewUI_AddChildClass(MeasurementParameterGroups());
+  if (GetDescriptionType() == TMESDescriptionType::mesdest_System) {
+    TreeViewUI_AddChildClass(MesPrograms());
+    if (Option_ListCompare()) TreeViewUI_AddChildClass(CompareLists());
+    TreeViewUI_AddChildClass(CalcFormulas());
+    TreeViewUI_AddChildClass(Plausibilities());
+  }
+  TSClass_MeasurementDataTypeGroups* groups = MeasurementDataTypeGroups();
+  if ((!INFO_HasParentDatabase() && !Compare_HasCompareInfo()) || (groups && groups->Count() > 0))
+    TreeViewUI_AddChildClass(groups);
+}
+
 }  // namespace stavix

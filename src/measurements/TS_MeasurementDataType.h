@@ -98,6 +98,10 @@ class TSClass_MeasurementDataType : public TS_Stavix, public IMeasurementDataTyp
   Variant GetSortValue() const override;
   bool CollectionCompareItemID(String& id) const override;
   void AfterAddCollectionItem() override;
+  // The parameter groups; for a system data type also the programs, the
+  // comparison lists (with the list-comparison option), the formulas and the
+  // plausibilities; then the data-type groups (see the cpp).
+  void TreeViewUI_CreateChildNodes() override;
   // 8627 in a database description, else 8083.
   int32_t GetHelpClassID() const { return INFO_HasParentDatabase() ? 8627 : 8083; }
 

@@ -198,4 +198,8 @@ void FreeSystemMeasurementDescription() {
 
 TSClass_MeasurementDescription* GetSystemMeasurementDescription() { return gSystemDescription.get(); }
 
+void TSClass_MeasurementDescription::TreeViewUI_CreateChildNodes() {
+  if (TreeViewUI_HasConnection() && Compare_HasCompareInfo()) TreeViewUI_AddChildClass(GetDataTypes());
+}
+
 }  // namespace stavix

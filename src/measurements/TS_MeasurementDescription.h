@@ -52,6 +52,8 @@ class TSClass_MeasurementDescription : public TS_Stavix, public IMeasurementDesc
   String GetUserClassName() const override { return GetMessage(3219); }
   TSTMIdf GetStmIdf(int16_t& oldStreamClassId) const override;
   void LoadStavixClassFromStream(TStream& s) override;
+  // Only in a comparison: the data types as the one child node.
+  void TreeViewUI_CreateChildNodes() override;
 
   TSClass_MeasurementInvTypes* GetInvTypes() const { return GetChild<TSClass_MeasurementInvTypes>(1); }
   TSClass_MeasurementDataTypes* GetDataTypes() const { return GetChild<TSClass_MeasurementDataTypes>(2); }

@@ -7,6 +7,7 @@
 #include "core/TS_StavixTree.h"
 #include "measurements/MeasurementDescriptionAccess.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_SystemStructures.h"
 #include "model/TS_TableStructure.h"
 
@@ -104,6 +105,12 @@ bool TSClass_MeasurementParameterGroup::ClassIsValid(TTS_ValidInfo& info) const 
   if (name.find(u'[') != String::npos && !Ext_Str::ExtractBracketed(name, u'[', u']').empty()) return fail(5691);
   if (CollectionItemNameDuplicate(1, true)) return fail(5685);
   return true;
+}
+
+void TSClass_MeasurementParameterGroup::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection() || !Compare_HasCompareInfo()) return;
+  if (TSClass_FieldDefs* defs = ParamDefs())
+    for (int i = 0; i < defs->Count(); ++i) TreeViewUI_AddChildClass(defs->ObjectAt(i));
 }
 
 }  // namespace stavix

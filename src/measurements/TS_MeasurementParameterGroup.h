@@ -31,6 +31,8 @@ class TSClass_MeasurementParameterGroup : public TS_Stavix {
   int32_t GetHiddenResourceLanguage() const override;
   String GetObjectPathCollectionItemIdentifier() const override { return Descriptor(); }
   bool CollectionCompareItemID(String& id) const override;
+  // Only in a comparison: one child node per parameter definition.
+  void TreeViewUI_CreateChildNodes() override;
 
   String Descriptor() const { return GetPVString(1); }
   void SetDescriptor(const String& v) { SetPVString(1, v); }

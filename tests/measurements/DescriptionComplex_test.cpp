@@ -19,6 +19,11 @@
 #include "measurements/TS_CalcFormula.h"
 #include "measurements/TS_MeasurementDataTypeDiffs.h"
 #include "measurements/TS_MeasurementDataTypeGroup.h"
+#include "measurements/TS_CompListGroup.h"
+#include "measurements/TS_MeasurementParameterGroup.h"
+#include "measurements/TS_MeasurementParameterGroups.h"
+#include "measurements/TS_Plausibilities.h"
+#include "model/TS_MesPrograms.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableDescription.h"
@@ -110,6 +115,57 @@ TEST_F(DescriptionComplexTest, TheTreeShowsAGroupsDataTypesInOrder) {
   for (const auto& child : root->Children) shown.push_back(child->Data);
   EXPECT_EQ(shown, (std::vector<TS_Stavix*>{d->FindDataType(u"W02"), d->FindDataType(u"W03")}));
   ions->TreeViewUI_ClearConnection();
+}
+
+// The objects a tree view shows below the node.
+std::vector<TS_Stavix*> Shown(TS_Stavix& o) {
+  TSE_MemoryTreeViewHandler view;
+  o.TreeViewUI_AddRootClassTree(&view);
+  std::vector<TS_Stavix*> list;
+  if (const TSE_TreeNode* root = view.Root.FirstChild())
+    for (const auto& child : root->Children) list.push_back(child->Data);
+  o.TreeViewUI_ClearConnection();
+  return list;
+}
+
+TEST_F(DescriptionComplexTest, TheTreeShowsADataTypesPartsByKindAndComparison) {
+  BuildStandard();
+  TSClass_MeasurementDataType* w01 = d->FindDataType(u"W01");  // one data-type group
+  TSClass_MeasurementDataType* b01 = d->FindDataType(u"B01");  // none
+  using V = std::vector<TS_Stavix*>;
+  // A database's own description: parameter groups, then the groups.
+  d->DescriptionType = TMESDescriptionType::mesdest_DBDefault;
+  EXPECT_EQ(Shown(*w01), (V{w01->MeasurementParameterGroups(), w01->MeasurementDataTypeGroups()}));
+  EXPECT_EQ(Shown(*b01), (V{b01->MeasurementParameterGroups(), b01->MeasurementDataTypeGroups()}));
+  // In a comparison an empty group list is left out; the description shows its data types.
+  EXPECT_TRUE(Shown(*d).empty());
+  d->Compare_StavixCompareNeeded();
+  b01->Compare_StavixCompareNeeded();
+  EXPECT_EQ(Shown(*b01), V{b01->MeasurementParameterGroups()});
+  EXPECT_EQ(Shown(*d), V{d->GetDataTypes()});
+  // A parameter group lists its parameters only in a comparison.
+  TS_Stavix* group = b01->MeasurementParameterGroups()->ObjectAt(0);
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(Shown(*group).empty());
+  group->Compare_StavixCompareNeeded();
+  auto* paramGroup = static_cast<TSClass_MeasurementParameterGroup*>(group);
+  EXPECT_EQ(Shown(*group), V{paramGroup->ParamDefs()->ObjectAt(0)});
+  group->Compare_StavixCompareClear();
+  b01->Compare_StavixCompareClear();
+  d->Compare_StavixCompareClear();
+  // The system description adds programs, comparison lists (with the
+  // option), formulas and plausibilities.
+  d->DescriptionType = TMESDescriptionType::mesdest_System;
+  EXPECT_EQ(Shown(*w01), (V{w01->MeasurementParameterGroups(), w01->MesPrograms(), w01->CalcFormulas(),
+                            w01->Plausibilities(), w01->MeasurementDataTypeGroups()}));
+  w01->SetOption(0, true);
+  EXPECT_EQ(Shown(*w01), (V{w01->MeasurementParameterGroups(), w01->MesPrograms(), w01->CompareLists(),
+                            w01->CalcFormulas(), w01->Plausibilities(), w01->MeasurementDataTypeGroups()}));
+  // A list group shows its lists.
+  TSClass_CompListGroup* lists = w01->CompareLists()->AddGroup(u"Limits");
+  TSClass_CompList* first = lists->AddList(u"A", u"a");
+  TSClass_CompList* second = lists->AddList(u"B", u"b");
+  EXPECT_EQ(Shown(*lists), (V{first, second}));
 }
 
 TEST_F(DescriptionComplexTest, ComplexListAddsTheAncestorsOnce) {
