@@ -232,16 +232,7 @@ void TSClass_GraphicIO::WriteChild(TDXFText& out, TS_Stavix* child) const {
   if (!child) return;
   if (child->Is<TSClass_GrfExpGroup>()) {
     const TSClass_GrfExpGroup* g = AsBlockGroup(child);
-    if (!g) return;
-    out.Ascii(0, "INSERT");
-    TSClass_GraphicIO::DXF_Write_SoftHandle(out);
-    out.Ascii(100, "AcDbEntity");
-    out.Str(8, DXF_LayerName(g->BaseInfoLayer()));
-    out.Ascii(100, "AcDbBlockReference");
-    out.Str(2, g->DXFBlockName);
-    out.Int(10, 0);
-    out.Int(20, 0);
-    out.Int(30, 0);
+    if (g) g->DXF_Write(DXF_LayerName(g->BaseInfoLayer()), out);
     return;
   }
   if (const TSClass_GrfExpElement* e = child->As<TSClass_GrfExpElement>()) {

@@ -443,6 +443,18 @@ void TSClass_GrfExpGroup::InitProperties() {
   InitStavixClass<TSClass_GrfExpElements>(2);
 }
 
+void TSClass_GrfExpGroup::DXF_Write(const String& layerName, TDXFText& out) const {
+  out.Ascii(0, "INSERT");
+  out.SoftHandle();
+  out.Ascii(100, "AcDbEntity");
+  out.Str(8, layerName);
+  out.Ascii(100, "AcDbBlockReference");
+  out.Str(2, DXFBlockName);
+  out.Int(10, 0);
+  out.Int(20, 0);
+  out.Int(30, 0);
+}
+
 void TSClass_GrfExpGroup::SetBaseInfoI(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, uint8_t Layer,
                                        const String& Name) {
   TSClass_GrfExpBaseInfo* b = GrfExpBaseInfo();

@@ -209,6 +209,9 @@ class TSClass_GrfExpGroup : public TS_Stavix, public IGrfExpGroup {
               double y3, double x4, double y4) override;
   void AddText(const TSClass_Font& font, uint8_t layer, const String& text, double x, double y) override;
   uint8_t BaseInfoLayer() const override;
+  // Writes the INSERT entity that places this group's block at the origin
+  // on the given layer; the handle comes from the output's counter.
+  void DXF_Write(const String& layerName, TDXFText& out) const;
 };
 
 // Adds the export model classes to the class registry (once).

@@ -539,5 +539,17 @@ TEST(DXFWriterGroups, HandlesAndScaledPoints) {
   EXPECT_EQ(points.Out, "10\r\n12.500\r\n20\r\n-3.000\r\n40\r\n2.250\r\n");
 }
 
+TEST(DXFWriterGroups, AGroupWritesTheInsertOfItsBlock) {
+  StavixPtr<TSClass_GrfExpGroup> group = TS_Stavix::CreateRoot<TSClass_GrfExpGroup>();
+  group->DXFBlockName = u"Log_1_1";
+  TDXFText out;
+  out.Handle = 0x1A;
+  group->DXF_Write(u"Log", out);
+  EXPECT_EQ(out.Out,
+            "0\r\nINSERT\r\n5\r\n1A\r\n100\r\nAcDbEntity\r\n8\r\nLog\r\n100\r\nAcDbBlockReference\r\n"
+            "2\r\nLog_1_1\r\n10\r\n0\r\n20\r\n0\r\n30\r\n0\r\n");
+  EXPECT_EQ(out.Handle, 0x1B);
+}
+
 }  // namespace
 }  // namespace stavix
