@@ -38,6 +38,24 @@ STAVIX_IMPLEMENT_CLASS(TSClass_RegressionWarningList, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_RegressionLogOptions, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_SDL_Matrix, TS_Stavix)
 STAVIX_IMPLEMENT_CLASS(TSClass_SDL_Vector, TS_Stavix)
+
+void TSClass_SDL_Matrix::InitFromTable(const TSClass_Table& Table, const std::vector<int32_t>& Fields,
+                                       bool AddConstant) {
+  const int rows = Table.RecordCount();
+  const int cols = int(Fields.size()) + (AddConstant ? 1 : 0);
+  FMatrix = TRegMatrix(rows, cols);
+  for (int r = 0; r < rows; ++r) {
+    const TSClass_Record& row = *Table.GetRecord(r);
+    for (size_t c = 0; c < Fields.size(); ++c) FMatrix(r, int(c)) = row.GetValueReal(Fields[c]);
+    if (AddConstant) FMatrix(r, cols - 1) = 1;
+  }
+}
+
+void TSClass_SDL_Vector::InitFromTable(const TSClass_Table& Table, int32_t Field) {
+  const int rows = Table.RecordCount();
+  FVector.assign(size_t(rows), 0.0);
+  for (int r = 0; r < rows; ++r) FVector[size_t(r)] = Table.GetRecord(r)->GetValueReal(Field);
+}
 STAVIX_IMPLEMENT_CLASS(TSClass_SDTimeLineRegression, TS_Stavix)
 
 namespace {
@@ -727,18 +745,15 @@ void TSClass_SDTimeLineRegression::RunRegression() {
   const int n = work.RecordCount();
   const bool withTime = UseTimeAsInput();
   const int factors = sources ? sources->Count() : 0;
-  const int p = (withTime ? 1 : 0) + factors + 1;
-  TRegMatrix X(n, p);
-  TRegVector y(static_cast<size_t>(n));
-  for (int r = 0; r < n; ++r) {
-    const TSClass_Record& row = *work.GetRecord(r);
-    int c = 0;
-    if (withTime) X(r, c++) = row.GetValueReal(kWorkDatum);
-    for (int i = 0; i < factors; ++i) X(r, c++) = row.GetValueReal(sources->Source(i)->FRegrTableFieldIndex);
-    X(r, c) = 1;
-    y[size_t(r)] = row.GetValueReal(kWorkMaster);
-  }
-  auto reg = TRegression::CreateCustomRegression(X, y, true);
+  // the design matrix: Datum (with the time as input), the factors, a constant column
+  std::vector<int32_t> columns;
+  if (withTime) columns.push_back(kWorkDatum);
+  for (int i = 0; i < factors; ++i) columns.push_back(sources->Source(i)->FRegrTableFieldIndex);
+  auto X = TS_Stavix::CreateRoot<TSClass_SDL_Matrix>();
+  X->InitFromTable(work, columns, true);
+  auto y = TS_Stavix::CreateRoot<TSClass_SDL_Vector>();
+  y->InitFromTable(work, kWorkMaster);
+  auto reg = TRegression::CreateCustomRegression(X->FMatrix, y->FVector, true);
   if (reg->FNearSingular) return;
   TSClass_SDTimeLineSerie* own = Serie();
   if (own) {
@@ -783,7 +798,7 @@ void TSClass_SDTimeLineRegression::RunRegression() {
           rec->SetValueReal(1, lo, 8);
         }
         if (!events || !FConfidenceCheckEvent) continue;
-        const double m = y[size_t(r)];
+        const double m = y->FVector[size_t(r)];
         const int32_t smpid = int32_t(work.GetRecord(r)->GetValueReal(kWorkSMPID));
         for (int e = 0; e < events->Count(); ++e) {
           const TSClass_RegressionMesValueEvent* ev = events->Event(e);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "charts/Ext_CurveFit.h"
+#include "charts/Ext_Regression.h"
 #include "core/TS_OBJ.h"
 #include "core/TimeRangeTypes.h"
 
@@ -192,16 +193,23 @@ class TSClass_RegressionLogOptions : public TS_Stavix {
 void SetRegressionLogRoot(const String& Folder);
 String RegressionLogRoot();
 
-// Kit wrappers without properties.
+// Kit wrappers without properties: a matrix and a vector filled from table columns.
 class TSClass_SDL_Matrix : public TS_Stavix {
   STAVIX_CLASS(TSClass_SDL_Matrix, TS_Stavix)
  public:
   int32_t GetClassImageIndex() const override { return 71; }
+  // One row per record of Table, one column per entry of Fields (the real
+  // value of that field), and with AddConstant a last column of 1.
+  void InitFromTable(const TSClass_Table& Table, const std::vector<int32_t>& Fields, bool AddConstant);
+  TRegMatrix FMatrix;
 };
 class TSClass_SDL_Vector : public TS_Stavix {
   STAVIX_CLASS(TSClass_SDL_Vector, TS_Stavix)
  public:
   int32_t GetClassImageIndex() const override { return 87; }
+  // The real value of Field in every record of Table.
+  void InitFromTable(const TSClass_Table& Table, int32_t Field);
+  TRegVector FVector;
 };
 
 class TRegresionTextResultValues {

@@ -706,5 +706,38 @@ TEST(RegressionSourceObjectTest, InAMultiObjectFrameTheSeriesObjectIndexChooses)
   }
 }
 
+// The kit matrix and vector take their columns from a table; the matrix ends
+// with a constant column when asked.
+TEST(RegressionKitObjectsTest, MatrixAndVectorFromTableColumns) {
+  charttest::RegisterChartClasses();
+  auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+  const double rows[][3] = {{1, 10, 100}, {2, 20, 200}, {3, 30, 300}};
+  for (const auto& v : rows) {
+    TSClass_Record* r = t->AppendRecord();
+    for (int f = 0; f < 3; ++f) r->SetValueReal(f, v[f]);
+  }
+  auto m = TS_Stavix::CreateRoot<TSClass_SDL_Matrix>();
+  m->InitFromTable(*t, {2, 0}, true);
+  ASSERT_EQ(m->FMatrix.Rows, 3);
+  ASSERT_EQ(m->FMatrix.Cols, 3);
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(m->FMatrix(r, 0), rows[r][2]);
+    EXPECT_EQ(m->FMatrix(r, 1), rows[r][0]);
+    EXPECT_EQ(m->FMatrix(r, 2), 1);
+  }
+  m->InitFromTable(*t, {1}, false);
+  EXPECT_EQ(m->FMatrix.Cols, 1);
+  EXPECT_EQ(m->FMatrix(2, 0), 30);
+  auto v = TS_Stavix::CreateRoot<TSClass_SDL_Vector>();
+  v->InitFromTable(*t, 1);
+  EXPECT_EQ(v->FVector, (std::vector<double>{10, 20, 30}));
+  // an empty table gives an empty matrix and vector
+  auto empty = TS_Stavix::CreateRoot<TSClass_Table>();
+  m->InitFromTable(*empty, {0}, true);
+  EXPECT_EQ(m->FMatrix.Rows, 0);
+  v->InitFromTable(*empty, 0);
+  EXPECT_TRUE(v->FVector.empty());
+}
+
 }  // namespace
 }  // namespace stavix
