@@ -284,6 +284,8 @@ void TSClass_Databases::GetDBNames(TSDO_DataBaseTypes kinds, std::vector<std::pa
 }
 
 void TSClass_Databases::ListViewUI_AddDatabases(TSE_CustomListViewHandler& handler, TSDO_DataBaseTypes kinds) {
+  // The items stay in the registry while the view takes them.
+  std::lock_guard<std::recursive_mutex> lock(Mutex());
   std::vector<std::pair<String, TSClass_Database*>> list;
   GetDBNames(kinds, list);
   handler.BeginUpdate();
