@@ -4425,3 +4425,104 @@ TEST_F(ServiceProgram, TheDemoWebMapIsServedThroughGetPortalFile) {
   if (browserRc == 77) GTEST_SKIP() << ReadFile(browserOut);
   EXPECT_EQ(browserRc, 0) << ReadFile(browserOut);
 }
+
+// A time range without readings draws an empty chart whose legend lists
+// nothing; on the page of the year's last reading the legend lists only the
+// series, not the mean and trend the chart does not draw there, and no date
+// label is printed over another. A "+" between the parts of a quick-view
+// setting works as "~" does, and a setting the layout does not take is
+// named in the log. A report with nothing to print answers 404 with the
+// reason on the error page.
+TEST_F(ServiceProgram, QuickViewSettingsTimeLineLegendsAndEmptyReportsSayWhatTheyDo) {
+  // The reference list "DemoRefs" without the layouts it refers to.
+  fs::rename(dir_ / "demo" / "web" / "DemoRefs", dir_ / "demo" / "web" / "DemoRefs.gone");
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  const auto pdf = [&](const std::string& query, int& pages) {
+    const THttpAnswer answer = HttpGet(httpPort_, "/GetImage?PRJID=DEMO01&LOCID=1&ImageType=PDF&" + query);
+    EXPECT_EQ(answer.Status, 200) << query << "\n" << answer.Head;
+    std::unique_ptr<poppler::document> doc(
+        poppler::document::load_from_raw_data(answer.Body.data(), int(answer.Body.size())));
+    pages = doc ? doc->pages() : 0;
+    std::vector<std::pair<std::string, poppler::rectf>> words;
+    for (int i = 0; doc && i < doc->pages(); ++i) {
+      std::unique_ptr<poppler::page> page(doc->create_page(i));
+      for (const poppler::text_box& box : page->text_list()) words.emplace_back(box.text().to_latin1(), box.bbox());
+    }
+    return words;
+  };
+  const auto has = [](const auto& words, const std::string& text) {
+    return std::any_of(words.begin(), words.end(), [&](const auto& w) { return w.first == text; });
+  };
+  // "pH" stands in the value axis' title, and in the legend for the series
+  // and before its trend.
+  const auto count = [](const auto& words, const std::string& text) {
+    return std::count_if(words.begin(), words.end(), [&](const auto& w) { return w.first == text; });
+  };
+  int pages = 0;
+
+  // No readings in 2030: no legend item (the pH series, its mean and trend).
+  auto words = pdf("LAYOUT=TimeLine&QLConfig1=TimeLineAxisRange~Param1=01.01.2030~Param2=01.01.2031", pages);
+  EXPECT_TRUE(has(words, "01.01.2030"));
+  for (const char* item : {"Mean", "Trend"}) EXPECT_FALSE(has(words, item)) << item;
+  EXPECT_EQ(count(words, "pH"), 1);
+  // From the last reading to the year's end: the reading's mark, no mean or
+  // trend; the labels of the time axis do not overlap.
+  words = pdf("LAYOUT=TimeLine&QLConfig1=TimeLineAxisRange~Param1=15.12.2025~Param2=31.12.2025", pages);
+  EXPECT_EQ(count(words, "pH"), 2);
+  EXPECT_FALSE(has(words, "Mean"));
+  EXPECT_FALSE(has(words, "Trend"));
+  std::vector<poppler::rectf> labels;
+  for (const auto& [text, box] : words)
+    if (text.size() == 10 && text.compare(2, 8, ".12.2025") == 0) labels.push_back(box);
+  ASSERT_GE(labels.size(), 3u);
+  for (size_t i = 0; i < labels.size(); ++i)
+    for (size_t k = i + 1; k < labels.size(); ++k) {
+      const poppler::rectf& a = labels[i];
+      const poppler::rectf& b = labels[k];
+      const bool cover = std::min(a.right(), b.right()) - std::max(a.left(), b.left()) > 0.5 &&
+                         std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 0.5;
+      EXPECT_FALSE(cover) << a.left() << " " << b.left();
+    }
+  // The whole year still lists everything.
+  words = pdf("LAYOUT=TimeLine", pages);
+  for (const char* item : {"Mean", "Trend"}) EXPECT_TRUE(has(words, item)) << item;
+  EXPECT_EQ(count(words, "pH"), 3);
+
+  // "+" between the parts, as typed in the address bar.
+  int tilde = 0;
+  pdf("LAYOUT=Log&QLConfig1=447~Param1=5", tilde);
+  pdf("LAYOUT=Log&QLConfig1=447+Param1=5", pages);
+  EXPECT_GT(tilde, 1);
+  EXPECT_EQ(pages, tilde);
+  words = pdf("LAYOUT=TimeLine&QLConfig1=TimeLineAxisRange+Param1=01.03.2025+Param2=01.09.2025", pages);
+  EXPECT_TRUE(has(words, "01.03.2025"));
+  EXPECT_TRUE(has(words, "01.09.2025"));
+  EXPECT_FALSE(has(words, "15.12.2025"));
+  const THttpAnswer zero = HttpGet(httpPort_, "/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=1&ImageType=PDF&QLConfig1=447+Param1=0");
+  EXPECT_EQ(zero.Status, 400) << zero.Head;
+  // A setting the layout does not take changes nothing and is named in the log.
+  pdf("LAYOUT=Log&QLConfig1=Nope~Param1=5", pages);
+  pdf("LAYOUT=Log&QLConfig2=447%20Param1=5", pages);
+  EXPECT_EQ(pages, 1);
+
+  // A report whose list holds no layout to print: 404, the reason on the page.
+  const THttpAnswer nothing =
+      HttpGet(httpPort_, "/GetPortalReport?LAYOUTLIST=DemoRefs&REPORTNAME=Logs&ObjectID1=DEMO010001%3F%3F%3F000");
+  EXPECT_EQ(nothing.Status, 404) << nothing.Head;
+  EXPECT_NE(nothing.Body.find("Error page"), std::string::npos);
+  EXPECT_NE(nothing.Body.find("<p>The layout list DemoRefs contains no layouts.</p>"), std::string::npos)
+      << nothing.Body;
+  // so does an unknown layout
+  const THttpAnswer unknown = HttpGet(httpPort_, "/GetImage?LAYOUT=Nope&PRJID=DEMO01&LOCID=1");
+  EXPECT_EQ(unknown.Status, 404) << unknown.Head;
+  EXPECT_NE(unknown.Body.find("[Nope] has not been configured for the website."), std::string::npos) << unknown.Body;
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+
+  const std::string serverLog = ReadFile((dir_ / "demo" / "log" / "HTTP-Server.log").string());
+  EXPECT_NE(serverLog.find("The quick-view setting \"Nope~Param1=5\" was left out: the layout offers no quick-view "
+                           "setting \"Nope\"."),
+            std::string::npos)
+      << serverLog;
+  EXPECT_NE(serverLog.find("The quick-view setting \"447 Param1=5\" was left out"), std::string::npos) << serverLog;
+}
