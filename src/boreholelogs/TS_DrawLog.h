@@ -198,6 +198,9 @@ class TSClass_DrawLog : public TSClass_GraphicElementar, public ISectionToolLaye
   // Outline while the element is moved: corner marks of the extent and the column inside it.
   void DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World, uint8_t ActCorner,
                 int32_t ByX, int32_t ByY) override;
+  // The element's corner from a position point (the inverse of SetPosPoint:
+  // in graphic mode the point lies at the column centre).
+  void PositionPointToColumn(int32_t& X, int32_t& Y) const;
   // The outline at the old and the new position of the page's move status.
   void DrawPositionFaks(gfx::DeviceContext& FaksDC, const TWO_System& World) override;
   // The element's rectangle; an image log in a group refreshes up to the group's top.

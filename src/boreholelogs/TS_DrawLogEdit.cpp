@@ -148,18 +148,21 @@ void TSClass_DrawLog::DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, 
   DrawLogFaksOutline(FaksDC, World, L, T, R, B, BeginPX() + ByX);
 }
 
+void TSClass_DrawLog::PositionPointToColumn(int32_t& X, int32_t& Y) const {
+  const TSClass_GraphicBasic* b = Basic();
+  if (!b || IsTableMode()) return;
+  X -= b->BasePX() + TRCBSWide / 2;
+  Y -= b->BasePY();
+}
+
 void TSClass_DrawLog::DrawPositionFaks(gfx::DeviceContext& FaksDC, const TWO_System& World) {
   IGraphicElementPage* page = GetGraphicPage();
   const TSClass_GraphicBasic* b = Basic();
   if (!page || !b) return;
   const TSL_ObjPKoord& p = page->ObjPosPoint();
-  const bool graphic = !IsTableMode();
   // x, y: the position point (the column centre in graphic mode); w, h: the size
   auto outline = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (graphic) {
-      x -= b->BasePX() + TRCBSWide / 2;
-      y -= b->BasePY();
-    }
+    PositionPointToColumn(x, y);
     DrawLogFaksOutline(FaksDC, World, x, y, x + w, y + h, x + b->BasePX());
   };
   if (p.ChangeStatus == 1 || p.ChangeStatus == 2)

@@ -1009,6 +1009,18 @@ TEST_F(DrawLogTest, PositionOutlineStandsAtTheColumnCentre) {
   const int32_t cx = b.XPos() + 30 + b.BasePX() + log->TRCBSWide / 2, cy = b.YPos() + 40 + b.BasePY();
   EXPECT_EQ(p.ObjPointX1, cx);
   EXPECT_EQ(p.ObjPointY1, cy);
+  // and back to the element's corner; in table mode the point is the corner
+  int32_t px = cx, py = cy;
+  log->PositionPointToColumn(px, py);
+  EXPECT_EQ(px, b.XPos() + 30);
+  EXPECT_EQ(py, b.YPos() + 40);
+  log->LogParams()->LogGraphic()->SetDrawType(TLogDrawType::dlogdt_table);
+  px = cx;
+  py = cy;
+  log->PositionPointToColumn(px, py);
+  EXPECT_EQ(px, cx);
+  EXPECT_EQ(py, cy);
+  log->LogParams()->LogGraphic()->SetDrawType(TLogDrawType::dlogdt_Borhole);
   p.ChangeStatus = 0;
   p.NewPointX1 = cx;
   p.NewPointY1 = cy;
