@@ -867,8 +867,6 @@ TEST_F(ServiceProgram, TheDevToolPrintsEachGroundDescriptionLayersXMLAndText) {
   EXPECT_EQ(count, expected.size());
 }
 
-// The dev tool's layer-query run over a copy of the demo database: each
-// call adds one run and prints its id (1, then 2); each run holds SLQ_LAYER
 // A file that is no ground description stored as class XML exits with 1 and
 // a line that says why: well-formed XML without the element (a bare element,
 // a location's class XML) names the elements it lacks; XML that is not well
@@ -906,6 +904,8 @@ TEST_F(ServiceProgram, TheDevToolSaysWhyAFileIsNoGroundDescription) {
   }
 }
 
+// The dev tool's layer-query run over a copy of the demo database: each
+// call adds one run and prints its id (1, then 2); each run holds SLQ_LAYER
 // rows of the three demo boreholes (read back with the sqlite3 shell).
 TEST_F(ServiceProgram, TheDevToolsLayerQueryRunsCountUpAndClassifyTheThreeBoreholes) {
   const std::string root = (dir_ / "demo").string();
@@ -3275,6 +3275,8 @@ TEST_F(ServiceProgram, TheDemoLogPageHasAHeadAndASoilLegend) {
     // symbols too (only borehole 1 has samples and levels)
     for (const char* entry : {"Water sample", "Groundwater struck", "Groundwater risen"})
       EXPECT_EQ(legend.find(entry) != std::string::npos, location == 1) << entry << ": " << legend;
+    // the level struck while drilling is named as struck, not as a level in general
+    EXPECT_EQ(legend.find("Groundwater level"), std::string::npos) << legend;
   }
 
   // each soil's sign stands left of its name in the legend: dark and light
@@ -3314,8 +3316,6 @@ TEST_F(ServiceProgram, TheGroundDescriptionLogShowsDepthsWithTwoDecimals) {
     if (box.bbox().left() >= columnLeft - 1 && box.text().to_latin1().find('.') != std::string::npos &&
         box.text().to_latin1().front() != '(')
       depths.insert(box.text().to_latin1());
-    // the level struck while drilling is named as struck, not as a level in general
-    EXPECT_EQ(legend.find("Groundwater level"), std::string::npos) << legend;
   const std::string text = PageText(*page);
   for (int m = 0; m <= 12; m += 2) {
     char depth[16];
@@ -3800,45 +3800,6 @@ TEST_F(ServiceProgram, TheDemoWaterAnalysesAreCompleteAndPlausible) {
   EXPECT_EQ(count, 5);
 }
 
-// The layout "Photos" shows the core photograph of borehole 1 beside its
-// log: its red, green, blue and yellow bands lie top to bottom in one
-// column; borehole 2 has no photograph and shows none of these colours.
-TEST_F(ServiceProgram, TheDemoPhotosShowTheCorePhotographBesideTheLog) {
-  Start();
-  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
-  struct TBand {
-    const char* Name;
-    uint8_t R, G, B;
-  };
-  const TBand bands[] = {{"red", 255, 0, 0}, {"green", 0, 255, 0}, {"blue", 0, 0, 255}, {"yellow", 255, 255, 0}};
-  for (int location : {1, 2}) {
-    SCOPED_TRACE("location " + std::to_string(location));
-    const THttpAnswer png =
-        HttpGet(httpPort_, "/GetImage?LAYOUT=Photos&PRJID=DEMO01&LOCID=" + std::to_string(location));
-    ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
-    const TE2EImage image = E2EPng(png.Body);
-    ASSERT_GT(image.Width, 0u);
-    // the rows and columns each band's colour covers
-    double meanY[4] = {0, 0, 0, 0};
-    int count[4] = {0, 0, 0, 0};
-    uint32_t left = image.Width, right = 0;
-    for (uint32_t y = 0; y < image.Height; ++y)
-      for (uint32_t x = 0; x < image.Width; ++x) {
-        const uint8_t* p = &image.Pixels[(size_t(y) * image.Width + x) * 3];
-        for (int b = 0; b < 4; ++b)
-          if (p[0] == bands[b].R && p[1] == bands[b].G && p[2] == bands[b].B) {
-            meanY[b] += y;
-            ++count[b];
-            left = std::min(left, x);
-            right = std::max(right, x);
-          }
-      }
-    for (int b = 0; b < 4; ++b) {
-      if (location == 2) {
-        EXPECT_EQ(count[b], 0) << bands[b].Name;
-        continue;
-      }
-      ASSERT_GT(count[b], 100) << bands[b].Name;
 // The demo boreholes as an engineer reads them, from the project database
 // as the generator stored them: every water sample lies at or below the
 // groundwater struck; a sand or gravel layer of the DIN 4022 table below the
@@ -3910,6 +3871,45 @@ TEST_F(ServiceProgram, TheDemoBoreholesAgreeWithThemselves) {
   sqlite3_close(db);
 }
 
+// The layout "Photos" shows the core photograph of borehole 1 beside its
+// log: its red, green, blue and yellow bands lie top to bottom in one
+// column; borehole 2 has no photograph and shows none of these colours.
+TEST_F(ServiceProgram, TheDemoPhotosShowTheCorePhotographBesideTheLog) {
+  Start();
+  ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
+  struct TBand {
+    const char* Name;
+    uint8_t R, G, B;
+  };
+  const TBand bands[] = {{"red", 255, 0, 0}, {"green", 0, 255, 0}, {"blue", 0, 0, 255}, {"yellow", 255, 255, 0}};
+  for (int location : {1, 2}) {
+    SCOPED_TRACE("location " + std::to_string(location));
+    const THttpAnswer png =
+        HttpGet(httpPort_, "/GetImage?LAYOUT=Photos&PRJID=DEMO01&LOCID=" + std::to_string(location));
+    ASSERT_EQ(png.Status, 200) << png.Head << png.Body.substr(0, 2000);
+    const TE2EImage image = E2EPng(png.Body);
+    ASSERT_GT(image.Width, 0u);
+    // the rows and columns each band's colour covers
+    double meanY[4] = {0, 0, 0, 0};
+    int count[4] = {0, 0, 0, 0};
+    uint32_t left = image.Width, right = 0;
+    for (uint32_t y = 0; y < image.Height; ++y)
+      for (uint32_t x = 0; x < image.Width; ++x) {
+        const uint8_t* p = &image.Pixels[(size_t(y) * image.Width + x) * 3];
+        for (int b = 0; b < 4; ++b)
+          if (p[0] == bands[b].R && p[1] == bands[b].G && p[2] == bands[b].B) {
+            meanY[b] += y;
+            ++count[b];
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+      }
+    for (int b = 0; b < 4; ++b) {
+      if (location == 2) {
+        EXPECT_EQ(count[b], 0) << bands[b].Name;
+        continue;
+      }
+      ASSERT_GT(count[b], 100) << bands[b].Name;
       meanY[b] /= count[b];
       if (b > 0) EXPECT_LT(meanY[b - 1] + 20, meanY[b]) << bands[b - 1].Name << " above " << bands[b].Name;
     }
@@ -4016,6 +4016,7 @@ TEST_F(ServiceProgram, TheDemoDIN4022SheetFillsTheCellsOfEachLayer) {
   // above the sand is no Tertiary clay
   for (const char* cell : {"mittelsandig", "nass", "leicht zu bohren", "braun", "Flusssand", "Quart"})
     EXPECT_NE(text.find(cell), std::string::npos) << cell << "\n" << text;
+  for (const char* wrong : {"erdfeucht", "Terti"}) EXPECT_EQ(text.find(wrong), std::string::npos) << wrong << "\n" << text;
   for (const char* macro : {"PETRO", "ERGBEM", "BESCHB", "FARBE", "GENESE", "STRAT", "GRUPPE", "KALK", "BEMERK"})
     EXPECT_EQ(text.find(macro), std::string::npos) << macro << "\n" << text;
   // the head: the project line from the head data, no macro left raw, and
@@ -4051,11 +4052,12 @@ TEST_F(ServiceProgram, TheDemoDIN4022SheetFillsTheCellsOfEachLayer) {
   }
   std::sort(readings.begin(), readings.end());
   ASSERT_EQ(readings.size(), 2u) << text;
+  // in the order they were taken: struck, then risen
+  EXPECT_EQ(readings.front().second, "angetroffen") << text;
   for (const auto& r : readings) {
     EXPECT_GT(r.first, names[1].first) << r.second;  // below the top of the clay layer's block
     EXPECT_LT(r.first, names[2].first) << r.second;  // above the sand layer's
   }
-  for (const char* wrong : {"erdfeucht", "Terti"}) EXPECT_EQ(text.find(wrong), std::string::npos) << wrong << "\n" << text;
   // each reading's kind, then its depth (the narrow column wraps the line)
   for (const char* reading : {"angetroffen 3.20m", "gestiegen 2.75m"})
     EXPECT_NE(text.find(reading), std::string::npos) << reading << "\n" << text;
@@ -4091,8 +4093,6 @@ TEST_F(ServiceProgram, TheDemoDIN4022SheetFillsTheCellsOfEachLayer) {
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
-  // in the order they were taken: struck, then risen
-  EXPECT_EQ(readings.front().second, "angetroffen") << text;
 // The layout "TimeLine": the pH of the first filter of borehole 1 over the
 // year of its readings, with the dates of the first and last reading at the
 // ends of the time axis, the formula of the linear trend and the mean line
