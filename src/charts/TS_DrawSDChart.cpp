@@ -117,6 +117,20 @@ String TSClass_DrawSDChart::GetUserClassName() const {
 
 String TSClass_DrawSDChart::GetObjName() const { return GetMessage(1513); }
 
+void TSClass_DrawSDChart::GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const {
+  (void)clipClass;
+  info = TTS_ClipboardInfo();
+}
+
+String TSClass_DrawSDChart::TabList_GetInfoHint(uint8_t PropID) const {
+  (void)PropID;
+  return GetMessage(2715);
+}
+
+String TSClass_DrawSDChart::GetParameterTVName(const String& ParamName) const {
+  return GetMESParameterTVName(ParamName);
+}
+
 TSClass_SDChart* TSClass_DrawSDChart::SDChart() const {
   const TSClass_SDChartParams* params = SDChartParams();
   return params ? params->SDChart() : nullptr;

@@ -92,6 +92,12 @@ class TSClass_DrawSDChart : public TSClass_GraphicElementar {
   void FreeRuntimeFields() override;
   void SetDefaults() override;
   String GetUserClassName() const override;
+  // The chart offers no clipboard format.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
+  // The hint of the property editor's table lists.
+  String TabList_GetInfoHint(uint8_t PropID) const override;
+  // The display name of a measurement parameter.
+  String GetParameterTVName(const String& ParamName) const override;
   int32_t GetClassImageIndex() const override { return 114; }
 
   // --- settings ---

@@ -404,5 +404,19 @@ TEST_F(ChartLegendQuickViewTest, AssignmentsWriteTheControlIntoTheChart) {
   EXPECT_EQ(yAxis->AxisParams()->Step(), 0.5);
 }
 
+TEST_F(ChartLegendQuickViewTest, EditorHintClipboardAndParameterNames) {
+  EXPECT_EQ(chart->TabList_GetInfoHint(1), GetMessage(2715));
+  TTS_ClipboardInfo info;
+  info.ClipboardInfo = 7;
+  chart->GetClipboardInfo(&TSClass_DrawSDChart::StaticClassInfo(), info);
+  EXPECT_EQ(info.ClipboardInfo, 0);
+  // parameter names are shown as measurement parameters
+  for (const char16_t* name : {u"", u"PH", u"$W01:PH$", u"T_DEPTH"}) {
+    SCOPED_TRACE(ToUtf8(name));
+    EXPECT_EQ(chart->GetParameterTVName(name), chart->GetMESParameterTVName(name));
+  }
+  EXPECT_NE(chart->GetParameterTVName(u""), chart->TSClass_GraphicElementar::GetParameterTVName(u""));
+}
+
 }  // namespace
 }  // namespace stavix
