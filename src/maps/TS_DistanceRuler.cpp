@@ -8,6 +8,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
+#include "core/TS_StavixTree.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_Font.h"
@@ -17,6 +18,9 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "maps/TS_SectionScenes.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "objects/TS_StavixObject.h"
 
 namespace stavix {
 
@@ -126,6 +130,21 @@ void TSClass_DrawSectionObjectInfo::SetDefaults() {
 }
 
 String TSClass_DrawSectionObjectInfo::GetUserClassName() const { return GetMessage(8837); }
+bool TSClass_DrawSectionObjectInfo::BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                                                       TSClass_StavixTree& tree) const {
+  (void)propStavix;
+  (void)propId;
+  (void)infoHint;
+  const TSClass_StavixObject* object = GetLoadedFrameObject();
+  const TSClass_ObjectTypeDefinitions* defs = object ? object->ObjectTypeDefinitions() : nullptr;
+  if (!defs) return true;
+  defs->BuildObjectTypeParameters(tree, nullptr, object->ObjectDescriptor(), {}, -1, -1,
+                                  LBOpt(lbtvo_addallheadtables), String());
+  TSClass_StavixTreeNode* calculated = tree.AddNameDescriptorNode(nullptr, uint16_t(3308), nullptr, 46, u"CALCPARS");
+  tree.AddNameDescriptorNode(calculated, uint16_t(8838), nullptr, 110, u"%Distance");
+  return true;
+}
+
 String TSClass_DrawSectionObjectInfo::GetObjName() const { return GetMessage(8837); }
 
 TSClass_SectionObjectInfo* TSClass_DrawSectionObjectInfo::SectionObjectInfo() const {

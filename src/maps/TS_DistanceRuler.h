@@ -98,6 +98,10 @@ class TSClass_DrawSectionObjectInfo : public TSClass_GraphicElementar {
   String GetUserClassName() const override;
   String GetObjName() const override;
   int32_t GetClassImageIndex() const override { return 407; }
+  // The macro parameters of the text: with a database object, its type's
+  // parameters with all head tables and the calculated "%Distance"; true.
+  bool BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                          TSClass_StavixTree& tree) const override;
 
   TSClass_SectionObjectInfo* SectionObjectInfo() const;
 

@@ -317,6 +317,8 @@ void TSClass_DrawPicture::CalculatePortalLink() {
 
 void TSClass_DrawPicture::CreateElementPictures() { CalculatePortalLink(); }
 
+TS_Stavix* TSClass_DrawPicture::TreeViewUI_DefaultClass() const { return DataSource(); }
+
 bool TSClass_DrawPicture::BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint,
                                              TSClass_StavixTree& Tree) const {
   (void)InfoHint;

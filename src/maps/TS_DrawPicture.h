@@ -38,6 +38,8 @@ class TSClass_DrawPicture : public TSClass_GraphicElementar {
   void CreateElementPictures() override;
   void PORTAL_GetLinkMap(const TWO_System& World, TSClass_LinkMapItems& LinkMapItems) override;
   // The portal link parameters of the bound object (no data-source query).
+  // The editor opens the data source first.
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
   bool BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint,
                           TSClass_StavixTree& Tree) const override;
   void DATA_HandleFrameQueryNames(const String& OldName, const String& NewName, std::vector<String>* List) override;

@@ -172,6 +172,11 @@ TSClass_EGIS_BehaviorOrvSubMap* TSClass_EGIS_Behavior::EGIS_BehaviorOrvSubMap() 
   return GetChild<TSClass_EGIS_BehaviorOrvSubMap>(7);
 }
 
+void TSClass_EGIS_Behavior::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeChildren()) TreeViewUI_AddChildClass(child);
+}
+
 std::vector<TS_Stavix*> TSClass_EGIS_Behavior::TreeChildren() const {
   std::vector<TS_Stavix*> r;
   if (TS_Stavix* c = EGIS_BehaviorSelection()) r.push_back(c);
@@ -349,6 +354,11 @@ String TSClass_EGIS_DigitizeObject::GetUserClassName() const { return GetMessage
 
 TSClass_EGIS_DigitizeFields* TSClass_EGIS_DigitizeObject::EGIS_DigitizeFields() const {
   return GetChild<TSClass_EGIS_DigitizeFields>(3);
+}
+
+void TSClass_EGIS_DigitizeObject::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeChildren()) TreeViewUI_AddChildClass(child);
 }
 
 std::vector<TS_Stavix*> TSClass_EGIS_DigitizeObject::TreeChildren() const {

@@ -134,6 +134,7 @@ class TSClass_EGIS_Behavior : public TS_Stavix {
   // The children a settings tree shows: selection, quick search, search
   // marker, and the object maps when the object-maps switch is on.
   std::vector<TS_Stavix*> TreeChildren() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   // The object as class XML in the user's settings ("UserSettings" of
   // "ChildWindows\EGIS").
@@ -238,6 +239,7 @@ class TSClass_EGIS_DigitizeObject : public TS_Stavix {
   TSClass_EGIS_DigitizeFields* EGIS_DigitizeFields() const;
   // The field assignments when CreateStavixDBObject is set, else nothing.
   std::vector<TS_Stavix*> TreeChildren() const;
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 void AddGISBehaviourClasses();

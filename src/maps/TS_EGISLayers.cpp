@@ -547,6 +547,11 @@ bool TSClass_EGIS_LayerElementarVector::HasPolygons() const {
   return v && v->HasPolygons();
 }
 
+void TSClass_EGIS_LayerElementarVector::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeChildren()) TreeViewUI_AddChildClass(child);
+}
+
 std::vector<TS_Stavix*> TSClass_EGIS_LayerElementarVector::TreeChildren() const {
   std::vector<TS_Stavix*> r;
   if (TSClass_EGIS_LayerBasic* b = LayerBasic())

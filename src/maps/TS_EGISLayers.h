@@ -364,6 +364,7 @@ class TSClass_EGIS_LayerElementarVector : public TSClass_EGIS_LayerElementar {
 
   // The quick-search settings (tree children of a vector layer).
   std::vector<TS_Stavix*> TreeChildren() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   // --- selection
   void DeselectAll();

@@ -109,6 +109,11 @@ TSClass_ScaleBarParams* TSClass_EGIS_MapScaleBar::ScaleBarParams() const {
   return GetChild<TSClass_ScaleBarParams>(5);
 }
 
+void TSClass_EGIS_MapScaleBar::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 std::vector<TS_Stavix*> TSClass_EGIS_MapScaleBar::TreeViewChildNodes() const {
   std::vector<TS_Stavix*> nodes;
   if (const TSClass_ScaleBarParams* p = ScaleBarParams())

@@ -104,6 +104,7 @@ class TSClass_EGIS_MapScaleBar : public TS_Stavix {
 
   // The children shown in the tree: the scale bar, text, first and second bar.
   std::vector<TS_Stavix*> TreeViewChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 // Children: 1 ScaleBar, 2 ScaleBarText, 3 FirstBar, 4 SecondBar.

@@ -97,6 +97,11 @@ bool TSClass_EGIS_MapLayout::NeedBuildPortalInformation() const {
   return !host || host->EGIS_HostPortalEnabled();
 }
 
+void TSClass_EGIS_MapLayout::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 std::vector<TS_Stavix*> TSClass_EGIS_MapLayout::TreeViewChildNodes() const {
   std::vector<TS_Stavix*> nodes;
   for (TS_Stavix* c : {static_cast<TS_Stavix*>(Extent()), static_cast<TS_Stavix*>(Frames()),

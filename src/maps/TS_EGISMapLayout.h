@@ -102,6 +102,7 @@ class TSClass_EGIS_MapLayout : public TS_Stavix {
   // The children shown in the tree: extent, frames, legend, scale bar, north
   // arrow, and the map object links when the owner has portal output.
   std::vector<TS_Stavix*> TreeViewChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   // The owning layout element: the one set here, else the nearest parent
   // that is one.

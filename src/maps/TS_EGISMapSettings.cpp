@@ -80,6 +80,11 @@ TSClass_EGIS_WebMapSettings* TSClass_EGIS_MapSettings::WebMapSettings() const {
   return GetChild<TSClass_EGIS_WebMapSettings>(9);
 }
 
+void TSClass_EGIS_MapSettings::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeChildren()) TreeViewUI_AddChildClass(child);
+}
+
 std::vector<TS_Stavix*> TSClass_EGIS_MapSettings::TreeChildren() const {
   std::vector<TS_Stavix*> r;
   if (TS_Stavix* c = DigitizeSettings()) r.push_back(c);

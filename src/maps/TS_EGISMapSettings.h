@@ -72,6 +72,7 @@ class TSClass_EGIS_MapSettings : public TS_Stavix {
   // The digitizing settings, and the web-map settings when the map is meant
   // for the web service.
   std::vector<TS_Stavix*> TreeChildren() const;
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 // ----------------------------------------------------------------------------- web-map template

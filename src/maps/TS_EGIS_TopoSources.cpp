@@ -230,6 +230,11 @@ String TSClass_EGIS_TSQSource::GetUserClassName() const {
   return (SortID == 1 ? String(u"A: ") : String(u"B: ")) + layerName;
 }
 
+void TSClass_EGIS_TSQSource::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeChildren()) TreeViewUI_AddChildClass(child);
+}
+
 std::vector<TS_Stavix*> TSClass_EGIS_TSQSource::TreeChildren() const {
   TS_Stavix* c = SourceType() == st_ResultLink ? static_cast<TS_Stavix*>(EGIS_TSQLinkSource())
                                                : static_cast<TS_Stavix*>(EGIS_TSQLayerSource());

@@ -142,6 +142,7 @@ class TSClass_EGIS_TSQSource : public TS_Stavix {
   TSClass_EGIS_TSQLinkSource* EGIS_TSQLinkSource() const;
   // The child the source type selects (shown in the tree).
   std::vector<TS_Stavix*> TreeChildren() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   static void GetSourceTypeNames(std::vector<String>& AList);
   static TTSQSourceTypeDesc GetSourceTypeByName(StringView AName);

@@ -179,6 +179,11 @@ void TSClass_EGIS_TopoOperation::SetRealDataPreview(bool v) {
     processes->SetPreviewType(v ? pt_RealData : pt_Symbol);
 }
 
+void TSClass_EGIS_TopoOperation::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeChildren()) TreeViewUI_AddChildClass(child);
+}
+
 std::vector<TS_Stavix*> TSClass_EGIS_TopoOperation::TreeChildren() const {
   std::vector<TS_Stavix*> r;
   if (TSClass_EGIS_TSQSource* a = SourceA()) r.push_back(a);

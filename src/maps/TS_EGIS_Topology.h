@@ -128,6 +128,7 @@ class TSClass_EGIS_TopoOperation : public TS_Stavix {
                                   const gk::GkGeometry& AInputShapeC) const;
   // Source A always (when present); source B for the two-source types.
   std::vector<TS_Stavix*> TreeChildren() const;
+  void TreeViewUI_CreateChildNodes() override;
   bool RealDataPreview() const;
   void SetRealDataPreview(bool v);
 

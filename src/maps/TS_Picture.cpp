@@ -89,6 +89,11 @@ bool TSClass_Picture::IsEGISMap() const {
   return element && element->EGIS_MapInfo();
 }
 
+void TSClass_Picture::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 std::vector<TS_Stavix*> TSClass_Picture::TreeViewChildNodes() const {
   std::vector<TS_Stavix*> nodes;
   if (TS_Stavix* c = PictureDataSource()) nodes.push_back(c);

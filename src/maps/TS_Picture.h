@@ -56,6 +56,7 @@ class TSClass_Picture : public TS_Stavix {
   // a map, else the draw options; the portal link when the owner is
   // portal-enabled.
   std::vector<TS_Stavix*> TreeViewChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   void PreparePicture();
   // The owning element reports map information.

@@ -36,6 +36,7 @@ class TSClass_PictureDrawOptions : public TS_Stavix {
 
   // The tree shows the line style only for object-class drawings.
   std::vector<TS_Stavix*> TreeViewChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 void AddPictureDrawOptionsClasses();

@@ -101,6 +101,14 @@ TSClass_Graphic* TSClass_Section::GetParentGraphic() const {
   return g ? static_cast<TSClass_Graphic*>(g) : nullptr;
 }
 
+void TSClass_Section::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection() || !WorkStarted) return;
+  TreeViewUI_AddChildClass(SectionObjects());
+  TreeViewUI_AddChildClass(SectionPoints());
+  TreeViewUI_AddChildClass(SectionParams());
+  TreeViewUI_AddChildClass(SectionScenes());
+}
+
 bool TSClass_Section::IsMasterSection() const {
   return !HasAsParent(TSClass_Sections::StaticClassInfo());
 }

@@ -79,6 +79,9 @@ class TSClass_Section : public TS_Stavix {
   void AfterUserDuplicateCollectionItem() override;
   // A scene deleted through the tree leaves every object's scene ids.
   bool BeforeUserDeleteCollectionItem(TS_Stavix* Item) override;
+  // Only while the work mode runs: the objects, the line of section, the
+  // parameters and the scenes.
+  void TreeViewUI_CreateChildNodes() override;
 
   // --- items ---
   TSClass_SectionObjects* SectionObjects() const;
@@ -246,6 +249,12 @@ class TSClass_Sections : public TS_Stavix {
   // A section with positioned objects is deleted only when the user
   // confirms; its layers and elements go with it.
   bool BeforeUserDeleteCollectionItem(TS_Stavix* item) override;
+  // Under a graphic: the graphic's master section first (sort id 1), then the
+  // sections of the collection (sort ids 2, 3, ...).
+  void TreeViewUI_CreateChildNodes() override;
+  void ListViewUI_AddClasses(std::vector<TS_Object*>& container) const override;
+  // The master section and the sections in that order, with their sort ids set.
+  std::vector<TSClass_Section*> ShownSections() const;
   TSClass_Section* Section(int i) const {
     TS_Stavix* o = ObjectAt(i);
     return o ? o->As<TSClass_Section>() : nullptr;

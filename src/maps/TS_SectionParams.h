@@ -45,6 +45,7 @@ class TSClass_SectionParams : public TS_Stavix {
 
   // The editor shows the elevation options below the parameters.
   std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   TSClass_ScaleParams* ScaleParams() const;
   double HorizontalScale() const { return GetPVReal(2); }

@@ -371,6 +371,11 @@ String TSClass_SectionScene::GetFrameClassName() const {
   }
 }
 
+void TSClass_SectionScene::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 std::vector<TS_Stavix*> TSClass_SectionScene::EditorChildNodes() const {
   std::vector<TS_Stavix*> nodes;
   TS_Stavix* o = SceneObject();
@@ -588,6 +593,11 @@ const std::vector<TSectionSceneKind>& TSClass_SectionScenes::NewSceneKinds() {
       {3033, SLOT_ELTable}, {1513, SLOT_ESSL},    {1061, SLOT_Symbol},  {4692, SLOT_PolyLine},
       {8837, SLOT_SectionObjectInfo},            {1335, SLOT_Legend}};
   return kinds;
+}
+
+String TSClass_SectionScenes::ListViewUI_SelectNewClass(std::vector<StavixPtr<TSClass_SectionScene>>& newItems) const {
+  for (const TSectionSceneKind& kind : NewSceneKinds()) newItems.push_back(CreateNewScene(kind));
+  return GetMessage(1084);
 }
 
 StavixPtr<TSClass_SectionScene> TSClass_SectionScenes::CreateNewScene(const TSectionSceneKind& kind) {

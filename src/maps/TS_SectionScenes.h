@@ -94,6 +94,7 @@ class TSClass_SectionScene : public TS_Stavix {
   // The editor's child nodes: the parts of the template by its type, then
   // the objects node when the scene is drawn on the objects the user chose.
   std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   // A copied object can be pasted into the scene when it is of the class of
   // the template; pasting copies it into the template.
   bool CanPasteFromClipboard(const TS_Stavix& clipClass) const;
@@ -154,6 +155,10 @@ class TSClass_SectionScenes : public TS_Stavix {
   // stand-alone scene of a kind (id 0 until it is added to a list).
   static const std::vector<TSectionSceneKind>& NewSceneKinds();
   static StavixPtr<TSClass_SectionScene> CreateNewScene(const TSectionSceneKind& kind);
+  // The list's choice of new items: one prepared scene of every kind, in the
+  // order of NewSceneKinds; answers the title (message 1084 "New").
+  using TS_Stavix::ListViewUI_SelectNewClass;
+  String ListViewUI_SelectNewClass(std::vector<StavixPtr<TSClass_SectionScene>>& newItems) const;
 };
 
 // The editor's node "Objects to display" of a scene; no items.

@@ -1,10 +1,39 @@
 // The collection of a graphic's further cross-sections: what deleting one
-// asks.
+// asks and how the tree and the list show them.
+#include <vector>
+
 #include "core/StavixMessages.h"
 #include "core/StavixMsg.h"
+#include "layouts/TS_Graphic.h"
 #include "maps/TS_Section.h"
 
 namespace stavix {
+
+std::vector<TSClass_Section*> TSClass_Sections::ShownSections() const {
+  std::vector<TSClass_Section*> shown;
+  auto* graphic = ParentStavix ? ParentStavix->As<TSClass_Graphic>() : nullptr;
+  if (!graphic) return shown;
+  int32_t sortID = 1;
+  if (auto* master = graphic->GetChild<TSClass_Section>(8)) {
+    master->SortID = sortID++;
+    shown.push_back(master);
+  }
+  for (int i = 0; i < Count(); ++i)
+    if (TSClass_Section* section = Section(i)) {
+      section->SortID = sortID++;
+      shown.push_back(section);
+    }
+  return shown;
+}
+
+void TSClass_Sections::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TSClass_Section* section : ShownSections()) TreeViewUI_AddChildClass(section);
+}
+
+void TSClass_Sections::ListViewUI_AddClasses(std::vector<TS_Object*>& container) const {
+  for (TSClass_Section* section : ShownSections()) container.push_back(section);
+}
 
 bool TSClass_Sections::BeforeUserDeleteCollectionItem(TS_Stavix* item) {
   auto* section = item ? item->As<TSClass_Section>() : nullptr;

@@ -4,12 +4,14 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 #include "boreholelogs/TS_LegendItems.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_StavixTree.h"
 #include "core/TS_StringResources.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/TS_DrawLine.h"
@@ -28,6 +30,7 @@
 #include "layouts/TS_GraphicQVConfig.h"
 #include "maps/TS_SitePlanObjects.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
@@ -825,6 +828,29 @@ void TSClass_SitePlan::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t
   }
 }
 
+bool TSClass_SitePlan::BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                                          TSClass_StavixTree& tree) const {
+  (void)propStavix;
+  (void)propId;
+  (void)infoHint;
+  const TSClass_ProjectList* projects = ProjectList();
+  if (!projects || projects->Count() == 0) return true;
+  TSClass_StavixApplication* app = StavixApplication();
+  TSClass_Databases* databases = app ? app->GetDatabases() : nullptr;
+  TSClass_DatabaseProject* project = databases ? databases->ProjectNeeded(*projects->Project(0)) : nullptr;
+  if (const TSClass_ObjectTypeDefinitions* defs = project ? project->DatabaseOTD() : nullptr)
+    defs->BuildObjectTypeParameters(tree, nullptr, StringView(), StringView(), -1, -1, LBOpt(lbtvo_addallheadtables),
+                                    String());
+  return true;
+}
+
+void TSClass_SitePlan::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection() || !WorkStarted) return;
+  TreeViewUI_AddChildClass(SitePlanObjects());
+  TreeViewUI_AddChildClass(SitePlanParams());
+  TreeViewUI_AddChildClass(SitePlanScenes());
+}
+
 // ----------------------------------------------------------------------------- the collection
 
 void TSClass_Siteplans::InitProperties() {
@@ -843,6 +869,25 @@ bool TSClass_Siteplans::BeforeUserDeleteCollectionItem(TS_Stavix* item) {
   if (!plan || !plan->SitePlanHasObjects()) return true;
   // the confirmation (1732; 4572, 4573, 4574) needs a user to answer yes
   return false;
+}
+
+std::vector<TSClass_SitePlan*> TSClass_Siteplans::ShownSitePlans() const {
+  std::vector<TSClass_SitePlan*> shown;
+  auto* graphic = ParentStavix ? ParentStavix->As<TSClass_Graphic>() : nullptr;
+  if (!graphic) return shown;
+  if (auto* master = graphic->GetChild<TSClass_SitePlan>(9)) shown.push_back(master);
+  for (int i = 0; i < Count(); ++i)
+    if (TSClass_SitePlan* plan = SitePlan(i)) shown.push_back(plan);
+  return shown;
+}
+
+void TSClass_Siteplans::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TSClass_SitePlan* plan : ShownSitePlans()) TreeViewUI_AddChildClass(plan);
+}
+
+void TSClass_Siteplans::ListViewUI_AddClasses(std::vector<TS_Object*>& container) const {
+  for (TSClass_SitePlan* plan : ShownSitePlans()) container.push_back(plan);
 }
 
 TSClass_SitePlan* TSClass_Siteplans::SitePlan(int index) const {

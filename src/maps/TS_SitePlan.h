@@ -85,6 +85,12 @@ class TSClass_SitePlan : public TS_Stavix, public ISitePlanModel, public ILayout
   void AfterUserDuplicateCollectionItem() override;
   bool BeforeUserDeleteCollectionItem(TS_Stavix* item) override;
   void ChangeInternalDocumentLinks(const TSClass_DocumentLinksChangeInfo& ChangeInfo) override;
+  // Only while the work mode runs: the objects, the parameters and the scenes.
+  void TreeViewUI_CreateChildNodes() override;
+  // With listed projects: the parameters of the object types of the first
+  // project's database with their head tables; true.
+  bool BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
+                          TSClass_StavixTree& tree) const override;
 
   TSClass_SitePlanObjects* SitePlanObjects() const;
   TSClass_ProjectList* ProjectList() const;
@@ -197,6 +203,11 @@ class TSClass_Siteplans : public TS_Stavix {
   // A site plan with objects is deleted only after a confirmation, which a
   // program without a user interface never gives.
   bool BeforeUserDeleteCollectionItem(TS_Stavix* item) override;
+  // Under a graphic: the graphic's master site plan first, then the site
+  // plans of the collection in order.
+  void TreeViewUI_CreateChildNodes() override;
+  void ListViewUI_AddClasses(std::vector<TS_Object*>& container) const override;
+  std::vector<TSClass_SitePlan*> ShownSitePlans() const;
 
   int SitePlanCount() const { return Count(); }
   TSClass_SitePlan* SitePlan(int index) const;

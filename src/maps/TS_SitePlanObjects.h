@@ -131,6 +131,8 @@ class TSClass_SitePlanObjects : public TS_Stavix {
   void InitHelpClassID() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 126; }
+  // The objects get no nodes of their own.
+  void TreeViewUI_CreateChildNodes() override {}
 
   int ObjectCount() const { return Count(); }
   TSClass_SitePlanObject* Object(int index) const;

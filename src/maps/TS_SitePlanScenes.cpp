@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
@@ -139,6 +140,20 @@ void TSClass_SitePlanScene::CheckSceneLayer() {
 TSClass_Line* TSClass_SitePlanScene::LineObject() const { return GetChild<TSClass_Line>(1); }
 TSClass_SitePlanSymbol* TSClass_SitePlanScene::SymbolObject() const { return GetChild<TSClass_SitePlanSymbol>(1); }
 TSClass_TextOut* TSClass_SitePlanScene::TextObject() const { return GetChild<TSClass_TextOut>(1); }
+std::vector<TS_Stavix*> TSClass_SitePlanScene::TreeViewChildNodes() const {
+  if (const TSClass_TextOut* text = TextObject()) return {text->TextParams(), text->Font()};
+  if (const TSClass_SitePlanSymbol* symbol = SymbolObject())
+    return {symbol->SymbolType(), symbol->ColorType(), symbol->SizeType(), symbol->SymbolParams()};
+  if (const TSClass_SitePlanFrame* frame = FrameObject()) return {frame->Borders(), frame->Grid(), frame->GridText()};
+  if (TSClass_Line* line = LineObject()) return {line};
+  return {};
+}
+
+void TSClass_SitePlanScene::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 TSClass_SitePlanFrame* TSClass_SitePlanScene::FrameObject() const { return GetChild<TSClass_SitePlanFrame>(1); }
 
 bool TSClass_SitePlanScene::CanPasteSceneObject(const TS_Stavix& source) const {

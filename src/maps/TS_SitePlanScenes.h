@@ -99,6 +99,11 @@ class TSClass_SitePlanScene : public TS_Stavix {
   TSClass_SitePlanSymbol* SymbolObject() const;
   TSClass_TextOut* TextObject() const;
   TSClass_SitePlanFrame* FrameObject() const;
+  // The tree below the scene: text parameters and font of a text; symbol
+  // type, colour type, size type and symbol parameters of a symbol; borders,
+  // grid and grid text of a frame; the line of a line scene.
+  std::vector<TS_Stavix*> TreeViewChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   // Pasting: an object of exactly the scene object's class replaces its values.
   bool CanPasteSceneObject(const TS_Stavix& source) const;
   bool PasteSceneObject(const TS_Stavix& source);

@@ -234,6 +234,11 @@ void TSClass_ListComparison::CheckAutoParams() {
     if (TSClass_ListComparisonAutoParams* autoParams = AutoParams()) autoParams->InitParameterSet();
 }
 
+void TSClass_ListComparison::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 std::vector<TS_Stavix*> TSClass_ListComparison::TreeViewChildNodes() const {
   const TSClass_ListComparisonBase* base = Base();
   TS_Stavix* child = base && base->ParameterSourceType() == pms_Manuell ? static_cast<TS_Stavix*>(ManualParams())

@@ -162,6 +162,7 @@ class TSClass_ListComparison : public TS_Stavix, public IListComparison, public 
   void BuildListComparisonParameters(TSClass_StavixTree& tree) const;
   // The editor's child node: the automatic parameter settings, or the manual list.
   std::vector<TS_Stavix*> TreeViewChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   // The nearest layout element above.
   TSClass_GraphicElementar* GetFrameInfoHandler() const;
 

@@ -94,6 +94,11 @@ TSClass_GraphicSign* TSClass_ReportLayout::BackGround() const { return GetChild<
 
 void TSClass_ReportLayout::LoadSgnSymTabs(const String& signLibName) { LoadFillSign(BackGround(), signLibName); }
 
+void TSClass_ReportLayout::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 std::vector<TS_Stavix*> TSClass_ReportLayout::EditorChildNodes() const {
   const auto* report = static_cast<const TSClass_Report*>(GetParentClass(TSClass_Report::StaticClassInfo()));
   const bool grainMain = report && report->CalcReportType() == grfcrp_GrainMain;
@@ -123,6 +128,11 @@ TSClass_Line* TSClass_SReportHeader::Lines() const { return GetChild<TSClass_Lin
 
 void TSClass_SReportHeader::LoadSgnSymTabs(const String& signLibName) {
   if (TSClass_SignOutLine* design = Design()) LoadFillSign(design->Sign(), signLibName);
+}
+
+void TSClass_SReportHeader::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
 }
 
 std::vector<TS_Stavix*> TSClass_SReportHeader::EditorChildNodes() const {
@@ -339,6 +349,11 @@ void TSClass_Report::PrepareColWide() {
     col->ColParams()->ColWideDynamic =
         sum == 0 ? 0 : RoundHalfEven(reportWidth * double(col->ColParams()->ColWide()) / double(sum));
   }
+}
+
+void TSClass_Report::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
 }
 
 std::vector<TS_Stavix*> TSClass_Report::EditorChildNodes() const {

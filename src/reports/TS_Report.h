@@ -97,6 +97,7 @@ class TSClass_ReportLayout : public TS_Stavix {
   void LoadSgnSymTabs(const String& signLibName);
   // Fill and lines; a grain-size summary shows only the fill and the frame.
   std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 // The row of column headings: 1 DrawHeader, 2 RepeatHeader, 3 Font,
@@ -123,6 +124,7 @@ class TSClass_SReportHeader : public TS_Stavix {
   void LoadSgnSymTabs(const String& signLibName);
   // Font, the design's fill and outline, lines.
   std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 // The report definition: 1 ReportType, 2 ReportCols, 3 ReportLayout,
@@ -206,6 +208,7 @@ class TSClass_Report : public TS_Stavix {
 
   // The children a kind uses, in the order the editor tree shows them.
   std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 // The grain-size kinds of calculated reports.

@@ -171,6 +171,11 @@ TSClass_GraphicElementar* TSClass_SReportCellDesign::GetFrameInfoHandler() const
   return GetParentGraphicElementar(*this);
 }
 
+void TSClass_SReportCellDesign::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 std::vector<TS_Stavix*> TSClass_SReportCellDesign::EditorChildNodes() const {
   const TSClass_SignOutLine* background = BackGround();
   std::vector<TS_Stavix*> nodes{Font(), background ? background->Sign() : nullptr,
@@ -302,6 +307,11 @@ TSClass_SReportCellDesigns* TSClass_ReportCol::CellDesigns() const { return GetC
 TSClass_SLConditionLinks* TSClass_ReportCol::ConditionLinks() const { return GetChild<TSClass_SLConditionLinks>(5); }
 TSClass_ReportColLegendText* TSClass_ReportCol::ReportColLegendText() const {
   return GetChild<TSClass_ReportColLegendText>(6);
+}
+
+void TSClass_ReportCol::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
 }
 
 std::vector<TS_Stavix*> TSClass_ReportCol::EditorChildNodes() const {

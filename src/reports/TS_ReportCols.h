@@ -154,6 +154,7 @@ class TSClass_SReportCellDesign : public TS_Stavix {
   TSClass_GraphicElementar* GetFrameInfoHandler() const;
   // Font, then the fill and the outline of the background.
   std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   // Adds "CALCPARS" with "%CELLTEXT", the macro of the cell's own text.
   void BuildCellTextParameters(TSClass_StavixTree& tree) const;
   // Whether the design applies to a cell (the condition of a record
@@ -202,6 +203,7 @@ class TSClass_ReportCol : public TS_Stavix, public IReportCol {
   // The heading node, parameters, font and designs; the legend text for a
   // basic report, the condition links when portal output is enabled.
   std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   // The nearest layout element above has portal output enabled.
   bool PortalEnabled() const;
   // Gives the cell its conditional design and portal link.

@@ -58,6 +58,11 @@ void TSClass_ReportColsDef::InitProperties() {
 
 String TSClass_ReportColsDef::GetUserClassName() const { return GetMessage(3224); }
 
+void TSClass_ReportColsDef::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  TreeViewUI_AddChildClass(TreeViewUI_ChildNode());
+}
+
 TS_Stavix* TSClass_ReportColsDef::TreeViewUI_ChildNode() const {
   if (ColumDefinitionType() == TReportColumDefinitionType::rcdft_DataSource) return ReportColsAutoDef();
   if (TS_Stavix* report = GetParentClass(kClassIdReport)) return report->GetChild(kReportColsIdent);

@@ -78,6 +78,7 @@ class TSClass_ReportColsDef : public TS_Stavix {
   // the automatic settings when the columns come from the data source, else
   // the report's column list; outside a report the automatic settings.
   TS_Stavix* TreeViewUI_ChildNode() const;
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 // The column definition and the plausibility calculator of a report

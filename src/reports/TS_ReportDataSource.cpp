@@ -80,6 +80,11 @@ void TSClass_ReportDataSource::SetDefaults() {
 
 String TSClass_ReportDataSource::GetUserClassName() const { return GetMessage(3141); }
 
+void TSClass_ReportDataSource::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 std::vector<TS_Stavix*> TSClass_ReportDataSource::EditorChildNodes() const {
   std::vector<TS_Stavix*> nodes;
   if (IsReportYearStatistic()) return nodes;

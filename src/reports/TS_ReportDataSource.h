@@ -109,6 +109,7 @@ class TSClass_ReportDataSource : public TS_Stavix {
   // the pre-selection (only its selectors for a descriptor that is no
   // measurement descriptor) and the table selection.
   std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   // The nearest layout element above.
   TSClass_GraphicElementar* GetFrameInfoHandler() const;

@@ -526,6 +526,11 @@ void TSClass_ReportStat::CheckAutoParams() {
   if (TSClass_ReportStatAutoParams* autoParams = AutoParams()) autoParams->InitParameterSet();
 }
 
+void TSClass_ReportStat::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 std::vector<TS_Stavix*> TSClass_ReportStat::EditorChildNodes() const {
   std::vector<TS_Stavix*> nodes;
   if (UsesManualParams() && ManuellParams()) nodes.push_back(ManuellParams());

@@ -240,6 +240,7 @@ class TSClass_ReportStat : public TS_Stavix, public IReportStat, public IReportK
   TSClass_GraphicElementar* GetFrameInfoHandler() const;
   // The parameter list when manual parameters are in use, and the blank-data option.
   std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   bool MergeAllMFrameObjects() const { return GetPVBoolean(1); }
   void SetMergeAllMFrameObjects(bool v) { SetPVBoolean(1, v); }

@@ -7,6 +7,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "maps/TS_DistanceRuler.h"
+#include "core/TS_StavixTree.h"
 #include "maps/TS_Maps.h"
 #include "maps/TS_SectionScenes.h"
 #include "graphics/TS_DrawLine.h"
@@ -117,6 +118,14 @@ TEST_F(DistanceRulerTest, BreakOffLeavesPlainPiecesOnTheLayer) {
   EXPECT_EQ(wide, 20);
   EXPECT_EQ(yBeg, 0);
   EXPECT_EQ(yEnd, 0);
+}
+
+TEST_F(DistanceRulerTest, WithoutADatabaseObjectTheMacroTreeStaysEmptyButIsOffered) {
+  auto ruler = TS_Stavix::CreateRoot<TSClass_DrawSectionObjectInfo>();
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  String hint;
+  EXPECT_TRUE(ruler->BuildParameterTree(ruler->SectionObjectInfo(), 1, hint, *tree));
+  EXPECT_EQ(tree->GetItems()->GetFirstNode(), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,11 @@
 #include "maps/TS_EGISMapFurniture.h"
 #include "graphics/TS_SitePlanFrame.h"
 #include "maps/TS_EGISMapLayout.h"
+#include "core/TSE_ViewHandlers.h"
+#include "maps/TS_Picture.h"
+#include "maps/TS_PictureDrawOptions.h"
+#include "maps/TS_PictureDataSource.h"
+#include "graphics/TS_Line.h"
 
 namespace stavix {
 namespace {
@@ -294,6 +299,35 @@ TEST_F(MapLayoutTest, SettingsSurviveTheStoredForm) {
   ASSERT_EQ(loaded->MapObjectLinks()->Count(), 1);
   EXPECT_EQ(loaded->MapObjectLinks()->Link(0)->ConnectionLayer(), u"L");
   EXPECT_TRUE(loaded->MapRuntimeInformation()->FPossiblePortalLinkLayers.empty());
+}
+
+// The objects the tree shows below the object's node.
+std::vector<TS_Stavix*> TreeNodesOf(TS_Stavix& object) {
+  TSE_MemoryTreeViewHandler view;
+  object.TreeViewUI_AddRootClassTree(&view);
+  std::vector<TS_Stavix*> list;
+  if (const TSE_TreeNode* root = view.Root.FirstChild())
+    for (const auto& child : root->Children) list.push_back(child->Data);
+  object.TreeViewUI_ClearConnection();
+  return list;
+}
+
+TEST_F(MapLayoutTest, TheTreeShowsTheChosenChildrenOfMapsAndPictures) {
+  host_.Portal = false;
+  EXPECT_EQ(TreeNodesOf(*layout_), layout_->TreeViewChildNodes());
+  EXPECT_EQ(TreeNodesOf(*layout_).size(), 5u);  // no object links without portal output
+  host_.Portal = true;
+  EXPECT_EQ(TreeNodesOf(*layout_).size(), 6u);
+  EXPECT_EQ(TreeNodesOf(*layout_->ScaleBar()), layout_->ScaleBar()->TreeViewChildNodes());
+
+  auto picture = TS_Stavix::CreateRoot<TSClass_Picture>();
+  const std::vector<TS_Stavix*> pictureNodes{picture->PictureDataSource(), picture->PictureDrawOptions()};
+  EXPECT_EQ(TreeNodesOf(*picture), pictureNodes);
+  // the line style only for pictures of object-class drawings
+  EXPECT_TRUE(TreeNodesOf(*picture->PictureDrawOptions()).empty());
+  picture->PictureDataSource()->SetVarPictureSource(gvps_classdata);
+  EXPECT_EQ(TreeNodesOf(*picture->PictureDrawOptions()),
+            std::vector<TS_Stavix*>{picture->PictureDrawOptions()->StavixObjectLineStyle()});
 }
 
 }  // namespace

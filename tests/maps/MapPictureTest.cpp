@@ -498,5 +498,10 @@ TEST(MapPrintLayout, TheDocumentHandsMapsToThePicturesOfItsFrames) {
   EXPECT_FALSE(graphic->EGIS_AssignMap(nullptr, map, TADC_TreeEntryType::AdcTet_Project));
 }
 
+TEST_F(MapPictureTest, TheEditorOpensThePicturesDataSourceFirst) {
+  ASSERT_NE(element_->DataSource(), nullptr);
+  EXPECT_EQ(element_->TreeViewUI_DefaultClass(), element_->DataSource());
+}
+
 }  // namespace
 }  // namespace stavix

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "MapsTestSupport.h"
 #include "core/EXT_REG.h"
@@ -18,6 +19,9 @@
 #include "maps/TS_EGISBehaviours.h"
 #include "maps/TS_EGISLayers.h"
 #include "maps/TS_EGISMapSettings.h"
+#include "core/TSE_ViewHandlers.h"
+#include "maps/TS_EGIS_Topology.h"
+#include "maps/TS_EGIS_TopoSources.h"
 #include "service/TS_StavixConfig.h"
 
 using namespace stavix;
@@ -328,4 +332,40 @@ TEST_F(MapSettings, ObjectMapsAreCheckedAndShownOnlyWhileTheirSwitchIsOn) {
     FreeStavixConfig();
   }
   EXPECT_FALSE(EGISObjectMapsSwitchOn());
+}
+
+TEST_F(MapSettings, TheTreeShowsTheChosenChildrenOfMapParts) {
+  const auto shown = [](TS_Stavix& object) {
+    TSE_MemoryTreeViewHandler view;
+    object.TreeViewUI_AddRootClassTree(&view);
+    std::vector<TS_Stavix*> list;
+    if (const TSE_TreeNode* root = view.Root.FirstChild())
+      for (const auto& child : root->Children) list.push_back(child->Data);
+    object.TreeViewUI_ClearConnection();
+    return list;
+  };
+  auto settings = TS_Stavix::CreateRoot<TSClass_EGIS_MapSettings>();  // not a portal map
+  auto digitize = TS_Stavix::CreateRoot<TSClass_EGIS_DigitizeObject>();  // creates no objects
+  auto operation = TS_Stavix::CreateRoot<TSClass_EGIS_TopoOperation>();
+  operation->SetOperationType(tot_Buffer);  // one source
+  auto source = TS_Stavix::CreateRoot<TSClass_EGIS_TSQSource>();
+  struct Case {
+    const char* name;
+    TS_Stavix* object;
+    std::vector<TS_Stavix*> expected;
+  };
+  const Case cases[] = {
+      {"settings", settings.get(), {settings->DigitizeSettings()}},
+      {"digitize object", digitize.get(), {}},
+      {"operation", operation.get(), operation->TreeChildren()},
+      {"source", source.get(), source->TreeChildren()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shown(*c.object), c.expected);
+  }
+  SetSettingsFileName((dir_ / "settings.ini").string());
+  auto behaviour = TS_Stavix::CreateRoot<TSClass_EGIS_Behavior>();
+  EXPECT_EQ(shown(*behaviour), behaviour->TreeChildren());
+  SetSettingsFileName(std::string());
 }

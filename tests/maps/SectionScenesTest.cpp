@@ -24,6 +24,8 @@
 #include "graphics/TS_TranslationTypes.h"
 #include "maps/TS_SectionObjects.h"
 #include "maps/TS_SectionScenes.h"
+#include "core/TSE_ViewHandlers.h"
+#include "maps/TS_SectionParams.h"
 
 using namespace stavix;
 using namespace stavix::mapstest;
@@ -101,6 +103,21 @@ TEST_F(SectionScenes, DefaultScenes) {
   ASSERT_EQ(list->SceneCount(), 2);
   EXPECT_EQ(list->Scene(0)->SceneObjectType(), SLOT_EDinCol);
   EXPECT_EQ(list->Scene(1)->SceneObjectType(), SLOT_ESCText);
+}
+
+TEST_F(SectionScenes, TheListOffersOnePreparedSceneOfEveryKind) {
+  auto list = TS_Stavix::CreateRoot<TSClass_SectionScenes>();
+  std::vector<StavixPtr<TSClass_SectionScene>> offered;
+  EXPECT_EQ(list->ListViewUI_SelectNewClass(offered), GetMessage(1084));
+  const auto& kinds = TSClass_SectionScenes::NewSceneKinds();
+  ASSERT_EQ(offered.size(), kinds.size());
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    SCOPED_TRACE(kinds[i].NameMsg);
+    EXPECT_EQ(offered[i]->ID(), 0);
+    EXPECT_EQ(offered[i]->SceneName(), GetMessage(kinds[i].NameMsg));
+    EXPECT_EQ(offered[i]->SceneObjectType(), kinds[i].Type);
+  }
+  EXPECT_EQ(list->SceneCount(), 0);  // offering adds nothing
 }
 
 TEST_F(SectionScenes, EveryNewSceneKindHasItsTypeAndDefaults) {
@@ -563,3 +580,24 @@ TEST_F(SectionScenes, SamplesAndWellTemplatesLoadTheLibrariesOfTheirTableSet) {
 }
 
 }  // namespace
+
+TEST_F(SectionScenes, TheTreeShowsTheEditorPartsOfAScene) {
+  auto list = TS_Stavix::CreateRoot<TSClass_SectionScenes>();
+  list->CheckDefaultScenes();
+  TSClass_SectionScene* log = list->Scene(0);
+  ASSERT_NE(log, nullptr);
+  log->SetSceneObjectsType(ssot_user);
+  auto params = TS_Stavix::CreateRoot<TSClass_SectionParams>();
+  for (TS_Stavix* object : {static_cast<TS_Stavix*>(log), static_cast<TS_Stavix*>(params.get())}) {
+    TSE_MemoryTreeViewHandler view;
+    object->TreeViewUI_AddRootClassTree(&view);
+    std::vector<TS_Stavix*> shown;
+    for (const auto& child : view.Root.FirstChild()->Children) shown.push_back(child->Data);
+    const std::vector<TS_Stavix*> expected =
+        object == log ? log->EditorChildNodes() : params->EditorChildNodes();
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(shown, expected);
+    object->TreeViewUI_ClearConnection();
+  }
+  EXPECT_EQ(log->EditorChildNodes().back(), log->SectionSceneObjects());
+}

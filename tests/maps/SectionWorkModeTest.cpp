@@ -8,6 +8,7 @@
 #include "SectionTestSupport.h"
 #include "core/StavixMessages.h"
 #include "core/StavixMsg.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_IDList.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_DrawRectangle.h"
@@ -278,6 +279,62 @@ TEST_F(SectionOnGraphic, DeletingASectionAsksOnlyWhenItHasPositionedObjects) {
   EXPECT_EQ(placed->SectionObjects()->SchnittBrgC(), 0);
   hooks.Answer = nullptr;
   hooks.Log = nullptr;
+}
+
+namespace {
+std::vector<TS_Stavix*> ChildObjects(const TSE_TreeNode* node) {
+  std::vector<TS_Stavix*> list;
+  if (node)
+    for (const auto& child : node->Children) list.push_back(child->Data);
+  return list;
+}
+}  // namespace
+
+TEST_F(SectionOnGraphic, TheTreeShowsTheSectionsPartsOnlyInWorkMode) {
+  for (bool working : {false, true}) {
+    SCOPED_TRACE(working);
+    section_->WorkStarted = working;
+    TSE_MemoryTreeViewHandler view;
+    section_->TreeViewUI_AddRootClassTree(&view);
+    ASSERT_EQ(view.Root.Children.size(), 1u);
+    const std::vector<TS_Stavix*> expected =
+        working ? std::vector<TS_Stavix*>{section_->SectionObjects(), section_->SectionPoints(),
+                                          section_->SectionParams(), section_->SectionScenes()}
+                : std::vector<TS_Stavix*>{};
+    EXPECT_EQ(ChildObjects(view.Root.FirstChild()), expected);
+    section_->TreeViewUI_ClearConnection();
+  }
+  section_->WorkStarted = false;
+}
+
+TEST_F(SectionOnGraphic, TheSectionListShowsTheMasterSectionFirst) {
+  auto* subs = graphic_->GetChild<TSClass_Sections>(13);
+  ASSERT_NE(subs, nullptr);
+  auto* first = static_cast<TSClass_Section*>(subs->AddClassToCollection(TSClass_Section::StaticClassInfo()));
+  auto* second = static_cast<TSClass_Section*>(subs->AddClassToCollection(TSClass_Section::StaticClassInfo()));
+  const std::vector<TS_Stavix*> expected{section_, first, second};
+
+  std::vector<TS_Object*> listed;
+  subs->ListViewUI_AddClasses(listed);
+  std::vector<TS_Stavix*> listedObjects;
+  for (TS_Object* o : listed) listedObjects.push_back(static_cast<TS_Stavix*>(o));
+  EXPECT_EQ(listedObjects, expected);
+  EXPECT_EQ(section_->SortID, 1);
+  EXPECT_EQ(first->SortID, 2);
+  EXPECT_EQ(second->SortID, 3);
+
+  TSE_MemoryTreeViewHandler view;
+  subs->TreeViewUI_AddRootClassTree(&view);
+  ASSERT_EQ(view.Root.Children.size(), 1u);
+  EXPECT_EQ(ChildObjects(view.Root.FirstChild()), expected);
+  subs->TreeViewUI_ClearConnection();
+
+  // a collection outside a graphic has no master section to show
+  auto loose = TS_Stavix::CreateRoot<TSClass_Sections>();
+  loose->AddClassToCollection(TSClass_Section::StaticClassInfo());
+  listed.clear();
+  loose->ListViewUI_AddClasses(listed);
+  EXPECT_TRUE(listed.empty());
 }
 
 // A legend element as the legend scene draws it: broken off into one rectangle.

@@ -13,6 +13,10 @@
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SitePlanFrame.h"
 #include "maps/TS_SitePlanScenes.h"
+#include "core/TSE_ViewHandlers.h"
+#include "layouts/TS_Graphic.h"
+#include "maps/TS_SitePlan.h"
+#include "maps/TS_SitePlanObjects.h"
 
 using namespace stavix;
 using stavix::sitetest::FakeSitePlan;
@@ -461,3 +465,79 @@ TEST_F(SitePlanScenesTest, TruncatedListsFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<TS_Stavix*> TreeChildren(const TSE_TreeNode* node) {
+  std::vector<TS_Stavix*> list;
+  if (node)
+    for (const auto& child : node->Children) list.push_back(child->Data);
+  return list;
+}
+}  // namespace
+
+TEST(SitePlanTree, TheSitePlanShowsItsPartsOnlyInWorkModeAndItsObjectsNoNodes) {
+  sitetest::Prepare();
+  auto plan = TS_Stavix::CreateRoot<TSClass_SitePlan>();
+  plan->SitePlanObjects()->AddObject();
+  for (bool working : {false, true}) {
+    SCOPED_TRACE(working);
+    plan->WorkStarted = working;
+    TSE_MemoryTreeViewHandler view;
+    plan->TreeViewUI_AddRootClassTree(&view);
+    ASSERT_EQ(view.Root.Children.size(), 1u);
+    const TSE_TreeNode* root = view.Root.FirstChild();
+    const std::vector<TS_Stavix*> expected =
+        working ? std::vector<TS_Stavix*>{plan->SitePlanObjects(), plan->SitePlanParams(), plan->SitePlanScenes()}
+                : std::vector<TS_Stavix*>{};
+    EXPECT_EQ(TreeChildren(root), expected);
+    if (working) EXPECT_TRUE(TreeChildren(root->FirstChild()).empty());  // the objects
+    plan->TreeViewUI_ClearConnection();
+  }
+}
+
+TEST(SitePlanTree, TheSitePlanListShowsTheMasterSitePlanFirst) {
+  sitetest::Prepare();
+  auto graphic = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  auto* master = graphic->GetChild<TSClass_SitePlan>(9);
+  auto* subs = graphic->GetChild<TSClass_Siteplans>(14);
+  ASSERT_NE(master, nullptr);
+  ASSERT_NE(subs, nullptr);
+  TSClass_SitePlan* first = subs->AddSitePlan();
+  TSClass_SitePlan* second = subs->AddSitePlan();
+  const std::vector<TS_Stavix*> expected{master, first, second};
+  std::vector<TS_Object*> listed;
+  subs->ListViewUI_AddClasses(listed);
+  std::vector<TS_Stavix*> listedObjects;
+  for (TS_Object* o : listed) listedObjects.push_back(static_cast<TS_Stavix*>(o));
+  EXPECT_EQ(listedObjects, expected);
+  TSE_MemoryTreeViewHandler view;
+  subs->TreeViewUI_AddRootClassTree(&view);
+  ASSERT_EQ(view.Root.Children.size(), 1u);
+  EXPECT_EQ(TreeChildren(view.Root.FirstChild()), expected);
+  subs->TreeViewUI_ClearConnection();
+}
+
+TEST(SitePlanTree, EachSceneShowsThePartsOfItsDrawingObject) {
+  sitetest::Prepare();
+  auto scenes = TS_Stavix::CreateRoot<TSClass_SitePlanScenes>();
+  ASSERT_EQ(scenes->SceneCount(), 4);  // frame, symbol, line, text
+  const TSClass_SitePlanFrame* frame = scenes->Scene(0)->FrameObject();
+  const TSClass_SitePlanSymbol* symbol = scenes->Scene(1)->SymbolObject();
+  const TSClass_TextOut* text = scenes->Scene(3)->TextObject();
+  ASSERT_TRUE(frame && symbol && text);
+  const std::vector<TS_Stavix*> expected[] = {
+      {frame->Borders(), frame->Grid(), frame->GridText()},
+      {symbol->SymbolType(), symbol->ColorType(), symbol->SizeType(), symbol->SymbolParams()},
+      {scenes->Scene(2)->LineObject()},
+      {text->TextParams(), text->Font()},
+  };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    TSClass_SitePlanScene* scene = scenes->Scene(i);
+    TSE_MemoryTreeViewHandler view;
+    scene->TreeViewUI_AddRootClassTree(&view);
+    ASSERT_EQ(view.Root.Children.size(), 1u);
+    EXPECT_EQ(TreeChildren(view.Root.FirstChild()), expected[i]);
+    scene->TreeViewUI_ClearConnection();
+  }
+}

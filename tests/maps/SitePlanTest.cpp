@@ -28,6 +28,7 @@
 #include "graphics/TS_Layer.h"
 #include "graphics/TS_Layers.h"
 #include "graphics/TS_SitePlanFrame.h"
+#include "core/TS_StavixTree.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "maps/TS_SitePlan.h"
@@ -507,3 +508,17 @@ TEST_F(SitePlanProjectTest, TheDocumentFindsItsSitePlansByName) {
 }
 
 }  // namespace
+
+TEST_F(SitePlanProjectTest, TheMacroTreeOffersTheObjectTypesOfTheFirstListedProject) {
+  String hint;
+  auto empty = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  EXPECT_TRUE(plan_->BuildParameterTree(nullptr, 0, hint, *empty));
+  EXPECT_EQ(empty->GetItems()->GetFirstNode(), nullptr);  // no project listed
+
+  auto result = ResultOf({1});
+  plan_->ObjectsFromLayoutOverview(result.get());
+  ASSERT_EQ(plan_->ProjectList()->Count(), 1);
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  EXPECT_TRUE(plan_->BuildParameterTree(nullptr, 0, hint, *tree));
+  EXPECT_NE(tree->GetItems()->GetFirstNode(), nullptr);
+}

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "ReportTestSupport.h"
 #include "core/StavixTypes.h"
@@ -15,6 +16,10 @@
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportCols.h"
 #include "reports/TS_ReportDataSource.h"
+#include "core/TSE_ViewHandlers.h"
+#include "reports/TS_ReportColsDef.h"
+#include "reports/TS_ListComparison.h"
+#include "reports/TS_ReportStat.h"
 
 namespace stavix {
 namespace {
@@ -161,6 +166,9 @@ StavixPtr<TSClass_Report> FilledReport() {
   ds->SetSampleGDConnect(sgdc_top);
   ds->SetInterpretSymbolValues(false);
   TSClass_ReportCol* col = report->ReportCols()->AddCol();
+  auto design = TS_Stavix::CreateRoot<TSClass_SReportCellDesign>();
+  auto stat = TS_Stavix::CreateRoot<TSClass_ReportStat>();
+  auto comparison = TS_Stavix::CreateRoot<TSClass_ListComparison>();
   col->TextParams()->SetText(u"$W01:PH$ \u00e4\u20ac");
   col->ColParams()->SetColumnTitle(u"pH");
   col->ColParams()->SetCellTextFormat(2);
@@ -241,6 +249,55 @@ TEST_F(ReportDataSourceTest, TheWrittenClassXmlIsWellFormed) {
   std::filesystem::remove(path);
   EXPECT_EQ(rc, 0);
   ExpectSameDefinition(*report, *back);
+}
+
+// The objects the tree shows below the object's node.
+std::vector<TS_Stavix*> TreeNodesOf(TS_Stavix& object) {
+  TSE_MemoryTreeViewHandler view;
+  object.TreeViewUI_AddRootClassTree(&view);
+  std::vector<TS_Stavix*> list;
+  if (const TSE_TreeNode* root = view.Root.FirstChild())
+    for (const auto& child : root->Children) list.push_back(child->Data);
+  object.TreeViewUI_ClearConnection();
+  return list;
+}
+
+TEST_F(ReportDataSourceTest, TheTreeShowsWhatEachPartOfAReportOffers) {
+  auto report = TS_Stavix::CreateRoot<TSClass_Report>();
+  report->SetCalcReportType(grfcrp_Statistic);
+  TSClass_ReportDataSource* ds = report->ReportDataSource();
+  ds->SetDataSource(u"MLAYER");  // only the pre-selection's selectors
+  EXPECT_EQ(TreeNodesOf(*ds), ds->EditorChildNodes());
+  EXPECT_EQ(TreeNodesOf(*ds),
+            (std::vector<TS_Stavix*>{ds->ReportLineOptions(), ds->PreSelection()->Selectors(), ds->TableSelection()}));
+
+  auto* def = report->ReportColsDef()->As<TSClass_ReportColsDef>();
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(TreeNodesOf(*def), std::vector<TS_Stavix*>{report->ReportCols()});
+
+  TSClass_ReportCol* col = report->ReportCols()->AddCol();
+  auto design = TS_Stavix::CreateRoot<TSClass_SReportCellDesign>();
+  auto stat = TS_Stavix::CreateRoot<TSClass_ReportStat>();
+  auto comparison = TS_Stavix::CreateRoot<TSClass_ListComparison>();
+  struct Case {
+    const char* name;
+    TS_Stavix* object;
+    std::vector<TS_Stavix*> expected;
+  };
+  const Case cases[] = {
+      {"report", report.get(), report->EditorChildNodes()},
+      {"layout", report->ReportLayout(), report->ReportLayout()->EditorChildNodes()},
+      {"header", report->ReportHeader(), report->ReportHeader()->EditorChildNodes()},
+      {"column", col, col->EditorChildNodes()},
+      {"cell design", design.get(), design->EditorChildNodes()},
+      {"statistics", stat.get(), stat->EditorChildNodes()},
+      {"list comparison", comparison.get(), comparison->TreeViewChildNodes()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(c.expected.empty());
+    EXPECT_EQ(TreeNodesOf(*c.object), c.expected);
+  }
 }
 
 }  // namespace
