@@ -164,6 +164,9 @@ class TSClass_DrawDataSequence : public TSClass_GraphicElementar {
   int32_t CalculateBasePY(const TWO_System& World) override;
   bool INFO_ElementDrawAllMFrameSeries() const override;
   TRect CalculateScreenRefreshRectangle() override;
+  // The scale settings of the group; nothing can be copied or pasted.
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
   void DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,
                     TSL_DrawOptions& DrawOpt, const TSL_RenderSettings& Render) override;
   void IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* ParentClass, const TWO_System& World,

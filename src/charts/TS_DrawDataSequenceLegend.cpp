@@ -269,6 +269,13 @@ void TSClass_DrawDataSequence::MFrameGetUsedObjects(std::vector<String>& Items) 
 
 // ----------------------------------------------------------------------------- editor
 
+TS_Stavix* TSClass_DrawDataSequence::TreeViewUI_DefaultClass() const { return GetGroupScaleProperties(); }
+
+void TSClass_DrawDataSequence::GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const {
+  (void)clipClass;
+  info = TTS_ClipboardInfo();
+}
+
 void TSClass_DrawDataSequence::DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World,
                                         uint8_t ActCorner, int32_t ByX, int32_t ByY) {
   const TSClass_GraphicBasic* b = Basic();

@@ -319,5 +319,13 @@ TEST_F(DataSeqLegendTest, EditorOperations) {
   EXPECT_EQ(tree->GetItems()->Count(), 0);
 }
 
+TEST_F(DataSeqLegendTest, TreeDefaultNodeAndNoClipboardFormat) {
+  EXPECT_EQ(element_->TreeViewUI_DefaultClass(), group_->Params.get());
+  TTS_ClipboardInfo info;
+  info.ClipboardInfo = 7;
+  element_->GetClipboardInfo(&TSClass_DrawDataSequence::StaticClassInfo(), info);
+  EXPECT_EQ(info.ClipboardInfo, 0);
+}
+
 }  // namespace
 }  // namespace stavix
