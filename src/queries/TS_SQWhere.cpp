@@ -368,6 +368,11 @@ bool TSClass_SQOr::CollectionCompareItemID(String& id) const {
   return true;
 }
 
+void TSClass_SQOr::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (int i = 0; i < AndCount(); ++i) TreeViewUI_AddChildClass(And(i));
+}
+
 TSClass_SQAnd* TSClass_SQOr::AddAnd() {
   return static_cast<TSClass_SQAnd*>(Ands()->AddClassToCollection(TSClass_SQAnd::StaticClassInfo()));
 }

@@ -126,6 +126,8 @@ class TSClass_SQOr : public TS_Stavix {
   int32_t GetClassImageIndex() const override;
   uint16_t GetClassChangeMsg() const override { return 306; }
   bool CollectionCompareItemID(String& id) const override;
+  // The group's conditions are its tree children (its list is not shown).
+  void TreeViewUI_CreateChildNodes() override;
 
   TSClass_SQAnds* Ands() const { return GetChild<TSClass_SQAnds>(1); }
   int AndCount() const { return Ands() ? Ands()->Count() : 0; }

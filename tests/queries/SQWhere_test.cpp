@@ -3,6 +3,7 @@
 #include "QueryTestSupport.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "core/TSE_ViewHandlers.h"
 #include "dictionaries/DictionaryFormulaServices.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Table.h"
@@ -335,6 +336,29 @@ TEST_F(SQWhereTest, DescriptionAndTreeTextsFollowTheLogic) {
     EXPECT_EQ(ToUtf8(t.where->Or(0)->GetUserClassName()), ToUtf8(GetMessage(2400) + u"  T.NAME = 'A'  ..."));
     EXPECT_EQ(ToUtf8(t.where->Or(1)->GetUserClassName()), ToUtf8(later + u"  X.PRJ_ID = 'P1'  ..."));
     EXPECT_EQ(ToUtf8(t.where->Or(0)->And(1)->GetUserClassName()), ToUtf8(between + u" T.DEPTH > :?"));
+  }
+}
+
+// A group's tree node lists its conditions directly, each with its own text.
+TEST_F(SQWhereTest, AGroupShowsItsConditionsAsTreeChildren) {
+  Tree t = MakeTree({{{u"T.NAME", u"= 'A'"}, {u"T.DEPTH", u"> 3"}}, {}}, false);
+  for (int g = 0; g < 2; ++g) {
+    TSClass_SQOr* group = t.where->Or(g);
+    TSE_MemoryTreeViewHandler view;
+    group->TreeViewUI_AddRootClassTree(&view);
+    std::vector<TS_Stavix*> shown;
+    std::vector<std::string> texts;
+    if (const TSE_TreeNode* root = view.Root.FirstChild())
+      for (const auto& child : root->Children) {
+        shown.push_back(child->Data);
+        texts.push_back(ToUtf8(child->Caption));
+      }
+    group->TreeViewUI_ClearConnection();
+    std::vector<TS_Stavix*> expected;
+    for (int i = 0; i < group->AndCount(); ++i) expected.push_back(group->And(i));
+    EXPECT_EQ(shown, expected) << "group " << g;
+    if (g == 0)
+      EXPECT_EQ(texts, (std::vector<std::string>{"T.NAME = 'A'", ToUtf8(GetMessage(2402) + u" T.DEPTH > 3")}));
   }
 }
 
