@@ -132,6 +132,10 @@ class TSClass_ObjectType : public TS_Stavix {
   int32_t GetHiddenResourceLanguage() const override;
   String GetObjectPathCollectionItemIdentifier() const override { return Descriptor(); }
   Variant GetSortValue() const override { return Variant(GetUserClassName()); }
+  // Under a definitions holder: the localized display names, the variables,
+  // the table names, the input-masks reference and the input categories;
+  // elsewhere no child nodes.
+  void TreeViewUI_CreateChildNodes() override;
 
   String Descriptor() const { return GetPVString(1); }
   void SetDescriptor(const String& v) { SetPVString(1, v); }

@@ -189,6 +189,15 @@ void TSClass_ObjectType::FreeRuntimeFields() {
   inherited::FreeRuntimeFields();
 }
 
+void TSClass_ObjectType::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection() || !HasAsParent(TSClass_ObjectTypeDefinitionsHolder::StaticClassInfo())) return;
+  TreeViewUI_AddChildClass(DisplayName_LocalizeStrings());
+  TreeViewUI_AddChildClass(ObjectTypeVars());
+  TreeViewUI_AddChildClass(TableNames());
+  TreeViewUI_AddChildClass(InputMasksRef());
+  TreeViewUI_AddChildClass(InputCategories());
+}
+
 TSClass_InputMasksRef* TSClass_ObjectType::InputMasksRef() const {
   return static_cast<TSClass_InputMasksRef*>(inputMasksRef_.get());
 }

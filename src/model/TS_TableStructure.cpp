@@ -4,7 +4,9 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StavixTree.h"
+#include "core/TS_String.h"
 #include "database/SDO_CORE_Defs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 
 namespace stavix {
 
@@ -86,6 +88,15 @@ String TSClass_TableStructure::GetUserClassName() const {
 String TSClass_TableStructure::GetObjectPathCollectionItemIdentifier() const {
   TSClass_TableDescription* d = Description();
   return d ? d->Tab_Desc() : String();
+}
+
+void TSClass_TableStructure::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection() || !HasAsParent(TSClass_ObjectTypeDefinitionsHolder::StaticClassInfo())) return;
+  if (TSClass_TableDescription* d = Description()) TreeViewUI_AddChildClass(d->DisplayName_LocalizeStrings());
+  TreeViewUI_AddChildClass(FieldDefs());
+  TreeViewUI_AddChildClass(InputMasksRef());
+  TreeViewUI_AddChildClass(Plausibilities());
+  TreeViewUI_AddChildClass(CalcFormulas());
 }
 
 int32_t TSClass_TableStructure::GetClassImageIndex() const {

@@ -49,6 +49,10 @@ class TSClass_TableStructure : public TS_Stavix {
   Variant GetSortValue() const override { return Variant(GetUserClassName()); }
   String GetObjectPathCollectionItemIdentifier() const override;
   int32_t GetClassImageIndex() const override;
+  // Inside a definitions holder: the localized display names, the field
+  // definitions, the input-masks reference, the plausibilities and the
+  // calculation formulas; elsewhere no child nodes.
+  void TreeViewUI_CreateChildNodes() override;
 
   TSClass_TableDescription* Description() const { return GetChild<TSClass_TableDescription>(1); }
   TSClass_FieldDefs* FieldDefs() const { return GetChild<TSClass_FieldDefs>(2); }

@@ -20,6 +20,11 @@ void TSClass_TableStructures::GetCollectionClassInfo(TCollectionOptions& options
 
 String TSClass_TableStructures::GetUserClassName() const { return GetMessage(1946); }
 
+void TSClass_TableStructures::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection() || !HasAsParent(TSClass_ObjectTypeDefinitionsHolder::StaticClassInfo())) return;
+  for (int i = 0; i < Count(); ++i) TreeViewUI_AddChildClass(Structure(i));
+}
+
 bool TSClass_TableStructures::BeforeUserDeleteCollectionItem(TS_Stavix* item) {
   auto* s = dynamic_cast<TSClass_TableStructure*>(item);
   auto* defs = dynamic_cast<TSClass_ObjectTypeDefinitions*>(ParentStavix);

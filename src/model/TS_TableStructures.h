@@ -16,6 +16,8 @@ class TSClass_TableStructures : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 461; }
   bool BeforeUserDeleteCollectionItem(TS_Stavix* item) override;
+  // Inside a definitions holder every structure is a child node; elsewhere none.
+  void TreeViewUI_CreateChildNodes() override;
 
   TSClass_TableStructure* Structure(int i) const { return static_cast<TSClass_TableStructure*>(At(i)); }
   TSClass_TableStructure* TableStructureByName(StringView aName) const;

@@ -10,6 +10,8 @@
 #include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
+#include "core/TSE_ViewHandlers.h"
+#include "core/TS_String.h"
 #include "core/TS_StringList.h"
 #include "model/ModelClasses.h"
 #include "model/ModelServices.h"
@@ -71,6 +73,41 @@ class SchemaTest : public ::testing::Test {
   fs::path dir_;
   String folder_;
 };
+
+// The objects a tree view shows directly below the node.
+static std::vector<TS_Stavix*> ShownBelow(TS_Stavix& o) {
+  TSE_MemoryTreeViewHandler view;
+  o.TreeViewUI_AddRootClassTree(&view);
+  std::vector<TS_Stavix*> list;
+  if (const TSE_TreeNode* root = view.Root.FirstChild())
+    for (const auto& child : root->Children) list.push_back(child->Data);
+  o.TreeViewUI_ClearConnection();
+  return list;
+}
+
+// In a definitions holder an object type, the structure list and each
+// structure show their editable parts; a schema elsewhere shows none.
+TEST_F(SchemaTest, DefinitionsHolderTreeShowsTypesAndStructuresParts) {
+  auto holder = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitionsHolder>();
+  TSClass_ObjectTypeDefinitions& s = *holder->ObjectTypeDefinitions();
+  TSClass_ObjectType* t = s.ObjectTypes()->AddObjectType(u"G1TEST", u"Test borehole", 1u << 2);
+  TSClass_TableStructure* head = AddStructure(s, u"HEAD", 1, u"LOCHEAD", 2, true);
+  TSClass_TableStructure* layers = AddStructure(s, u"LAYERS", 2, u"LOCDEPTH");
+  EXPECT_EQ(ShownBelow(*t), (std::vector<TS_Stavix*>{t->DisplayName_LocalizeStrings(), t->ObjectTypeVars(),
+                                                     t->TableNames(), t->InputMasksRef(), t->InputCategories()}));
+  EXPECT_EQ(ShownBelow(*s.TableStructures()), (std::vector<TS_Stavix*>{head, layers}));
+  EXPECT_EQ(ShownBelow(*head),
+            (std::vector<TS_Stavix*>{head->Description()->DisplayName_LocalizeStrings(), head->FieldDefs(),
+                                     head->InputMasksRef(), head->Plausibilities(), head->CalcFormulas()}));
+  for (TS_Stavix* o : std::vector<TS_Stavix*>{t->DisplayName_LocalizeStrings(), t->ObjectTypeVars(), t->TableNames(),
+                                              t->InputMasksRef(), t->InputCategories(), head->InputMasksRef()})
+    EXPECT_NE(o, nullptr);
+
+  auto outside = MakeSchema();
+  EXPECT_TRUE(ShownBelow(*outside->ObjectTypes()->ObjectType(0)).empty());
+  EXPECT_TRUE(ShownBelow(*outside->TableStructures()).empty());
+  EXPECT_TRUE(ShownBelow(*outside->TableStructures()->Structure(0)).empty());
+}
 
 TEST_F(SchemaTest, FileHeaderAndRoundTripIsByteIdentical) {
   auto s = MakeSchema();
