@@ -10,6 +10,7 @@
 #include "core/TS_IDList.h"
 #include "model/ModelServices.h"
 #include "model/TS_Table.h"
+#include "model/TS_TableData.h"
 #include "model/TS_TableStructure.h"
 
 namespace stavix {
@@ -785,6 +786,17 @@ String TSClass_Record::GetUserClassName() const {
     if (ClassNamed(cd, n)) r = u"TolvanObject";
   if (ClassNamed(cd, u"TSClass_EGIS_Geometry")) r = u"Geometrie";
   return r;
+}
+
+void TSClass_Record::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  TS_Stavix* cd = RecordClassData();
+  if (!cd) return;
+  if (cd->Is<TSClass_Table>()) {
+    TreeViewUI_AddChildClass(cd);
+  } else if (auto* tables = cd->As<TSClass_Tables>()) {
+    for (int i = 0; i < tables->Count(); ++i) TreeViewUI_AddChildClass(tables->Table(i));
+  }
 }
 
 int32_t TSClass_Record::GetClassImageIndex() const {

@@ -141,6 +141,9 @@ class TSClass_Record : public TS_Stavix {
   int32_t GetClassImageIndex() const override;
   bool GetDisplayCompareFrame() const override { return true; }
   bool CollectionCompareItemID(String& id) const override;
+  // Class data that is a table is shown as one child node; each table of a
+  // table list as a child node of its own; nothing else is shown.
+  void TreeViewUI_CreateChildNodes() override;
 
   // --- run-time fields ---
   int32_t RecordID = 0;
