@@ -13,16 +13,28 @@
 #include "charts/TS_SDSingleCharts.h"
 #include "charts/TS_ValueAxis.h"
 #include "core/Ext_Str.h"
+#include "core/StavixTypes.h"
+#include "core/TS_StavixTree.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GrfExpGroup.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicElementarData.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SignOutLine.h"
+#include "measurements/TS_MeasurementDataType.h"
+#include "measurements/TS_MeasurementDescription.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableData.h"
+#include "charts/TS_SDTimeLineSerie.h"
+#include "objectmanager/Q3_TC.h"
+#include "objects/TS_StavixObject.h"
+#include "queries/TS_SQQueries.h"
+#include "queries/TS_Selector.h"
+#include "charts/TS_SDChartParams.h"
 
 namespace stavix {
 
@@ -512,5 +524,142 @@ void AddDrawSDChartClasses() {
     AddImplementedClass(TSClass_DrawSDChart::StaticClassInfo());
   });
 }
+
+namespace {
+
+struct TChartMacro {
+  const char16_t* Macro;
+  uint16_t Caption;
+};
+
+// The property editor's lists and parameter trees: the choices of selectors
+// and data sources, and the parameters and text macros a chart's texts may use.
+
+// The grain-size analysis' macros of a grain-size series, with their captions.
+const std::vector<TChartMacro> kGrainMacros{
+    {u"%GRAININDICATORS", 5404}, {u"%GRAINKeyName", 5412},     {u"%GRAIN_U", 5405},
+    {u"%GRAIN_C", 5411},         {u"%GRAINKf_Beyer", 5406},    {u"%GRAINKf_BeyerLagerung", 8378},
+    {u"%GRAINKf_Hazen", 5407},   {u"%GRAINKf_Seelheim", 5409}, {u"%GRAINKf_USBR", 5408},
+    {u"%GRAINExNr", 5319},       {u"%GRAINExType", 5321},      {u"%GRAINExPerson", 5322},
+    {u"%GRAINAccDate", 5323},    {u"%GRAINExDate", 5324},      {u"%GRAINComment", 1825},
+    {u"%GRAINSoilType", 1822},   {u"%GRAINd10", 5391},         {u"%GRAINd30", 5392},
+    {u"%GRAINd50", 5602},        {u"%GRAINd60", 5393},         {u"%GRAINd90", 5603},
+    {u"%GRAINDg", 5678},         {u"%GRAINFg", 5679},          {u"%GRAINDs", 5680},
+    {u"%GRAINKorngrp", 5681},    {u"%GRAINDIN18196", 9245}};
+
+constexpr int32_t kCalcParsImage = 46;
+constexpr int32_t kMacroImage = 110;
+
+bool IsFixedLine(TS_Stavix* PropStavix) {
+  if (PropStavix->Is<TSClass_SDTimeLineFixedLine>()) return true;
+  if (PropStavix->GetParentClass(TSClass_SDTimeLineFixedLine::StaticClassInfo())) return true;
+  const auto* serie = PropStavix->As<TSClass_SDTimeLineSerie>();
+  if (!serie)
+    serie = static_cast<const TSClass_SDTimeLineSerie*>(
+        PropStavix->GetParentClass(TSClass_SDTimeLineSerie::StaticClassInfo()));
+  return serie && serie->SerieType() == sdtlsFixedLine;
+}
+
+// The query a settings object's series reads (empty when it reads none).
+String SeriesQueryName(TS_Stavix* PropStavix) {
+  if (const auto* source = PropStavix->As<TSClass_SDChartDataSource>()) return source->QueryName();
+  if (const auto* source = PropStavix->As<TSClass_SDTimeLineDataSource>()) return source->QueryName();
+  const auto* serie = PropStavix->As<TSClass_SDChartSerie>();
+  if (!serie)
+    serie = static_cast<const TSClass_SDChartSerie*>(
+        PropStavix->GetParentClass(TSClass_SDChartSerie::StaticClassInfo()));
+  if (serie && serie->DataSource()) return serie->DataSource()->QueryName();
+  const auto* timeLine = PropStavix->As<TSClass_SDTimeLineSerie>();
+  if (!timeLine)
+    timeLine = static_cast<const TSClass_SDTimeLineSerie*>(
+        PropStavix->GetParentClass(TSClass_SDTimeLineSerie::StaticClassInfo()));
+  if (timeLine && timeLine->DataSource()) return timeLine->DataSource()->QueryName();
+  return String();
+}
+
+}  // namespace
+
+void TSClass_DrawSDChart::TabList_AddListItems(TS_Stavix* PropStavix, uint8_t PropID,
+                                               std::vector<String>& List) const {
+  (void)PropID;
+  if (!PropStavix) return;
+  if (PropStavix->Is<TSClass_Selector>()) {
+    TabList_AddListItem(List, u"(" + GetMessage(3325) + u")", PR_DatTypes);
+    if (TSClass_MeasurementDescription* description = INFO_GetINV()) {
+      std::vector<std::pair<String, TSClass_MeasurementDataType*>> types;
+      description->GUI_BuildDataTypesList({}, types, {TDataTypeListOption::datatlopt_ComplexDataTypes});
+      for (const auto& [caption, type] : types) TabList_AddListItem(List, caption, type ? type->GetClassImageIndex() : -1);
+    }
+    if (TSClass_StavixObject* object = GetLoadedFrameObject()) {
+      std::vector<String> names;
+      if (IElementLayerTables* layers = ElementLayerTables()) layers->LayerTableNames(*object, names);
+      for (const String& name : names) TabList_AddListItem(List, name, -1);
+    }
+  } else if (PropStavix->Is<TSClass_SDChartDataSource>() || PropStavix->Is<TSClass_SDTimeLineDataSource>()) {
+    TabList_AddListItem(List, GetMessage(5884) + u" [" + String(kChartDefaultQueryName) + u"]", PR_Query);
+    std::vector<TSQDataSourceEntry> sources;
+    INFO_AddFrameQueryDataSources(sources);
+    for (const TSQDataSourceEntry& source : sources) TabList_AddListItem(List, source.Text, PR_Query);
+  }
+}
+
+bool TSClass_DrawSDChart::BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint,
+                                             TSClass_StavixTree& Tree) const {
+  (void)PropID;
+  InfoHint = GetMessage(2715);
+  if (!PropStavix) return true;
+  const TSClass_SDChart* chart = SDChart();
+  const TSClass_MeasurementDescription* description = INFO_GetINV();
+  const TSClass_StavixObject* object = GetLoadedFrameObject();
+  const String queryName = SeriesQueryName(PropStavix);
+  if (auto* selector = PropStavix->As<TSClass_Selector>()) {
+    selector->BuildParameters(Tree, nullptr, description);
+  } else {
+    // the parameters of the frame object's type
+    if (object)
+      if (const TSClass_ObjectTypeDefinitions* defs = object->ObjectTypeDefinitions())
+        defs->BuildObjectTypeParameters(Tree, nullptr, object->ObjectDescriptor(), {}, -1, -1,
+                                        LBOpt(lbtvo_addallheadtables), String());
+    AddMesParam(Tree);
+    if (!queryName.empty()) AddQueryTemplateStructures(queryName, Tree, 0);
+    if (object && chart && chart->IsBasedOnStavixObjectChart())
+      object->DATASEQ_BuildParameters(Tree, nullptr, LBOpt(lbtvo_FieldNames));
+    if (PortalEnabled()) PORTAL_AddPortalInformation(Tree, 1);
+  }
+  // the chart's own text macros
+  const TCTO_DiagrammTyp type = ChartType();
+  const bool fixedLine = IsFixedLine(PropStavix);
+  const bool grain = type == TCTO_DiagrammTyp::sdtGrain;
+  if (!fixedLine && type != TCTO_DiagrammTyp::sdtXY && !grain) return true;
+  // the node of the measurement parameters' macros takes them, else a new one
+  TSClass_StavixTreeNode* calculated = nullptr;
+  const String calcCaption = GetMessage(3598);
+  for (TSClass_StavixTreeNode* n = Tree.GetItems()->GetFirstNode(); n; n = n->GetNextSibling())
+    if (n->Text().find(calcCaption) == 0 && n->Text().find(u"[CALCPARS]") != String::npos) calculated = n;
+  if (!calculated) calculated = Tree.AddNameDescriptorNode(nullptr, uint16_t(3598), nullptr, kCalcParsImage, u"CALCPARS");
+  auto add = [&](const String& caption, const char16_t* macro) {
+    Tree.AddNameDescriptorNode(calculated, caption, nullptr, kMacroImage, macro);
+  };
+  if (fixedLine) add(GetMessage(3426), u"%FIXEDLINEVALUE");
+  if (type == TCTO_DiagrammTyp::sdtXY) {
+    const bool dataSeq = chart && chart->IsDataSeqXYChart();
+    struct TAxisMacro {
+      const char16_t* Macro;
+      uint16_t Axis;
+      uint16_t What;
+      bool DataSeq;
+    };
+    static const TAxisMacro kAxisMacros[] = {
+        {u"%XAXISPARAMLONG", 1279, 3712, true},   {u"%XAXISPARAMSHORT", 1279, 3713, false},
+        {u"%XAXISPARAMUNIT", 1279, 7090, false},  {u"%YAXISPARAMLONG", 1275, 3712, true},
+        {u"%YAXISPARAMSHORT", 1275, 3713, false}, {u"%YAXISPARAMUNIT", 1275, 7090, false}};
+    for (const TAxisMacro& m : kAxisMacros)
+      if (!dataSeq || m.DataSeq) add(GetMessage(m.Axis) + u" " + GetMessage(m.What), m.Macro);
+  }
+  if (grain)
+    for (const TChartMacro& m : kGrainMacros) add(GetMessage(m.Caption), m.Macro);
+  return true;
+}
+
 
 }  // namespace stavix

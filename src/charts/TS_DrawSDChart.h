@@ -96,6 +96,14 @@ class TSClass_DrawSDChart : public TSClass_GraphicElementar {
   void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
   // The hint of the property editor's table lists.
   String TabList_GetInfoHint(uint8_t PropID) const override;
+  // The choices of a selector (all data types, the complex data types, the
+  // frame object's layer tables) and of a series' data source (the frame's
+  // result, then the frame queries).
+  void TabList_AddListItems(TS_Stavix* PropStavix, uint8_t PropID, std::vector<String>& List) const override;
+  // The parameters offered for the edited settings object, then the chart's
+  // own text macros under "CALCPARS".
+  bool BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint,
+                          TSClass_StavixTree& Tree) const override;
   // The display name of a measurement parameter.
   String GetParameterTVName(const String& ParamName) const override;
   int32_t GetClassImageIndex() const override { return 114; }

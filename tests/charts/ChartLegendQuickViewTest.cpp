@@ -29,6 +29,9 @@
 #include "layouts/TS_QuickViewControls.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "charts/TS_SDChartParams.h"
+#include "core/TS_StavixTree.h"
+#include "queries/TS_Selector.h"
 #include "service/TS_StavixConfig.h"
 
 namespace stavix {
@@ -416,6 +419,103 @@ TEST_F(ChartLegendQuickViewTest, EditorHintClipboardAndParameterNames) {
     EXPECT_EQ(chart->GetParameterTVName(name), chart->GetMESParameterTVName(name));
   }
   EXPECT_NE(chart->GetParameterTVName(u""), chart->TSClass_GraphicElementar::GetParameterTVName(u""));
+}
+
+// The descriptors under the tree's node of the chart's own macros (none without it).
+std::vector<String> CalcParMacros(const TSClass_StavixTree& tree) {
+  std::vector<String> out;
+  for (TSClass_StavixTreeNode* n = tree.GetItems()->GetFirstNode(); n; n = n->GetNextSibling()) {
+    if (n->Text().find(u"[CALCPARS]") == String::npos || n->Text().find(GetMessage(3598)) != 0) continue;
+    for (TSClass_StavixTreeNode* c = n->GetFirstChild(); c; c = c->GetNextSibling()) {
+      const String text = c->Text();
+      out.push_back(text.substr(text.rfind(u'[') + 1, text.size() - text.rfind(u'[') - 2));
+    }
+  }
+  return out;
+}
+
+TEST_F(ChartLegendQuickViewTest, TheParameterTreeOffersTheChartsTextMacros) {
+  TSClass_SDTimeLineSerie* fixed = AddSerie(u"limit", false);
+  fixed->SetSerieType(sdtlsFixedLine);
+  TSClass_SDTimeLineSerie* data = AddSerie(u"pH", false);
+  auto selector = TS_Stavix::CreateRoot<TSClass_Selector>();
+  struct Case {
+    const char* what;
+    TCTO_DiagrammTyp type;
+    bool dataSequence;
+    TS_Stavix* edited;
+    std::vector<String> macros;
+  };
+  // the measurement parameters' macros come first
+  const String mes[] = {u"%MESPARAMLONG", u"%MESPARAMSHORT", u"%MESPARAMUNIT"};
+  auto with = [&](std::vector<String> own) {
+    own.insert(own.begin(), std::begin(mes), std::end(mes));
+    return own;
+  };
+  const Case cases[] = {
+      {"a time line's data series", TCTO_DiagrammTyp::sdtTimeLine, false, data, with({})},
+      {"a fixed line", TCTO_DiagrammTyp::sdtTimeLine, false, fixed->FixedLine(), with({u"%FIXEDLINEVALUE"})},
+      {"an XY chart", TCTO_DiagrammTyp::sdtXY, false, chart->SDChartParams(),
+       with({u"%XAXISPARAMLONG", u"%XAXISPARAMSHORT", u"%XAXISPARAMUNIT", u"%YAXISPARAMLONG", u"%YAXISPARAMSHORT",
+             u"%YAXISPARAMUNIT"})},
+      {"a data-sequence XY chart", TCTO_DiagrammTyp::sdtXY, true, chart->SDChartParams(),
+       with({u"%XAXISPARAMLONG", u"%YAXISPARAMLONG"})},
+      {"a Piper diagram", TCTO_DiagrammTyp::sdtPiper, false, chart->SDChartParams(), with({})},
+      {"a selector", TCTO_DiagrammTyp::sdtXY, false, selector.get(),
+       {u"%XAXISPARAMLONG", u"%XAXISPARAMSHORT", u"%XAXISPARAMUNIT", u"%YAXISPARAMLONG", u"%YAXISPARAMSHORT",
+        u"%YAXISPARAMUNIT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetType(c.type);
+    TSClass_SDChartXY* settings = chart->SDChart()->XYChartSettings();
+    settings->XAxis()->ChartParameter()->SetFormula(c.dataSequence ? u"$>DS:GAMMA$" : u"$LAB:PH$");
+    settings->YAxis()->ChartParameter()->SetFormula(c.dataSequence ? u"$>DS:DENSITY$" : u"$LAB:T$");
+    auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+    String hint;
+    EXPECT_TRUE(chart->BuildParameterTree(c.edited, 1, hint, *tree));
+    EXPECT_EQ(hint, GetMessage(2715));
+    EXPECT_EQ(CalcParMacros(*tree), c.macros);
+  }
+  // a grain-size chart offers the analysis' macros, captioned by their messages
+  SetType(TCTO_DiagrammTyp::sdtGrain);
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  String hint;
+  chart->BuildParameterTree(chart->SDChartParams(), 1, hint, *tree);
+  std::vector<String> grain = CalcParMacros(*tree);
+  ASSERT_EQ(grain.size(), 29u);
+  grain.erase(grain.begin(), grain.begin() + 3);
+  EXPECT_EQ(grain.front(), u"%GRAININDICATORS");
+  EXPECT_EQ(grain[5], u"%GRAINKf_BeyerLagerung");
+  EXPECT_EQ(grain.back(), u"%GRAINDIN18196");
+  TSClass_StavixTreeNode* own = tree->GetItems()->GetFirstNode();
+  while (own && own->Text().find(GetMessage(3598)) != 0) own = own->GetNextSibling();
+  ASSERT_NE(own, nullptr);
+  TSClass_StavixTreeNode* first = own->GetFirstChild();
+  for (int i = 0; first && i < 3; ++i) first = first->GetNextSibling();
+  ASSERT_NE(first, nullptr);
+  const String caption = first->Text();
+  EXPECT_EQ(caption.find(GetMessage(5404)), 0u) << ToUtf8(caption);
+}
+
+TEST_F(ChartLegendQuickViewTest, TheEditorListsOfSelectorsAndDataSources) {
+  auto selector = TS_Stavix::CreateRoot<TSClass_Selector>();
+  std::vector<String> list;
+  chart->TabList_AddListItems(selector.get(), 1, list);
+  ASSERT_FALSE(list.empty());
+  EXPECT_NE(list.front().find(u"(" + GetMessage(3325) + u")"), String::npos) << ToUtf8(list.front());
+  // a series' data source: the frame's result first
+  for (TS_Stavix* source : {static_cast<TS_Stavix*>(chart->SDChartParams()->DrawSeries()->Series()->AddSerie()->DataSource()),
+                            static_cast<TS_Stavix*>(AddSerie(u"pH", false)->DataSource())}) {
+    list.clear();
+    chart->TabList_AddListItems(source, 1, list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_NE(list.front().find(GetMessage(5884) + u" [->UTQREP]"), String::npos) << ToUtf8(list.front());
+  }
+  // other settings offer no choices
+  list.clear();
+  chart->TabList_AddListItems(chart->SDChartParams(), 1, list);
+  EXPECT_TRUE(list.empty());
 }
 
 }  // namespace
