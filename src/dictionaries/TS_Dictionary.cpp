@@ -126,6 +126,15 @@ void TSClass_DictionaryCodeDef::InitProperties() {
   InitStavixClass<TSClass_DictionaryCodeGrammar>(6);
 }
 
+// Registry class of the list that holds the registered dictionaries: inside
+// it codes show no signs.
+static constexpr uint16_t kDictionaryRegistrationClassId = 864;
+
+void TSClass_DictionaryCodeDef::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection() || HasAsParent(kDictionaryRegistrationClassId)) return;
+  TreeViewUI_AddChildClass(Sign());
+}
+
 String TSClass_DictionaryCodeDef::GetUserClassName() const {
   return LanguageID() != 0 ? TableSetTypeName(LanguageID()) : GetMessage(3469);
 }
@@ -202,6 +211,13 @@ void TSClass_DictionaryCode::InitProperties() {
   InitProperty<TS_PropertyByte>(7);
   InitStavixClass<TSClass_DictionaryCodeTypes>(8);
   InitProperty<TS_PropertyString>(9);
+}
+
+void TSClass_DictionaryCode::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  CodeDefs()->CheckDefaultItem();
+  if (HasAsParent(kDictionaryRegistrationClassId)) return;
+  if (TSClass_DictionaryCodeDef* def = CodeDefs()->DefaultCodeDef()) TreeViewUI_AddChildClass(def->Sign());
 }
 
 void TSClass_DictionaryCode::SetDefaults() {
@@ -576,6 +592,11 @@ String TSClass_DictionaryTreeNode::GetUserClassName() const {
   return GetMessage(NodeType() == TDictTreeNodeType::dicttn_code ? 1778 : 5843);
 }
 
+void TSClass_DictionaryTreeNode::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection() || !ChildNodes()) return;
+  for (int i = 0; i < ChildNodes()->Count(); ++i) TreeViewUI_AddChildClass(ChildNodes()->ObjectAt(i));
+}
+
 int32_t TSClass_DictionaryTreeNode::GetClassImageIndex() const {
   if (!ParentStavix || !ParentStavix->Is<TSClass_DictionaryTreeNodes>()) return 169;
   return NodeType() == TDictTreeNodeType::dicttn_code ? 110 : 171;
@@ -648,6 +669,12 @@ void TSClass_Dictionary::PrepareZahlRange() {
       if (FDic_MinZahl == 0) FDic_MinZahl = n;
       FDic_MaxZahl = n;
     }
+}
+
+void TSClass_Dictionary::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  TreeViewUI_AddChildClass(GetCodes());
+  if (TSClass_DictionaryTree* tree = GetDictionaryTree()) TreeViewUI_AddChildClass(tree->RootNode());
 }
 
 String TSClass_Dictionary::GetUserClassName() const {

@@ -160,6 +160,8 @@ class TSClass_DictionaryCodeDef : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 190; }
+  // The sign as tree child, unless inside a dictionary registration list.
+  void TreeViewUI_CreateChildNodes() override;
   uint16_t LanguageID() const { return GetPVWord16(1); }
   void SetLanguageID(uint16_t v) { SetPVWord16(1, v); }
   String Long() const { return GetPVString(2); }
@@ -208,6 +210,9 @@ class TSClass_DictionaryCode : public TS_Stavix {
   void SetDefaults() override;
   String GetUserClassName() const override { return Code(); }
   int32_t GetClassImageIndex() const override { return 110; }
+  // Ensures the default definition; its sign is the tree child, unless
+  // inside a dictionary registration list.
+  void TreeViewUI_CreateChildNodes() override;
   String GetCollectionItemListBoxText() const override { return DefaultLong(); }
   String GetObjectPathCollectionItemIdentifier() const override { return Code(); }
   Variant GetSortValue() const override;
@@ -426,6 +431,8 @@ class TSClass_DictionaryTreeNode : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override;
+  // The child nodes are the tree children.
+  void TreeViewUI_CreateChildNodes() override;
   TDictTreeNodeType NodeType() const { return TDictTreeNodeType(GetPVByte(1)); }
   void SetNodeType(TDictTreeNodeType v) { SetPVByte(1, uint8_t(v)); }
   String NodeName() const { return GetPVString(2); }
@@ -499,6 +506,8 @@ class TSClass_Dictionary : public TS_Stavix {
   void AssignRuntime(const TS_Stavix* source) override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 169; }
+  // The codes and the code tree's root node are the tree children.
+  void TreeViewUI_CreateChildNodes() override;
   TSTMIdf GetStmIdf(int16_t& oldStreamClassId) const override;
   void LoadStavixClassFromStream(TStream& s) override;
   void LoadStavixClassFromFile(const std::string& fileName, bool checkHeader = true) override;

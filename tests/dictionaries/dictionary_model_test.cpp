@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/StavixStream.h"
+#include "core/TSE_ViewHandlers.h"
 #include "dictionary_fixture.h"
 
 namespace stavix::test {
@@ -89,6 +90,40 @@ TEST_F(DictionaryModel, CodeOptionsPackAndGroupTypes) {
   EXPECT_TRUE(c->HasInputCategory(u"HYD"));
   EXPECT_TRUE(c->HasInputCategory(u""));
   EXPECT_FALSE(c->HasInputCategory(u"LAB"));
+}
+
+// The objects a tree view shows directly below the node.
+static std::vector<TS_Stavix*> ShownBelow(TS_Stavix& o) {
+  TSE_MemoryTreeViewHandler view;
+  o.TreeViewUI_AddRootClassTree(&view);
+  std::vector<TS_Stavix*> list;
+  if (const TSE_TreeNode* root = view.Root.FirstChild())
+    for (const auto& child : root->Children) list.push_back(child->Data);
+  o.TreeViewUI_ClearConnection();
+  return list;
+}
+
+// A dictionary shows its codes and its code tree's root; a code and a code
+// definition show the sign; a tree node shows its child nodes.
+TEST_F(DictionaryModel, TheTreeShowsCodesSignsAndTreeNodes) {
+  auto d = MakeDictionary(u"X", {{u"Z", u"Sand"}});
+  TSClass_DictionaryTreeNode* root = d->GetDictionaryTree()->RootNode();
+  EXPECT_EQ(ShownBelow(*d), (std::vector<TS_Stavix*>{d->GetCodes(), root}));
+  TSClass_DictionaryCode* code = d->GetCodes()->CodeAt(0);
+  TSClass_DictionaryCodeDef* def = code->CodeDefs()->DefaultCodeDef();
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(ShownBelow(*code), std::vector<TS_Stavix*>{def->Sign()});
+  EXPECT_EQ(ShownBelow(*def), std::vector<TS_Stavix*>{def->Sign()});
+  TS_Stavix* a = root->ChildNodes()->AddClassToCollection(TSClass_DictionaryTreeNode::StaticClassInfo());
+  TS_Stavix* b = root->ChildNodes()->AddClassToCollection(TSClass_DictionaryTreeNode::StaticClassInfo());
+  EXPECT_EQ(ShownBelow(*root), (std::vector<TS_Stavix*>{a, b}));
+
+  // A code without a definition of the default language gets one first.
+  auto codes = TS_Stavix::CreateRoot<TSClass_DictionaryCodes>();
+  TSClass_DictionaryCode* bare = codes->AddCode(u"A");
+  bare->CodeDefs()->FreeAll();
+  EXPECT_EQ(ShownBelow(*bare).size(), 1u);
+  EXPECT_NE(bare->CodeDefs()->DefaultCodeDef(), nullptr);
 }
 
 TEST_F(DictionaryModel, CodeOutsideADictionaryUsesLanguageZero) {
