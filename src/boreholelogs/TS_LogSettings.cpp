@@ -1,5 +1,8 @@
 #include "boreholelogs/TS_LogSettings.h"
 
+#include <initializer_list>
+#include <vector>
+
 #include <array>
 #include <filesystem>
 #include <mutex>
@@ -491,6 +494,59 @@ std::vector<TS_Stavix*> TSClass_LogTable::EditorChildNodes() const {
 
 std::vector<TS_Stavix*> TSClass_LogBoreholeDocuments::EditorChildNodes() const {
   return {LogBoreholeDocumentsHeader(), SignOutLine()->OutLine()};
+}
+
+// ----------------------------------------------------------------------------- editor tree
+
+namespace {
+
+std::vector<TS_Stavix*> Shown(std::initializer_list<TS_Stavix*> children) {
+  std::vector<TS_Stavix*> nodes;
+  for (TS_Stavix* child : children)
+    if (child) nodes.push_back(child);
+  return nodes;
+}
+
+}  // namespace
+
+std::vector<TS_Stavix*> TSClass_LogDataSource::TreeViewUI_ChildNodes() const {
+  if (SignSourceType() != TSignSourceType::dlogsst_query) return {};
+  return Shown({LayerQuery()});
+}
+
+void TSClass_LogDataSource::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
+std::vector<TS_Stavix*> TSClass_MainLayers::TreeViewUI_ChildNodes() const {
+  if (!DrawMainLayers()) return {};
+  return Shown({LayerSign(), LayerSignLevel(), LayerBorders()});
+}
+
+void TSClass_MainLayers::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
+std::vector<TS_Stavix*> TSClass_LogLayers::TreeViewUI_ChildNodes() const {
+  if (!DrawLayers()) return {};
+  return Shown({MainLayers(), SubLayers()});
+}
+
+void TSClass_LogLayers::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
+std::vector<TS_Stavix*> TSClass_LogGraphic::TreeViewUI_ChildNodes() const {
+  if (DrawType() == TLogDrawType::dlogdt_table) return Shown({LogTable()});
+  return Shown({LogBorhole(), LogSpecialElements()});
+}
+
+void TSClass_LogGraphic::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
 }
 
 }  // namespace stavix

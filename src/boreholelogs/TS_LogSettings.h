@@ -129,6 +129,9 @@ class TSClass_LogLayerQuery : public TS_Stavix {
 class TSClass_LogDataSource : public TS_Stavix {
   STAVIX_CLASS(TSClass_LogDataSource, TS_Stavix)
  public:
+  // The children the editor tree shows for the current values.
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   void InitProperties() override;
   String GetUserClassName() const override;
   // The children the editor shows for the current values.
@@ -167,6 +170,9 @@ class TSClass_LayerSign : public TS_Stavix {
 class TSClass_MainLayers : public TS_Stavix {
   STAVIX_CLASS(TSClass_MainLayers, TS_Stavix)
  public:
+  // The children the editor tree shows for the current values.
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   void InitProperties() override;
   String GetUserClassName() const override;
   // The children the editor shows for the current values.
@@ -190,6 +196,9 @@ class TSClass_MainLayers : public TS_Stavix {
 class TSClass_LogLayers : public TS_Stavix {
   STAVIX_CLASS(TSClass_LogLayers, TS_Stavix)
  public:
+  // The children the editor tree shows for the current values.
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   void InitProperties() override;
   String GetUserClassName() const override;
   // The children the editor shows for the current values.
@@ -287,6 +296,9 @@ class TSClass_LogTable : public TS_Stavix {
 class TSClass_LogGraphic : public TS_Stavix {
   STAVIX_CLASS(TSClass_LogGraphic, TS_Stavix)
  public:
+  // The children the editor tree shows for the current values.
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   void InitProperties() override;
   String GetUserClassName() const override;
   // The children the editor shows for the current values.

@@ -132,6 +132,31 @@ TEST_F(LogSettingsTest, ClassesAreRegisteredUnderTheirIdsWithTheirNames) {
   EXPECT_EQ(options->EndDepth(), 130);
 }
 
+TEST_F(LogSettingsTest, TheEditorTreeShowsOnlyTheChildrenTheValuesUse) {
+  auto log = TS_Stavix::CreateRoot<TSClass_Log>();
+  TSClass_LogDataSource* ds = log->LogDataSource();
+  TSClass_LogGraphic* g = log->LogGraphic();
+  TSClass_LogLayers* layers = log->LogLayers();
+  TSClass_MainLayers* main = layers->MainLayers();
+  using Nodes = std::vector<TS_Stavix*>;
+  ds->SetSignSourceType(TSignSourceType::dlogsst_data);
+  EXPECT_EQ(ds->TreeViewUI_ChildNodes(), Nodes{});
+  ds->SetSignSourceType(TSignSourceType::dlogsst_query);
+  EXPECT_EQ(ds->TreeViewUI_ChildNodes(), Nodes{ds->LayerQuery()});
+  g->SetDrawType(TLogDrawType::dlogdt_table);
+  EXPECT_EQ(g->TreeViewUI_ChildNodes(), Nodes{g->LogTable()});
+  g->SetDrawType(TLogDrawType::dlogdt_Borhole);
+  EXPECT_EQ(g->TreeViewUI_ChildNodes(), (Nodes{g->LogBorhole(), g->LogSpecialElements()}));
+  layers->SetDrawLayers(false);
+  EXPECT_EQ(layers->TreeViewUI_ChildNodes(), Nodes{});
+  layers->SetDrawLayers(true);
+  EXPECT_EQ(layers->TreeViewUI_ChildNodes(), (Nodes{main, layers->SubLayers()}));
+  main->SetDrawMainLayers(false);
+  EXPECT_EQ(main->TreeViewUI_ChildNodes(), Nodes{});
+  main->SetDrawMainLayers(true);
+  EXPECT_EQ(main->TreeViewUI_ChildNodes(), (Nodes{main->LayerSign(), main->LayerSignLevel(), main->LayerBorders()}));
+}
+
 TEST_F(LogSettingsTest, NewLogHasTheDefaults) {
   auto log = TS_Stavix::CreateRoot<TSClass_Log>();
   const TSClass_LogDataSource* ds = log->LogDataSource();
