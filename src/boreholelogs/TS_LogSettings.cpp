@@ -549,4 +549,15 @@ void TSClass_LogGraphic::TreeViewUI_CreateChildNodes() {
   for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
 }
 
+std::vector<TS_Stavix*> TSClass_LogLayerQuery::TreeViewUI_ChildNodes() const {
+  if (LayerQueryType() != TLayerQueryType::dloglqt_singlequery) return Shown({LayerQueryOperation()});
+  TSClass_LogLayerSingleQuery* single = LayerSingleQuery();
+  return Shown({single, single ? static_cast<TS_Stavix*>(single->QuerySign()) : nullptr});
+}
+
+void TSClass_LogLayerQuery::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 }  // namespace stavix

@@ -110,6 +110,9 @@ class TSClass_LogLayerQueryOperation : public TS_Stavix {
 class TSClass_LogLayerQuery : public TS_Stavix {
   STAVIX_CLASS(TSClass_LogLayerQuery, TS_Stavix)
  public:
+  // The children the editor tree shows for the current values.
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   void InitProperties() override;
   String GetUserClassName() const override;
   // The children the editor shows for the current values.

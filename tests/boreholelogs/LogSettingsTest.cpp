@@ -143,6 +143,12 @@ TEST_F(LogSettingsTest, TheEditorTreeShowsOnlyTheChildrenTheValuesUse) {
   EXPECT_EQ(ds->TreeViewUI_ChildNodes(), Nodes{});
   ds->SetSignSourceType(TSignSourceType::dlogsst_query);
   EXPECT_EQ(ds->TreeViewUI_ChildNodes(), Nodes{ds->LayerQuery()});
+  TSClass_LogLayerQuery* query = ds->LayerQuery();
+  query->SetLayerQueryType(TLayerQueryType::dloglqt_operation);
+  EXPECT_EQ(query->TreeViewUI_ChildNodes(), Nodes{query->LayerQueryOperation()});
+  query->SetLayerQueryType(TLayerQueryType::dloglqt_singlequery);
+  EXPECT_EQ(query->TreeViewUI_ChildNodes(),
+            (Nodes{query->LayerSingleQuery(), query->LayerSingleQuery()->QuerySign()}));
   g->SetDrawType(TLogDrawType::dlogdt_table);
   EXPECT_EQ(g->TreeViewUI_ChildNodes(), Nodes{g->LogTable()});
   g->SetDrawType(TLogDrawType::dlogdt_Borhole);
