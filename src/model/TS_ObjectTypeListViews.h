@@ -1,6 +1,8 @@
 #pragma once
 // The object types of a schema shown in a list view of an editor.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/StavixTypes.h"
 
@@ -8,6 +10,12 @@ namespace stavix {
 
 class TSClass_ObjectTypeDefinitions;
 class TSE_CustomListViewHandler;
+class TS_Stavix;
+
+// Clears the list view and puts in the lines ("name [descriptor]" with the
+// object of each), in one update that ends even when adding fails.
+void ListViewUI_SetDescItems(TSE_CustomListViewHandler& handler,
+                             const std::vector<std::pair<String, TS_Stavix*>>& lines);
 
 // The lines of the schema's GetObjectTypeNames ("name [descriptor]" with the
 // object type), sorted with the letter case ignored, put into the cleared

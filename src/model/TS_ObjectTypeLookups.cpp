@@ -8,6 +8,7 @@
 #include "core/TS_StringList.h"
 #include "model/ModelServices.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_ObjectTypeListViews.h"
 #include "model/TS_SystemStructures.h"
 
 namespace stavix {
@@ -611,13 +612,7 @@ void TSClass_ObjectTypeDefinitions::ListViewUI_GetFieldNamesExt(TSE_CustomListVi
   TStringObjectList lines;
   lines.reserve(fields.size());
   for (const TFieldNameEntry& f : fields) lines.emplace_back(f.Text, f.Field);
-  handler.BeginUpdate();
-  struct EndUpdate {
-    TSE_CustomListViewHandler& h;
-    ~EndUpdate() { h.EndUpdate(); }
-  } end{handler};
-  handler.Clear();
-  handler.AddDescItems(lines);
+  ListViewUI_SetDescItems(handler, lines);
 }
 
 // --- run-time structures ---

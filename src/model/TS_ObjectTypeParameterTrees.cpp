@@ -83,19 +83,24 @@ void TSClass_ObjectTypeDefinitions::GetObjectTypeNames(TStringObjectList& list, 
   }
 }
 
-void ListViewUI_GetObjectTypeNames(const TSClass_ObjectTypeDefinitions& schema, TSE_CustomListViewHandler& handler,
-                                   int32_t spezType1, int32_t spezType2, StringView onlyThisTypes) {
-  TStringObjectList list;
-  schema.GetObjectTypeNames(list, spezType1, spezType2, onlyThisTypes);
-  std::stable_sort(list.begin(), list.end(),
-                   [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+void ListViewUI_SetDescItems(TSE_CustomListViewHandler& handler,
+                             const std::vector<std::pair<String, TS_Stavix*>>& lines) {
   handler.BeginUpdate();
   struct EndUpdate {
     TSE_CustomListViewHandler& h;
     ~EndUpdate() { h.EndUpdate(); }
   } end{handler};
   handler.Clear();
-  handler.AddDescItems(list);
+  handler.AddDescItems(lines);
+}
+
+void ListViewUI_GetObjectTypeNames(const TSClass_ObjectTypeDefinitions& schema, TSE_CustomListViewHandler& handler,
+                                   int32_t spezType1, int32_t spezType2, StringView onlyThisTypes) {
+  TStringObjectList list;
+  schema.GetObjectTypeNames(list, spezType1, spezType2, onlyThisTypes);
+  std::stable_sort(list.begin(), list.end(),
+                   [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+  ListViewUI_SetDescItems(handler, list);
 }
 
 int TSClass_ObjectTypeDefinitions::CountObjectTypes(int32_t spezType1, int32_t spezType2) const {
