@@ -171,4 +171,22 @@ class TTolvanXmlOut {
 // The document as UTF-8 XML 1.0 text.
 std::string TolvanXmlText(const TTolvanXmlOut& root);
 
+// Adds the element of an object the engine generates from: as a result the
+// element resultName with the object's variation, tree and full names,
+// otherwise generatorName (with use-in-object-ids "yes" when asked); both
+// then carry the object's name and GUID.
+template <class TObject>
+TTolvanXmlOut& TolvanAddObjectElement(TTolvanXmlOut& parent, const TObject& object, const String& resultName,
+                                      const String& generatorName, bool asResult, bool useInObjectIds) {
+  TTolvanXmlOut& e = parent.Add(asResult ? resultName : generatorName);
+  if (asResult)
+    e.Set(u"variation", object.VariationName())
+        .Set(u"tree-name", object.TreeName())
+        .Set(u"full-name", object.FullName());
+  else if (useInObjectIds)
+    e.Set(u"use-in-object-ids", u"yes");
+  e.Set(u"name", object.Name()).Set(u"guid", object.GUID());
+  return e;
+}
+
 }  // namespace stavix

@@ -103,12 +103,8 @@ void TSClass_TolvanO_Foundation::TolvanXML(TTolvanXmlOut& parentNode, bool useAc
                                            bool writeAnalysisResult) const {
   const TSClass_Tolvan_FoundationType* type = GetFoundationType();
   if (!type) return;
-  TTolvanXmlOut& a = parentNode.Add(writeAnalysisResult ? u"Action" : u"ActionGenerator");
-  if (writeAnalysisResult)
-    a.Set(u"variation", VariationName()).Set(u"tree-name", TreeName()).Set(u"full-name", FullName());
-  else if (useActionInAnalysisName)
-    a.Set(u"use-in-object-ids", u"yes");
-  a.Set(u"name", Name()).Set(u"guid", GUID());
+  TTolvanXmlOut& a = TolvanAddObjectElement(parentNode, *this, u"Action", u"ActionGenerator", writeAnalysisResult,
+                                            useActionInAnalysisName);
   a.Add(u"parameter")
       .Set(u"guid", type->GUID())
       .Set(u"name", type->XMLParameterName())

@@ -563,12 +563,8 @@ void TSClass_TolvanO_GroundMass::RefreshFieldContentOnSVObject() {
   }
 }
 void TSClass_TolvanO_GroundMass::TolvanXML(TTolvanXmlOut& parentNode, bool useInObjectIds, bool writeAsResult) const {
-  TTolvanXmlOut& g = parentNode.Add(writeAsResult ? u"GroundmassModel" : u"GroundmassModelGenerator");
-  if (writeAsResult)
-    g.Set(u"variation", VariationName()).Set(u"tree-name", TreeName()).Set(u"full-name", FullName());
-  else if (useInObjectIds)
-    g.Set(u"use-in-object-ids", u"yes");
-  g.Set(u"name", Name()).Set(u"guid", GUID());
+  TTolvanXmlOut& g = TolvanAddObjectElement(parentNode, *this, u"GroundmassModel", u"GroundmassModelGenerator",
+                                            writeAsResult, useInObjectIds);
   if (const TSClass_InputPropertiesValues* values = GroundModelPropertiesValues()) values->TolvanXML(g);
   // one element per ground unit: its ground type and behaviour, its bottom and its values
   const TSClass_TolvanO_GroundUnits* units = TolvanO_GroundUnits();
