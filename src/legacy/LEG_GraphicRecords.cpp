@@ -835,6 +835,37 @@ void ReadLTableParam(TSReader& r, TSLPG_LTableParam& p) {
   LegSkip(r, 13);
 }
 
+void ReadVarPictParam(TSReader& r, TSLPG_VarPictParam& p) {
+  p.TheVar = r.ReadString();
+  p.TrcNumb = r.ReadByte();
+  p.TXWhat = r.ReadByte();
+  p.ImageSource = r.ReadByte();
+  p.ImageLayer = r.ReadByte();
+  p.PrintIcon = LegReadBool(r);
+  LegSkip(r, 1);
+}
+
+void ReadGRFChartParam(TSReader& r, TSLPG_GRFChartParam& p) {
+  p.GRFChart = r.Get();
+  LegSkip(r, 4);
+  p.GRFChartType = 1;  // grf_SSLChart: not in the stream
+}
+
+void FreeLTableParam(TSLPG_LTableParam& p) {
+  p.ColDefs.reset();
+  p.ReportDefs.reset();
+  p.MessSelections.reset();
+}
+
+void FreeESondiDP(TSLPG_ESondiDP& p) {
+  p.MessSelections.reset();
+  p.SecMessSelections.reset();
+}
+
+void FreeEAusbauDP(TSLPG_EAusbauDP& p) { p.TXTransOpt.reset(); }
+
+void FreeGRFChartParam(TSLPG_GRFChartParam& p) { p.GRFChart.reset(); }
+
 void TSLPG_LTableCol::Load(TSReader& r) {
   TextMakro = r.ReadString();
   (void)r.ReadByte();
@@ -946,18 +977,11 @@ void TSLO_ESymbol::Load(TSReader& r) {
 }
 void TSLO_EVarPict::Load(TSReader& r) {
   TSLO_EPicture::Load(r);
-  VarPictParam.TheVar = r.ReadString();
-  VarPictParam.TrcNumb = r.ReadByte();
-  VarPictParam.TXWhat = r.ReadByte();
-  VarPictParam.ImageSource = r.ReadByte();
-  VarPictParam.ImageLayer = r.ReadByte();
-  VarPictParam.PrintIcon = LegReadBool(r);
-  LegSkip(r, 1);
+  ReadVarPictParam(r, VarPictParam);
 }
 void TSLO_ESSL::Load(TSReader& r) {
   TSLO_EPicture::Load(r);
-  GRFChartParam.GRFChart = r.Get();
-  LegSkip(r, 4);
+  ReadGRFChartParam(r, GRFChartParam);
 }
 void TSLO_EDinCol::Load(TSReader& r) {
   TSLO_PGElement::Load(r);
@@ -990,6 +1014,11 @@ void TSLO_ESonder::Load(TSReader& r) {
 void TSLO_ELTable::Load(TSReader& r) {
   TSLO_PGElement::Load(r);
   ReadLTableParam(r, DrawParam);
+}
+
+void FreeProfilDP(TSLO_Profil& p) {
+  p.ThePrjID = TPJO_PrjID();
+  p.FrameDefs.reset();
 }
 
 void TSLO_Profil::Load(TSReader& r) {

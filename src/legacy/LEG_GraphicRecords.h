@@ -565,6 +565,13 @@ void ReadEGrundwDP(TSReader& r, TSLPG_EGrundwDP& p);
 void ReadESonderDP(TSReader& r, TSLPG_ESonderDP& p);
 void InitESonderDP(TSLPG_ESonderDP& p);
 void ReadLTableParam(TSReader& r, TSLPG_LTableParam& p);
+void ReadVarPictParam(TSReader& r, TSLPG_VarPictParam& p);
+void ReadGRFChartParam(TSReader& r, TSLPG_GRFChartParam& p);
+// Free the records a parameter record owns; the members are nil afterwards.
+void FreeLTableParam(TSLPG_LTableParam& p);
+void FreeESondiDP(TSLPG_ESondiDP& p);
+void FreeEAusbauDP(TSLPG_EAusbauDP& p);
+void FreeGRFChartParam(TSLPG_GRFChartParam& p);
 
 class TSLPG_LTableCol : public TSObject {
  public:
@@ -744,6 +751,9 @@ class TSLO_Profil : public TSLO_EGroup {
   double UserBreakD = 0;
   LegRecord FrameDefs, TheSV;
 };
+// Frees what the profile's parameters own: the project parameters (left
+// empty) and the frame definitions (nil afterwards).
+void FreeProfilDP(TSLO_Profil& p);
 
 // ----------------------------------------------------------------------------- layout documents and scenes
 

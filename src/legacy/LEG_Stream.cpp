@@ -75,7 +75,9 @@ void TColl::AtInsert(size_t i, std::unique_ptr<TSObject> item) {
 
 void TColl::AtPut(size_t i, std::unique_ptr<TSObject> item) {
   if (i >= FItems.size()) throw std::out_of_range("List index out of bounds");
+  std::unique_ptr<TSObject> old = std::move(FItems[i]);
   FItems[i] = std::move(item);
+  FreeItem(std::move(old));
 }
 
 std::unique_ptr<TSObject> TColl::AtDelete(size_t i) {
@@ -85,7 +87,7 @@ std::unique_ptr<TSObject> TColl::AtDelete(size_t i) {
   return o;
 }
 
-void TColl::AtFree(size_t i) { (void)AtDelete(i); }
+void TColl::AtFree(size_t i) { FreeItem(AtDelete(i)); }
 
 std::unique_ptr<TSObject> TColl::Delete(const TSObject* item) {
   const int i = TColl::IndexOf(item);
@@ -93,7 +95,11 @@ std::unique_ptr<TSObject> TColl::Delete(const TSObject* item) {
   return AtDelete(size_t(i));
 }
 
-void TColl::FreeI(const TSObject* item) { (void)Delete(item); }
+void TColl::FreeI(const TSObject* item) { FreeItem(Delete(item)); }
+
+void TColl::FreeAll() {
+  for (auto& item : DeleteAll()) FreeItem(std::move(item));
+}
 
 std::vector<std::unique_ptr<TSObject>> TColl::DeleteAll() {
   std::vector<std::unique_ptr<TSObject>> v = std::move(FItems);
@@ -107,7 +113,11 @@ void TColl::Exchange(size_t i, size_t j) {
 }
 
 void TColl::Truncate(size_t count) {
-  while (FItems.size() > count) FItems.pop_back();
+  while (FItems.size() > count) {
+    std::unique_ptr<TSObject> last = std::move(FItems.back());
+    FItems.pop_back();
+    FreeItem(std::move(last));
+  }
 }
 
 void TColl::AssignColl(TColl& other) {
@@ -137,7 +147,10 @@ bool TSortedColl::Search(int64_t key, int& index) const {
 
 bool TSortedColl::Insert(std::unique_ptr<TSObject> item) {
   int i = 0;
-  if (Search(KeyOf(item.get()), i) && !FDuplicates) return false;  // the new item is freed
+  if (Search(KeyOf(item.get()), i) && !FDuplicates) {
+    FreeItem(std::move(item));
+    return false;
+  }
   FItems.insert(FItems.begin() + i, std::move(item));
   return true;
 }
@@ -168,7 +181,10 @@ bool TSortedByStringColl::Search(const String& key, int& index) const {
 
 bool TSortedByStringColl::Insert(std::unique_ptr<TSObject> item) {
   int i = 0;
-  if (Search(KeyOf(item.get()), i) && !FDuplicates) return false;
+  if (Search(KeyOf(item.get()), i) && !FDuplicates) {
+    FreeItem(std::move(item));
+    return false;
+  }
   FItems.insert(FItems.begin() + i, std::move(item));
   return true;
 }

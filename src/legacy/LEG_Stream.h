@@ -103,6 +103,9 @@ class TColl : public TSObject {
       if (T* t = dynamic_cast<T*>(p.get())) v.push_back(t);
     return v;
   }
+  // Frees one item (nil is ignored). Every removal that frees an item goes
+  // through here: AtPut, AtFree, FreeI, FreeAll and Truncate.
+  virtual void FreeItem(std::unique_ptr<TSObject> item) { item.reset(); }
   void AtInsert(size_t i, std::unique_ptr<TSObject> item);
   void AtPut(size_t i, std::unique_ptr<TSObject> item);  // frees the old item
   std::unique_ptr<TSObject> AtDelete(size_t i);          // unlinked, handed back
@@ -110,7 +113,7 @@ class TColl : public TSObject {
   std::unique_ptr<TSObject> Delete(const TSObject* item);  // first occurrence; nullptr when absent
   void FreeI(const TSObject* item);
   std::vector<std::unique_ptr<TSObject>> DeleteAll();  // all items handed back
-  void FreeAll() { FItems.clear(); }
+  void FreeAll();
   void Exchange(size_t i, size_t j);
   void Truncate(size_t count);
   // Empties the list and inserts every item of `other` through Insert; the

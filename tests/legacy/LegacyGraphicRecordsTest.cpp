@@ -255,5 +255,74 @@ TEST_F(LegacyGraphicRecords, ChartFontStylesAndDates) {
   for (const Case& c : dates) EXPECT_DOUBLE_EQ(LegChartDate(c.Stored), c.Read) << c.Stored;
 }
 
+// Reads an inline parameter record from the bytes under graphic version 0.17
+// and answers the byte that follows it.
+template <class P, class F>
+int ReadInline(const Bytes& b, P& p, F&& read) {
+  LegacyLoadScope scope;
+  scope.Context().SetLoadedVersion(kLegCadGrf, 0, 17);
+  TMemoryStream s(b);
+  TSReader r(s, 0);
+  read(r, p);
+  return r.ReadByte();
+}
+
+TEST_F(LegacyGraphicRecords, VariablePictureAndChartParametersReadInline) {
+  TSLPG_VarPictParam v;
+  const Bytes vb = Rec(17, [](W& b) { b.Text("$BILD$").U8(2).U8(3).U8(1).U8(4).Bool(true).U8(0xEE).U8(0x55); });
+  EXPECT_EQ(ReadInline(vb, v, ReadVarPictParam), 0x55);  // the reserved byte is skipped
+  EXPECT_EQ(v.TheVar, u"$BILD$");
+  EXPECT_EQ(v.TrcNumb, 2);
+  EXPECT_EQ(v.TXWhat, 3);
+  EXPECT_EQ(v.ImageSource, 1);
+  EXPECT_EQ(v.ImageLayer, 4);
+  EXPECT_TRUE(v.PrintIcon);
+
+  // The chart record (nil here), 4 reserved bytes; the kind is always the SSL chart.
+  TSLPG_GRFChartParam c;
+  c.GRFChartType = 0;
+  EXPECT_EQ(ReadInline(Rec(17, [](W& b) { b.Nil().U32(0xFFFFFFFF).U8(7); }), c, ReadGRFChartParam), 7);
+  EXPECT_EQ(c.GRFChart, nullptr);
+  EXPECT_EQ(c.GRFChartType, 1);
+
+}
+
+TEST_F(LegacyGraphicRecords, FreeingParametersDropsTheRecordsTheyOwn) {
+  auto rec = [] { return std::make_unique<TSObject>(); };
+  TSLPG_LTableParam t;
+  t.ColDefs = rec();
+  t.ReportDefs = rec();
+  t.MessSelections = rec();
+  FreeLTableParam(t);
+  EXPECT_FALSE(t.ColDefs || t.ReportDefs || t.MessSelections);
+
+  TSLPG_ESondiDP s;
+  s.MessSelections = rec();
+  s.SecMessSelections = rec();
+  FreeESondiDP(s);
+  EXPECT_FALSE(s.MessSelections || s.SecMessSelections);
+
+  TSLPG_EAusbauDP a;
+  a.TXTransOpt = rec();
+  FreeEAusbauDP(a);
+  EXPECT_FALSE(a.TXTransOpt);
+
+  TSLPG_GRFChartParam g;
+  g.GRFChart = rec();
+  FreeGRFChartParam(g);
+  EXPECT_FALSE(g.GRFChart);
+
+  TSLO_Profil p;
+  p.ThePrjID.PrjId = u"P1";
+  p.ThePrjID.ExtPrjInfo.push_back(u"x");
+  p.FrameDefs = rec();
+  p.TheSV = rec();
+  FreeProfilDP(p);
+  EXPECT_TRUE(p.ThePrjID.PrjId.empty());
+  EXPECT_TRUE(p.ThePrjID.ExtPrjInfo.empty());
+  EXPECT_FALSE(p.FrameDefs);
+  EXPECT_TRUE(p.TheSV);  // the location data is not part of the parameters
+}
+
 }  // namespace
 }  // namespace stavix

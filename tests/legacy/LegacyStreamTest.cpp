@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "LegacyBytes.h"
 #include "core/EStavixError.h"
@@ -342,6 +344,63 @@ TEST_F(LegacyStream, CollectionOperations) {
   EXPECT_EQ(other.IndexOf(other.At(1)), 1);
   other.FreeI(other.At(0));
   EXPECT_EQ(other.Count(), 1u);
+}
+
+// A collection that records the keys of the items it frees.
+template <class Base>
+class FreeLogColl : public Base {
+ public:
+  std::vector<int> freed;
+  int nils = 0;
+  void FreeItem(std::unique_ptr<TSObject> item) override {
+    if (item)
+      freed.push_back(static_cast<Keyed*>(item.get())->key);
+    else
+      ++nils;
+    Base::FreeItem(std::move(item));
+  }
+};
+
+TEST_F(LegacyStream, EveryFreeingRemovalGoesThroughFreeItem) {
+  struct Case {
+    const char* Name;
+    std::function<void(TColl&)> Act;
+    std::vector<int> Freed;
+    size_t Left;
+  } cases[] = {
+      {"AtFree", [](TColl& c) { c.AtFree(1); }, {1}, 3},
+      {"FreeI", [](TColl& c) { c.FreeI(c.At(2)); }, {2}, 3},
+      {"FreeI of a stranger", [](TColl& c) { Keyed k(9); c.FreeI(&k); }, {}, 4},
+      {"AtPut", [](TColl& c) { c.AtPut(0, std::make_unique<Keyed>(7)); }, {0}, 4},
+      {"Truncate", [](TColl& c) { c.Truncate(1); }, {3, 2, 1}, 1},
+      {"FreeAll", [](TColl& c) { c.FreeAll(); }, {0, 1, 2, 3}, 0},
+      {"AtDelete frees nothing", [](TColl& c) { (void)c.AtDelete(0); }, {}, 3},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    FreeLogColl<TColl> c;
+    for (int k = 0; k < 4; ++k) c.Insert(std::make_unique<Keyed>(k));
+    tc.Act(c);
+    EXPECT_EQ(c.freed, tc.Freed);
+    EXPECT_EQ(c.Count(), tc.Left);
+  }
+  // A nil item is ignored; an item is destroyed.
+  struct Counted : TSObject {
+    explicit Counted(int& n) : n_(n) {}
+    ~Counted() override { ++n_; }
+    int& n_;
+  };
+  int destroyed = 0;
+  TColl plain;
+  plain.FreeItem(nullptr);
+  plain.FreeItem(std::make_unique<Counted>(destroyed));
+  EXPECT_EQ(destroyed, 1);
+  // A sorted collection without duplicates frees the item it refuses.
+  FreeLogColl<IntColl> sorted;
+  EXPECT_TRUE(sorted.Insert(std::make_unique<Keyed>(5)));
+  EXPECT_FALSE(sorted.Insert(std::make_unique<Keyed>(5)));
+  EXPECT_EQ(sorted.freed, std::vector<int>{5});
+  EXPECT_EQ(sorted.Count(), 1u);
 }
 
 // ---------------------------------------------------------------- loading a file
