@@ -142,6 +142,27 @@ void TSClass_SQSingleQuery::AssignRuntime(const TS_Stavix* source) {
   RecCnt = s->RecCnt;
 }
 
+void TSClass_SQSingleQuery::InitHelpClassID() {
+  SetHelpClassID(6975);
+  if (TS_Stavix* tables = GetChild(3)) tables->SetHelpClassID(6894);
+  if (TSClass_SQTemplateDef* def = TemplateDef()) {
+    def->SetHelpClassID(6898);
+    if (TS_Stavix* join = def->Join()) join->SetHelpClassID(6976);
+    if (TS_Stavix* dest = def->DestFields()) dest->SetHelpClassID(6977);
+    if (TS_Stavix* where = def->WhereFields()) where->SetHelpClassID(6978);
+  }
+  if (TS_Stavix* where = Where()) where->SetHelpClassID(6920);
+  if (TS_Stavix* visuals = Visuals()) visuals->SetHelpClassID(6934);
+  if (TS_Stavix* orders = Orders()) orders->SetHelpClassID(6951);
+  if (TS_Stavix* results = ResultFields()) results->SetHelpClassID(6958);
+}
+
+void TSClass_SQSingleQuery::ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) {
+  if (!clipClass || insertOption != tclpo_PasteClass) return;
+  AssignClass(clipClass);
+  if (IsInGraphic()) Visuals()->Clear();
+}
+
 String TSClass_SQSingleQuery::GetUserClassName() const {
   const String name = Name();
   return name.empty() ? GetMessage(3467) : name;
@@ -174,6 +195,86 @@ void TSClass_SQSingleQuery::BuildTableParameters(TSClass_StavixTree& tree, TPJO_
   std::lock_guard lock(frameMutex_);
   SyncTableLookup(db);
   TableLookup().BuildTableParameters(tree, db, options);
+}
+
+bool TSClass_SQSingleQuery::FindTableStructure(const String& tableName, TPJO_Database* db,
+                                               TSClass_TableStructure& target, String& dataTypeCode,
+                                               String& displayName) const {
+  std::lock_guard lock(frameMutex_);
+  SyncTableLookup(db);
+  return TableLookup().FindTableStructure(tableName, db, target, dataTypeCode, displayName);
+}
+
+bool TSClass_SQSingleQuery::ResolveTableStructure(const String& tableName, TPJO_Database* db,
+                                                  TSClass_TableStructure& target, String& dataTypeCode) const {
+  std::lock_guard lock(frameMutex_);
+  SyncTableLookup(db);
+  return TableLookup().ResolveTableStructure(tableName, db, target, dataTypeCode);
+}
+
+bool TSClass_SQSingleQuery::GetUserSQLStructure(TPJO_Database* db, TSClass_TableStructure& target) const {
+  std::lock_guard lock(frameMutex_);
+  SyncTableLookup(db);
+  return TableLookup().GetUserSQLStructure(db, target);
+}
+
+bool TSClass_SQSingleQuery::FindFieldInTables(TPJO_Database* db, const String& fieldName, TSClass_FieldDef* target,
+                                              String& dataTypeCode, String& tableName) const {
+  std::lock_guard lock(frameMutex_);
+  SyncTableLookup(db);
+  return TableLookup().FindFieldInTables(db, fieldName, target, dataTypeCode, tableName);
+}
+
+String TSClass_SQSingleQuery::CheckFieldFunction(const String& tabFieldName, bool& fieldFunctionDetected) const {
+  std::lock_guard lock(frameMutex_);
+  SyncTableLookup(nullptr);
+  return TableLookup().CheckFieldFunction(tabFieldName, fieldFunctionDetected);
+}
+
+bool TSClass_SQSingleQuery::Field_Needed(const String& tabFieldName, TPJO_Database* db,
+                                         TSClass_FieldDef& dataField) const {
+  bool fieldFunctionDetected = false;
+  return Field_Needed(tabFieldName, db, dataField, fieldFunctionDetected);
+}
+
+bool TSClass_SQSingleQuery::Field_Needed(const String& tabFieldName, TPJO_Database* db, TSClass_FieldDef& dataField,
+                                         bool& fieldFunctionDetected) const {
+  std::lock_guard lock(frameMutex_);
+  SyncTableLookup(db);
+  return TableLookup().Field_Needed(tabFieldName, db, dataField, fieldFunctionDetected);
+}
+
+char16_t TSClass_SQSingleQuery::Field_TypeNeeded(const String& tabFieldName, TPJO_Database* db) const {
+  std::lock_guard lock(frameMutex_);
+  SyncTableLookup(db);
+  return TableLookup().Field_TypeNeeded(tabFieldName, db);
+}
+
+void TSClass_SQSingleQuery::MakeGoodTableStructure(TPJO_Database* db, TSClass_Table& table,
+                                                   const String& optionalFieldList, const String& separator) const {
+  std::lock_guard lock(frameMutex_);
+  SyncTableLookup(db);
+  TableLookup().MakeGoodTableStructure(db, table, optionalFieldList, separator);
+}
+
+void TSClass_SQSingleQuery::ReadGoodTableStructure(TPJO_Database* db, TSClass_Table& table,
+                                                   const TSDO_SQLCondition& sql, const String& optionalFieldList,
+                                                   const String& separator) const {
+  std::lock_guard lock(frameMutex_);
+  SyncTableLookup(db);
+  TableLookup().ReadGoodTableStructure(db, table, sql, optionalFieldList, separator);
+}
+
+String TSClass_SQSingleQuery::GetLinkedLocTabsInfo(const TSClass_ObjectTypeDefinitions& otd) const {
+  std::lock_guard lock(frameMutex_);
+  SyncTableLookup(nullptr);
+  return TableLookup().GetLinkedLocTabsInfo(otd);
+}
+
+String TSClass_SQSingleQuery::GetLinkedInvTabsInfo(const TSClass_ObjectTypeDefinitions& otd) const {
+  std::lock_guard lock(frameMutex_);
+  SyncTableLookup(nullptr);
+  return TableLookup().GetLinkedInvTabsInfo(otd);
 }
 
 void TSClass_SQSingleQuery::SyncTableLookup(TPJO_Database* db) const {

@@ -46,7 +46,9 @@ class TSClass_Record;
 class TSClass_SQResult;
 class TSClass_SQSingleQuery;
 class TSClass_SQTables;
+class TSClass_FieldDef;
 class TSClass_Table;
+class TSClass_TableStructure;
 
 // "For this query you must use a table with the field INVID Stavix measurement point ID."
 inline constexpr uint16_t kSQMsgNoINVIDTable = 2414;
@@ -83,7 +85,8 @@ class TSClass_SQSingleQuery : public TS_Stavix, public ISQConditionTreeOwner {
   void FreeRuntimeFields() override;
   // Copies ParentTemplateObjID, ParentNodeType and RecCnt.
   void AssignRuntime(const TS_Stavix* source) override;
-  void InitHelpClassID() override { SetHelpClassID(6975); }
+  // Sets the help ids of the query and of its parts.
+  void InitHelpClassID() override;
   // The name, or "Sub-query" when it is empty.
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 90; }
@@ -95,6 +98,9 @@ class TSClass_SQSingleQuery : public TS_Stavix, public ISQConditionTreeOwner {
     return true;
   }
   void AfterAddCollectionItem() override { CheckUniqueNames(); }
+  // Only a pasted class is taken over (no items added or replaced); in a
+  // graphic the display fields are then cleared.
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
   // The parts an editor shows, by query type and build method (see the cpp).
   void TreeViewUI_CreateChildNodes() override;
   bool ConditionsInvertedLogic() const override { return InvertedLogic(); }
@@ -145,6 +151,37 @@ class TSClass_SQSingleQuery : public TS_Stavix, public ISQConditionTreeOwner {
   // tree (TSQ_TableLookup::BuildTableParameters), also for a query that has
   // not run since its tables were set.
   void BuildTableParameters(TSClass_StavixTree& tree, TPJO_Database* db, TLTO_BuildFieldListOptions options) const;
+  // The table structures and fields of the query's current tables, kind and
+  // user SQL text (each call takes the stored definition as it is now).
+  // A table name resolved to its structure (copied into target); out: the
+  // data-type code of a measurement table and the display name.
+  bool FindTableStructure(const String& tableName, TPJO_Database* db, TSClass_TableStructure& target,
+                          String& dataTypeCode, String& displayName) const;
+  bool ResolveTableStructure(const String& tableName, TPJO_Database* db, TSClass_TableStructure& target,
+                             String& dataTypeCode) const;
+  // The structure of the result of the user SQL text.
+  bool GetUserSQLStructure(TPJO_Database* db, TSClass_TableStructure& target) const;
+  // A field ("TABLE.FIELD" or "FIELD") among the query's tables; out: the
+  // code and name of the table of the hit.
+  bool FindFieldInTables(TPJO_Database* db, const String& fieldName, TSClass_FieldDef* target, String& dataTypeCode,
+                         String& tableName) const;
+  // The field reference inside a field function; the text itself without "(".
+  String CheckFieldFunction(const String& tabFieldName, bool& fieldFunctionDetected) const;
+  bool Field_Needed(const String& tabFieldName, TPJO_Database* db, TSClass_FieldDef& dataField) const;
+  bool Field_Needed(const String& tabFieldName, TPJO_Database* db, TSClass_FieldDef& dataField,
+                    bool& fieldFunctionDetected) const;
+  // The field's type letter; "C" when it is not found or is a field function.
+  char16_t Field_TypeNeeded(const String& tabFieldName, TPJO_Database* db) const;
+  // Renames and types the columns of a table read from SQL.
+  void MakeGoodTableStructure(TPJO_Database* db, TSClass_Table& table, const String& optionalFieldList,
+                              const String& separator) const;
+  // Reads the columns of a statement (no rows) and makes them good.
+  void ReadGoodTableStructure(TPJO_Database* db, TSClass_Table& table, const TSDO_SQLCondition& sql,
+                              const String& optionalFieldList, const String& separator) const;
+  // The readable explanation of the tables of a location query / a
+  // measurement-point query.
+  String GetLinkedLocTabsInfo(const TSClass_ObjectTypeDefinitions& otd) const;
+  String GetLinkedInvTabsInfo(const TSClass_ObjectTypeDefinitions& otd) const;
 
   // --- owner and place ---
   // The owning object query, or none.
