@@ -388,6 +388,11 @@ TSClass_EGIS_LayerElementar* TSClass_EGIS_Map::GetStavixLayerByTatukLayer(const 
   return GetLayer(GetStavixLayerIndexByTatukLayer(ASearchLayer));
 }
 
+TSClass_EGIS_LayerElementarVector* TSClass_EGIS_Map::ActiveStavixLayerVector() const {
+  TSClass_EGIS_LayerElementar* layer = ActiveStavixLayer();
+  return layer && layer->IsVectorLayer() ? dynamic_cast<TSClass_EGIS_LayerElementarVector*>(layer) : nullptr;
+}
+
 void TSClass_EGIS_Map::SetActiveTatukLayer(gk::GkLayer* ALayer) {
   FActiveLayer = ALayer;
   if (OnMapActiveLayerChanged) OnMapActiveLayerChanged(this);

@@ -250,6 +250,9 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   gk::GkLayer* GetActiveTatukLayer() const { return FActiveLayer; }
   void SetActiveTatukLayer(gk::GkLayer* ALayer);
   TSClass_EGIS_LayerElementar* ActiveStavixLayer() const { return GetStavixLayerByTatukLayer(FActiveLayer); }
+  // The vector layer that owns the active kit layer; nullptr when there is
+  // no active layer or its owner is no vector layer.
+  TSClass_EGIS_LayerElementarVector* ActiveStavixLayerVector() const;
 
   // --- removing and rebuilding
   void RemoveEGISLayer(int AIndex);

@@ -31,6 +31,9 @@
 #include "model/TS_Record.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/TS_ProjectParams.h"
+#include "projectstore/PJO_LocRegInfo.h"
+#include "queries/TS_SQQuery.h"
+#include "queries/TS_SQResult.h"
 
 namespace stavix {
 
@@ -346,6 +349,28 @@ TSClass_SectionObject* TSClass_Section::AddSectionObject(const TSClass_ProjectPa
     for (int i = 0; i < scenes->Count(); ++i)
       if (const auto* s = ItemAt<TSClass_SectionScene>(scenes, i)) o->SceneIDs()->AddID(s->ID());
   return o;
+}
+
+TSClass_SectionObject* TSClass_Section::AddQueryResult(TSClass_SQQuery& Query, const TSClass_SQResultObject& Result) {
+  const String projectID = Result.PRJID();
+  const int32_t locationID = Result.LocationID();
+  if (SectionObjects()->ReturnBrg(projectID, int16_t(locationID))) return nullptr;
+  const TPJO_LOCRegInfo* reg =
+      Query.ReadLOCREGInfo(Result, TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlLOC}, TUnitType::tuc_metric);
+  if (!reg) return nullptr;
+  const TSClass_ProjectList* projects = Query.QueryResult() ? Query.QueryResult()->GetProjects() : nullptr;
+  const TSClass_ProjectParams* project = projects ? projects->FindProject(projectID) : nullptr;
+  if (!project) return nullptr;
+  TSectionLocationInfo info;
+  info.HasCoords = reg->HasCoordinates();
+  info.X = reg->XCoord();
+  info.Y = reg->YCoord();
+  info.ZBegin = reg->ZCoordB();
+  info.ZEnd = reg->ZCoordE();
+  info.EPSG = reg->EPSG() > 0 ? uint32_t(reg->EPSG()) : 0;
+  info.ShortName = reg->ShortName();
+  info.LongName = reg->LongName();
+  return AddSectionObject(*project, locationID, info, Result.VisName());
 }
 
 void TSClass_Section::CheckObjectsCoordinates(TSClass_SectionObject& Obj, TSClass_StavixObject& Loaded) {

@@ -123,6 +123,11 @@ class TSClass_Section : public TS_Stavix {
   bool SetSectionObjectParams(TSClass_SectionObject& Obj, double X, double Y, double ZB, double ZE, uint32_t EPSG);
   TSClass_SectionObject* AddSectionObject(const TSClass_ProjectParams& Project, int32_t LocationID,
                                           const TSectionLocationInfo& Info, const String& AltName);
+  // A location of a query's result as a new object, named by the result's
+  // display name; nullptr when the section holds it already, its register
+  // entry cannot be read, its project is not among the result's projects or
+  // it has no coordinates.
+  TSClass_SectionObject* AddQueryResult(TSClass_SQQuery& Query, const TSClass_SQResultObject& Result);
   void CheckObjectsCoordinates(TSClass_SectionObject& Obj, TSClass_StavixObject& Loaded);
   // The page x of a world point projected onto the line; OK false when it
   // does not project, there is no graphic or the horizontal scale is 0.

@@ -206,6 +206,12 @@ bool TSClass_SitePlan::AllowRoundCorners() const {
   return !fitted;
 }
 
+void TSClass_SitePlan::GetGenDataFieldNames(std::vector<String>& List) const {
+  List.clear();
+  if (const TSClass_ProjectList* projects = ProjectList())
+    projects->GetGenDataFieldNames(List, LBOpt(lbtvo_FieldNames) | LBOpt(lbtvo_FieldNamesDollar));
+}
+
 bool TSClass_SitePlan::Cancelled() const {
   const std::atomic<bool>* flag = TRequestScope::CurrentCancelFlag();
   return flag && flag->load();
@@ -634,11 +640,16 @@ void TSClass_SitePlan::CheckSitePlanPositions(TSitePlanChangeFlag Flag) {
     for (int i = 0; i < objects->ObjectCount() && !Cancelled(); ++i) {
       TSClass_SitePlanObject* o = objects->Object(i);
       if (!o->IsInFinalPlan) continue;
-      SitePlanCheckObjectPositions(*objects, *o, *p, PlanLCMM, PlanHCMM,
-                                   [this](TSClass_GraphicElementar* e) { RemoveElement(e); });
+      CheckObjectPositions(*o, Flag);
     }
   }
   if (Flag != TSitePlanChangeFlag::sitecfl_SitePlanStart) g->IsBadGraph = true;
+}
+
+void TSClass_SitePlan::CheckObjectPositions(TSClass_SitePlanObject& Object, TSitePlanChangeFlag Flag) {
+  (void)Flag;
+  SitePlanCheckObjectPositions(*SitePlanObjects(), Object, *SitePlanParams(), PlanLCMM, PlanHCMM,
+                               [this](TSClass_GraphicElementar* e) { RemoveElement(e); });
 }
 
 void TSClass_SitePlan::CheckSitePlanObjectsProperties() {

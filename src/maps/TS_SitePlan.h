@@ -109,6 +109,9 @@ class TSClass_SitePlan : public TS_Stavix, public ISitePlanModel, public ILayout
   // The master site plan, and no sub-site-plan holds an object.
   bool AllowPreparePage() const;
   bool AllowRoundCorners() const;
+  // The general-data field names of the listed projects (plain and in
+  // dollar form), sorted, each once.
+  void GetGenDataFieldNames(std::vector<String>& List) const;
 
   // --- objects ---
   // The location with coordinates as a new object (nullptr: it has none).
@@ -136,6 +139,11 @@ class TSClass_SitePlan : public TS_Stavix, public ISitePlanModel, public ILayout
   void CalcMapDimension();
   void CheckPrepareGraphicPage();
   void DrawRahmenScenes();
+  // Places one object in the final plan: its symbols at its paper point, its
+  // label where CalcPlace finds room (or, without room and without
+  // CTPIgnoreOverlapping, drops its texts and ticks) and its tick. The flag
+  // is not used.
+  void CheckObjectPositions(TSClass_SitePlanObject& Object, TSitePlanChangeFlag Flag);
   // Builds (or removes) the elements of one object.
   void CheckSceneGraphicObjects(TSClass_SitePlanObject& Object, TSitePlanChangeFlag Flag, gfx::DeviceContext* CalcDC);
   void CheckRemoveSceneGraphicObjects(TSClass_SitePlanObject& Object);

@@ -234,3 +234,28 @@ TEST_F(EGISMapViewer, TheMouseGivesCoordinateTextsAndAFullSearchFlashesTheObject
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EGISMapViewer, TheActiveVectorLayerIsTheLayerOwningTheActiveKitLayerWhenItIsOfAVectorKind) {
+  auto* shapes = AddLayer<TSClass_EGIS_LayerADC>(u"Shapes");
+  auto* picture = AddLayer<TSClass_EGIS_LayerADC>(u"Picture");
+  picture->LayerBasic()->SetLayerType(lt_JPG);
+  gk::GkVectorLayer stray;
+  struct Case {
+    const char* what;
+    gk::GkLayer* active;
+    TSClass_EGIS_LayerElementarVector* expected;
+  } cases[] = {
+      {"no active layer", nullptr, nullptr},
+      {"a shape layer", shapes->TatukLayer(), shapes},
+      {"a picture layer is no vector layer", picture->TatukLayer(), nullptr},
+      {"a kit layer that no layer owns", &stray, nullptr},
+  };
+  for (const Case& c : cases) {
+    map_->SetActiveTatukLayer(c.active);
+    EXPECT_EQ(map_->ActiveStavixLayerVector(), c.expected) << c.what;
+  }
+}
+
+}  // namespace

@@ -27,6 +27,11 @@
 #include "maps/TS_EGISLayerListMap.h"
 #include "maps/TS_EGISLayers.h"
 #include "maps/TS_SectionTIN.h"
+#include "maps/TS_Section.h"
+#include "maps/TS_SectionObjects.h"
+#include "core/TS_IDList.h"
+#include "projectstore/TS_ProjectParams.h"
+#include "queries/TS_SQResult.h"
 #include "maps/TS_EGISMapLayout.h"
 #include "maps/TS_EGISMapSettings.h"
 #include "maps/TS_EGISQueryLayer.h"
@@ -527,6 +532,68 @@ TEST_F(EGISQueryLayerDatabase, AMapHandsItsOwnerThreadToItsLayers) {
   EXPECT_EQ(query->TatukVectorLayer()->ShapeCount(), 2u);
   EXPECT_TRUE(plan->HasLoadErrors()) << "the missing file reports on the owner thread too";
   EXPECT_GE(view.IndexOf(query->TatukLayer()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A cross-section takes the locations of a query's result from their
+// register entries.
+TEST_F(EGISQueryLayerDatabase, ASectionAddsEachQueriedLocationOnceAndOnlyWithCoordinates) {
+  TPJO_LocRegObjectData bare;
+  bare.ProjectID = u"DEMO01";
+  bare.LocationID = 3;
+  bare.ObjectType = u"BOREHOLE";
+  bare.InvID = u"DEMO010003BOH000";
+  bare.ShortName = u"L3";
+  project_->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, bare);
+  auto section = TS_Stavix::CreateRoot<TSClass_Section>();
+  section->SetDefaults();
+  TSClass_SQQuery* query = layer_->SQQuery();
+
+  // before a run the query reads no register entry
+  auto idle = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  idle->QueryResult()->MakeResultFromObjectID(u"Demo", u"DEMO010001BOH000", true);
+  ASSERT_EQ(idle->ObjectCount(), 1);
+  EXPECT_EQ(section->AddQueryResult(*idle, *idle->ObjectAt(0)), nullptr);
+
+  query->ExecuteQuery(*db_, nullptr, 0);
+  ASSERT_EQ(query->ObjectCount(), 3);
+  const auto resultOf = [&](int32_t id) -> const TSClass_SQResultObject& {
+    for (int i = 0; i < query->ObjectCount(); ++i)
+      if (query->ObjectAt(i)->LocationID() == id) return *query->ObjectAt(i);
+    ADD_FAILURE() << "no result for location " << id;
+    return *query->ObjectAt(0);
+  };
+  struct Case {
+    int32_t id;
+    bool added;
+    const char* why;
+  } cases[] = {
+      {1, true, "a location with coordinates"},
+      {1, false, "the section holds it already"},
+      {3, false, "its register entry has no coordinates"},
+      {2, true, "another location"},
+  };
+  for (const Case& c : cases) {
+    const TSClass_SQResultObject& r = resultOf(c.id);
+    TSClass_SectionObject* o = section->AddQueryResult(*query, r);
+    EXPECT_EQ(o != nullptr, c.added) << c.why;
+    if (!o) continue;
+    EXPECT_EQ(o->ProjectID(), u"DEMO01");
+    EXPECT_EQ(o->LocationID(), c.id);
+    EXPECT_EQ(o->LongName(), r.VisName()) << "named by the result";
+    EXPECT_EQ(o->SceneIDs()->Count(), section->SectionScenes()->Count());
+  }
+  ASSERT_EQ(section->SectionObjects()->Count(), 2);
+  const TSClass_SectionObject* first = section->SectionObjects()->ReturnBrg(u"DEMO01", 1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_DOUBLE_EQ(first->XCoord(), 3500120);
+  EXPECT_DOUBLE_EQ(first->YCoord(), 5800240);
+  EXPECT_EQ(first->EPSG(), 31467u);
+  EXPECT_EQ(first->ShortName(), u"L1");
+  EXPECT_EQ(section->ProjectList()->Count(), 1);
 }
 
 }  // namespace

@@ -522,3 +522,38 @@ TEST_F(SitePlanProjectTest, TheMacroTreeOffersTheObjectTypesOfTheFirstListedProj
   EXPECT_TRUE(plan_->BuildParameterTree(nullptr, 0, hint, *tree));
   EXPECT_NE(tree->GetItems()->GetFirstNode(), nullptr);
 }
+
+TEST_F(SitePlanProjectTest, PlacingOneObjectPutsItsSymbolBackAtItsPaperPointAndLabelsIt) {
+  plan_->ObjectsFromLayoutOverview(ResultOf({1, 4}).get());
+  TSClass_SitePlanObject* o = plan_->SitePlanObjects()->ReturnBrg(u"DEMO01", 4);
+  ASSERT_NE(o, nullptr);
+  ASSERT_TRUE(o->IsInFinalPlan);
+  TSClass_DrawSymbol* symbol = nullptr;
+  int32_t offsetX = 0, offsetY = 0;
+  for (const TSitePlanGraphicObject& g : o->GraphicObjects)
+    if (auto* s = g.Element->As<TSClass_DrawSymbol>()) {
+      symbol = s;
+      offsetX = g.SitePlanSceneOffsetX;
+      offsetY = g.SitePlanSceneOffsetY;
+    }
+  ASSERT_NE(symbol, nullptr);
+  symbol->Basic()->SetXPos(-5000);
+  symbol->Basic()->SetYPos(-5000);
+  o->TextPosCalculated = false;
+  plan_->CheckObjectPositions(*o, TSitePlanChangeFlag::sitecfl_OffsetObjects);
+  EXPECT_EQ(symbol->Basic()->XPos(), offsetX + o->FinalPapX);
+  EXPECT_EQ(symbol->Basic()->YPos(), offsetY + o->FinalPapY);
+  EXPECT_DOUBLE_EQ(symbol->Basic()->RXPos(), o->XCalcCoord() * 100);
+  EXPECT_TRUE(o->TextPosCalculated) << "the label found room on the map";
+  EXPECT_FALSE(o->HasRemovedGraphicElements);
+}
+
+TEST_F(SitePlanProjectTest, TheGeneralDataFieldNamesComeFromTheListedProjects) {
+  std::vector<String> names{u"stale"};
+  plan_->GetGenDataFieldNames(names);
+  EXPECT_TRUE(names.empty()) << "no project listed";
+  plan_->ObjectsFromLayoutOverview(ResultOf({1}).get());
+  plan_->GetGenDataFieldNames(names);
+  for (const char16_t* expected : {u"$XCOORD$", u"$SHORTNAME$"})
+    EXPECT_NE(std::find(names.begin(), names.end(), String(expected)), names.end()) << ToUtf8(expected);
+}
