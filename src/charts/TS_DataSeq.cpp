@@ -85,7 +85,30 @@ void DataSeqPasteFont(TS_Stavix& self, TSClass_Font* font, const TS_Stavix& clip
   if (resetSimple) font->ResetSimpleFontParams();
 }
 
+// A copied font may be pasted onto an object that holds a font.
+void OfferFontPaste(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) {
+  if (clipClass && clipClass->InheritsFrom(TSClass_Font::StaticClassInfo())) {
+    info.ClipboardInfo |= ClipOption(tclpo_PasteClass);
+    info.ItemClassName = GetMessage(1022);
+  }
+}
+
 }  // namespace
+
+void TSClass_DepthAxisText::GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const {
+  inherited::GetClipboardInfo(clipClass, info);
+  OfferFontPaste(clipClass, info);
+}
+
+void TSClass_DataSeqCaption::GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const {
+  inherited::GetClipboardInfo(clipClass, info);
+  OfferFontPaste(clipClass, info);
+}
+
+void TSClass_DataSeqPeakValues::GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const {
+  inherited::GetClipboardInfo(clipClass, info);
+  OfferFontPaste(clipClass, info);
+}
 
 TSV_DataSequenceSource DataSequenceSourceOf(const String& finalParamName, const String& queryName) {
   if (!queryName.empty()) return dsqsource_Query;

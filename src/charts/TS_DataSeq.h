@@ -95,6 +95,8 @@ class TSClass_DepthAxisText : public TS_Stavix {
   // then reset); a pasted object of this class replaces the whole object.
   // Other insert options go to the base.
   void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
+  // A copied font is offered for pasting too.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
 };
 
 class TSClass_DepthAxis : public TS_Stavix {
@@ -163,6 +165,8 @@ class TSClass_DataSeqCaption : public TS_Stavix {
   // class replaces the whole object.
   // Other insert options go to the base.
   void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
+  // A copied font is offered for pasting too.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
 };
 
 class TSClass_DataSeqLayout : public TS_Stavix {
@@ -253,6 +257,8 @@ class TSClass_DataSeqPeakValues : public TS_Stavix {
   // then reset); a pasted object of this class replaces the whole object.
   // Other insert options go to the base.
   void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
+  // A copied font is offered for pasting too.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
 };
 
 class TSClass_DataSeqParam : public TS_Stavix {

@@ -146,6 +146,22 @@ TSClass_RegressionMesValueEvents* TSClass_RegressionVisualResult::MesValueEvents
   return GetChild<TSClass_RegressionMesValueEvents>(9);
 }
 
+std::vector<TS_Stavix*> TSClass_RegressionVisualResult::EditorChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  const auto add = [&nodes](TS_Stavix* child) {
+    if (child) nodes.push_back(child);
+  };
+  if (ShowLine()) add(CurveLine());
+  if (ShowSymbol()) add(CurveSymbol());
+  if (HasAsParent(TSClass_SDTimeLineRegression::StaticClassInfo())) add(MesValueEvents());
+  return nodes;
+}
+
+void TSClass_RegressionVisualResult::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 TSClass_Table* TSClass_RegressionVisualResult::TABLE_HighBand() {
   if (!ShowHighBand()) return nullptr;
   if (!FHighBand) FHighBand = TS_Stavix::CreateRoot<TSClass_Table>();
@@ -226,6 +242,25 @@ void TSClass_RegressionTextResult::InitRuntimeFields() {
 }
 
 TSClass_Font* TSClass_RegressionTextResult::Font() const { return GetChild<TSClass_Font>(5); }
+
+std::vector<TS_Stavix*> TSClass_RegressionTextResult::EditorChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  TS_Stavix* settings = nullptr;
+  switch (TextType()) {
+    case rrtt_CriticalT: settings = TTestSettings(); break;
+    case rrtt_ChiSquare: settings = ChiTestSettings(); break;
+    case rrtt_CriticalF: settings = FTestSettings(); break;
+    default: break;
+  }
+  if (settings) nodes.push_back(settings);
+  if (Font()) nodes.push_back(Font());
+  return nodes;
+}
+
+void TSClass_RegressionTextResult::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
+}
 
 namespace {
 bool IsFitText(TRegrResTextType t) {

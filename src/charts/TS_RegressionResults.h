@@ -109,6 +109,13 @@ class TSClass_RegressionVisualResult : public TS_Stavix {
   TCalculationMode CalculationMode() const { return TCalculationMode(GetPVByte(10)); }
   void SetCalculationMode(TCalculationMode v) { SetPVByte(10, v); }
 
+  // Collections of displays sort by the confidence level.
+  Variant GetSortValue() const override { return Variant::FromDouble(ConfidenceLevel()); }
+  // The editor tree: the line when shown, the symbol when shown, the event
+  // rules only inside a time-line regression.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
+
   bool ShowHighBand() const { return LevelType() == tlt_HighBand || LevelType() == tlt_BothBand; }
   bool ShowLowBand() const { return LevelType() == tlt_LowBand || LevelType() == tlt_BothBand; }
   // The band table of a side, created when that side is shown; none otherwise.
@@ -194,6 +201,10 @@ class TSClass_RegressionTextResult : public TS_Stavix {
     return GetChild<TSClass_RegressionChiTestSettings>(7);
   }
   TSClass_RegressionFTestSettings* FTestSettings() const { return GetChild<TSClass_RegressionFTestSettings>(8); }
+  // The editor tree: the test settings of its type (critical t, chi-square,
+  // critical F), then the font.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   // The text the result shows (empty outside the regression or calculated
   // line its type needs).

@@ -145,6 +145,11 @@ bool TSClass_SDChartAxis::ShowsAxisParamsInEditor() const {
   return !(p && p->IsXYChartXAxis() && p->RecordsBuildXCategories());
 }
 
+void TSClass_SDChartAxis::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (ShowsAxisParamsInEditor()) TreeViewUI_AddChildClass(AxisParams());
+}
+
 // ----------------------------------------------------------------------------- XY chart
 
 void TSClass_SDChartXY::InitProperties() {

@@ -102,6 +102,8 @@ class TSClass_SDChartAxis : public TS_Stavix {
   TSClass_ValueAxisParams* AxisParams() const;
   // The editor leaves the scale out for the X axis of a category chart.
   bool ShowsAxisParamsInEditor() const;
+  // The editor tree: the scale, unless the editor leaves it out.
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 // 1 XAxis, 2 YAxis.

@@ -128,6 +128,11 @@ void TSClass_ValueParam::InitProperties() {
 String TSClass_ValueParam::GetUserClassName() const { return GetMessage(3683); }
 TSClass_SegmentDef* TSClass_ValueParam::SegmentDef() const { return GetChild<TSClass_SegmentDef>(3); }
 
+void TSClass_ValueParam::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (const TSClass_SegmentDef* segments = SegmentDef()) TreeViewUI_AddChildClass(segments->ColoredSegmentDef());
+}
+
 void TSClass_Chart_ValueLegend::InitProperties() {
   inherited::InitProperties();
   if (InitProperty<TS_PropertyByte>(1)) SetDrawLegend(true);

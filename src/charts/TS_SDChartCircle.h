@@ -48,6 +48,8 @@ class TSClass_ValueParam : public TS_Stavix {
   String Title() const { return GetPVString(2); }
   void SetTitle(const String& v) { SetPVString(2, v); }
   TSClass_SegmentDef* SegmentDef() const;
+  // The editor tree: the coloured segment definition.
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 // The legend of the value classes: 1 DrawLegend (true), 2 XOffset (12),

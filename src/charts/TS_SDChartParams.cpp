@@ -101,6 +101,19 @@ void TSClass_SDChartDataSource::InitProperties() {
 }
 
 String TSClass_SDChartDataSource::GetUserClassName() const { return GetMessage(3141); }
+
+std::vector<TS_Stavix*> TSClass_SDChartDataSource::EditorChildNodes() const {
+  if (EnclosingChartType(*this) == TCTO_DiagrammTyp::sdtGrain) return {};
+  std::vector<TS_Stavix*> nodes;
+  for (TS_Stavix* child : {static_cast<TS_Stavix*>(PreSelection()), static_cast<TS_Stavix*>(TableSelection())})
+    if (child) nodes.push_back(child);
+  return nodes;
+}
+
+void TSClass_SDChartDataSource::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
+}
 TSClass_PreSelection* TSClass_SDChartDataSource::PreSelection() const { return GetChild<TSClass_PreSelection>(6); }
 String TSClass_SDChartDataSource::TableSelectionExpression() const {
   const TSClass_TableSelection* selection = TableSelection();
@@ -143,6 +156,32 @@ void TSClass_SDChartSerie::FreeRuntimeFields() {
 String TSClass_SDChartSerie::GetUserClassName() const {
   const String caption = UserCaption();
   return caption.empty() ? GetMessage(1746) : caption;
+}
+
+std::vector<TS_Stavix*> TSClass_SDChartSerie::EditorChildNodes() const {
+  using T = TCTO_DiagrammTyp;
+  const T type = EnclosingChartType(*this);
+  const bool xy = type == T::sdtXY;
+  const bool penOnly = type == T::sdtGrain || type == T::sdtSchoeller;
+  TSClass_SDChartLineConnection* connection = SDChartLineConnection();
+  std::vector<TS_Stavix*> nodes;
+  const auto add = [&nodes](TS_Stavix* child) {
+    if (child) nodes.push_back(child);
+  };
+  add(DataSource());
+  if (xy) add(XYSeriesParameters());
+  add(static_cast<TS_Stavix*>(Symbol()));
+  if (xy || type == T::sdtCircle) add(connection);
+  if (penOnly && connection) add(static_cast<TS_Stavix*>(connection->Line()));
+  if (xy) add(CalculatedLines());
+  if (!penOnly) add(PointLabel());
+  add(static_cast<TS_Stavix*>(LegendMacros()));
+  return nodes;
+}
+
+void TSClass_SDChartSerie::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
 }
 
 TSClass_DataSeqSymbol* TSClass_SDChartSerie::Symbol() const { return GetChild<TSClass_DataSeqSymbol>(3); }
@@ -422,6 +461,15 @@ TS_Stavix* TSClass_SDChart::TypeSettings(TCTO_DiagrammTyp t) const {
   }
 }
 
+void TSClass_SDChart::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  const std::vector<TS_Stavix*> nodes = EditorChildNodes();
+  if (nodes.empty()) return;
+  // The template hangs below the settings of the chart type.
+  TreeViewUI_AddChildClass(nodes[0]);
+  for (size_t i = 1; i < nodes.size(); ++i) nodes[0]->TreeViewUI_AddChildClass(nodes[i]);
+}
+
 std::vector<TS_Stavix*> TSClass_SDChart::EditorChildNodes() const {
   std::vector<TS_Stavix*> nodes;
   const TCTO_DiagrammTyp t = ChartType();
@@ -475,6 +523,19 @@ void TSClass_SDChartParams::InitProperties() {
 String TSClass_SDChartParams::GetUserClassName() const { return GetMessage(2494); }
 
 TSClass_SDChartTemplate* TSClass_SDChartParams::ChartTemplate() const { return GetChild<TSClass_SDChartTemplate>(3); }
+
+void TSClass_SDChartParams::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
+TCTO_DiagrammTyp EnclosingChartType(const TS_Stavix& object) {
+  const TS_Stavix* params = object.Is<TSClass_SDChartParams>()
+                                ? &object
+                                : object.GetParentClass(TSClass_SDChartParams::StaticClassInfo());
+  const TSClass_SDChart* chart = params ? static_cast<const TSClass_SDChartParams*>(params)->SDChart() : nullptr;
+  return chart ? chart->ChartType() : TCTO_DiagrammTyp::sdtUnknown;
+}
 
 std::vector<TS_Stavix*> TSClass_SDChartParams::EditorChildNodes() const {
   std::vector<TS_Stavix*> nodes;

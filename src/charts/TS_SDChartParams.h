@@ -130,6 +130,10 @@ class TSClass_SDChartDataSource : public TS_Stavix {
   void SetMFrameObjIndex(uint16_t v) { SetPVWord16(5, v); }
   TSClass_PreSelection* PreSelection() const;
   TSClass_TableSelection* TableSelection() const { return GetChild<TSClass_TableSelection>(7); }
+  // The editor tree: pre-selection and table selection, nothing in a
+  // grain-size chart (whose own data-source frame edits them).
+  std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   // The resolved expression of the table selection (empty without one).
   String TableSelectionExpression() const;
   String QueryName() const { return GetPVString(8); }
@@ -157,6 +161,12 @@ class TSClass_SDChartSerie : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 125; }
   uint16_t GetClassChangeMsg() const override { return 203; }
+  // The editor tree by chart type: data source; XY formulas (XY); symbol;
+  // connection line and calculated lines (XY), connection line (circle), the
+  // connection's pen (grain size, Schoeller); point labels (all but grain
+  // size and Schoeller); legend macros.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   String UserCaption() const { return GetPVString(1); }
   void SetUserCaption(const String& v) { SetPVString(1, v); }
@@ -283,6 +293,7 @@ class TSClass_SDChart : public TS_Stavix {
   // The settings child of the current type and, below it, the template of
   // the parameters (none for single charts, nothing for unknown and rose).
   std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   TCTO_DiagrammTyp ChartType() const { return TCTO_DiagrammTyp(GetPVByte(1)); }
   void SetChartType(TCTO_DiagrammTyp v) { SetPVByte(1, uint8_t(v)); }
@@ -324,6 +335,7 @@ class TSClass_SDChartParams : public TS_Stavix {
   uint16_t GetClassChangeMsg() const override { return 203; }
   // The chart type root; then the series collection of the type; then the design.
   std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   TSClass_SDChartDrawSeries* DrawSeries() const { return GetChild<TSClass_SDChartDrawSeries>(1); }
   TSClass_SDChart* SDChart() const { return GetChild<TSClass_SDChart>(2); }
@@ -343,6 +355,10 @@ class TSClass_SDChartParams : public TS_Stavix {
   // Both y axes of the time-line chart to a percent scale (or back).
   void SetTimeLineYAxisScaleForStackPercent(bool AGetOldScale);
 };
+
+// The chart type of the chart settings the object lies in (or is);
+// sdtUnknown outside any.
+TCTO_DiagrammTyp EnclosingChartType(const TS_Stavix& object);
 
 // Adds the chart settings classes to the class registry (once).
 void AddSDChartParamsClasses();

@@ -1,6 +1,9 @@
 #include "charts/TS_SDChartTemplate.h"
 
 #include <mutex>
+#include <vector>
+
+#include "charts/TS_SDChartParams.h"
 
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -55,6 +58,31 @@ TSClass_Line* TSClass_SDChartTemplate::MainDivisions() const { return GetChild<T
 TSClass_Line* TSClass_SDChartTemplate::HelpDivisions() const { return GetChild<TSClass_Line>(5); }
 TSClass_Line* TSClass_SDChartTemplate::MainOuterLine() const { return GetChild<TSClass_Line>(7); }
 TSClass_Line* TSClass_SDChartTemplate::HelpOuterLine() const { return GetChild<TSClass_Line>(8); }
+
+std::vector<TS_Stavix*> TSClass_SDChartTemplate::EditorChildNodes() const {
+  const TCTO_DiagrammTyp type = EnclosingChartType(*this);
+  const bool rose = type == TCTO_DiagrammTyp::sdtRose;
+  const bool circle = type == TCTO_DiagrammTyp::sdtCircle;
+  std::vector<TS_Stavix*> nodes;
+  const auto add = [&nodes](TS_Stavix* child) {
+    if (child) nodes.push_back(child);
+  };
+  if (!rose) add(Labels());
+  if (!circle) add(Parameters());
+  add(Contour());
+  add(MainDivisions());
+  add(HelpDivisions());
+  if (!rose && !circle) {
+    add(MainOuterLine());
+    add(HelpOuterLine());
+  }
+  return nodes;
+}
+
+void TSClass_SDChartTemplate::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
+}
 
 void TSClass_SDChartTemplateSingleCharts::InitProperties() {
   inherited::InitProperties();

@@ -5,6 +5,7 @@
 // (TSClass_SDChartTemplateSingleCharts) and the switchable text style of the
 // labels (TSClass_TextDrawOption).
 #include <cstdint>
+#include <vector>
 
 #include "core/TS_OBJ.h"
 
@@ -47,6 +48,11 @@ class TSClass_SDChartTemplate : public TS_Stavix {
   void SetBackGroundOpaque(bool v) { SetPVBoolean(6, v); }
   TSClass_Line* MainOuterLine() const;
   TSClass_Line* HelpOuterLine() const;
+  // The editor tree: axis labels (not in rose charts), parameter labels (not
+  // in circle charts), contour, main and help divisions, then the main and
+  // help outer lines (neither in rose nor circle charts).
+  std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 // 1 Contour, 2 BackGroundOpaque.

@@ -63,6 +63,11 @@ String TSClass_SingleChartParam::GetUserClassName() const {
 
 TSClass_SignOutLine* TSClass_SingleChartParam::SignOutLine() const { return GetChild<TSClass_SignOutLine>(3); }
 
+void TSClass_SingleChartParam::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  TreeViewUI_AddChildClass(SignOutLine());
+}
+
 // ----------------------------------------------------------------------------- parameter list
 
 void TSClass_SingleChartParams::InitProperties() {
@@ -315,6 +320,14 @@ String TSClass_UserSymbol::GetUserClassName() const {
 }
 
 TSClass_GraphicSymbol* TSClass_UserSymbol::Symbol() const { return GetChild<TSClass_GraphicSymbol>(6); }
+
+void TSClass_UserSymbol::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  if (const TSClass_GraphicSymbol* symbol = Symbol()) {
+    TreeViewUI_AddChildClass(symbol->SymbolDefs());
+    TreeViewUI_AddChildClass(symbol->SignOutLine());
+  }
+}
 
 void AddSDSingleChartsClasses() {
   static std::once_flag once;

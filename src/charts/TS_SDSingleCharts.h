@@ -39,6 +39,8 @@ class TSClass_SingleChartParam : public TS_Stavix {
   String Title() const { return GetPVString(2); }
   void SetTitle(const String& v) { SetPVString(2, v); }
   TSClass_SignOutLine* SignOutLine() const;
+  // The editor tree: the sign outline.
+  void TreeViewUI_CreateChildNodes() override;
 
   // --- run-time values (never stored) ---
   double Value = 0;
@@ -133,6 +135,8 @@ class TSClass_UserSymbol : public TS_Stavix {
   double RYWide() const { return GetPVReal(5); }
   void SetRYWide(double v) { SetPVReal(5, v); }
   TSClass_GraphicSymbol* Symbol() const;
+  // The editor tree: the symbol's definitions and outline.
+  void TreeViewUI_CreateChildNodes() override;
   bool AbsoluteCoords() const { return GetPVBoolean(7); }
   void SetAbsoluteCoords(bool v) { SetPVBoolean(7, v); }
   bool ClipSymbol() const { return GetPVBoolean(8); }

@@ -18,6 +18,8 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Property.h"
 #include "graphics/GraphicRound.h"
+#include "graphics/LinkRequestValues.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_Font.h"
@@ -288,6 +290,22 @@ void TSClass_SDTimeLineAxis::InitProperties() {
 }
 
 String TSClass_SDTimeLineAxis::GetUserClassName() const { return GetMessage(3371); }
+std::vector<TS_Stavix*> TSClass_SDTimeLineAxis::EditorChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  for (TS_Stavix* child : {static_cast<TS_Stavix*>(AxisRange()), static_cast<TS_Stavix*>(AxisScale()),
+                           static_cast<TS_Stavix*>(AxisText())})
+    if (child) nodes.push_back(child);
+  const TSClass_GraphicElementar* element = GetParentGraphicElementar(*this);
+  if (element && element->PortalEnabled())
+    if (TS_Stavix* links = ConditionLinks()) nodes.push_back(links);
+  return nodes;
+}
+
+void TSClass_SDTimeLineAxis::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 TSClass_SLConditionLinks* TSClass_SDTimeLineAxis::ConditionLinks() const {
   return GetChild<TSClass_SLConditionLinks>(6);
 }

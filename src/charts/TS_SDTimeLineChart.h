@@ -171,6 +171,10 @@ class TSClass_SDTimeLineAxis : public TS_Stavix {
   bool DrawUpperAxis() const { return GetPVBoolean(5); }
   void SetDrawUpperAxis(bool v) { SetPVBoolean(5, v); }
   TSClass_SLConditionLinks* ConditionLinks() const;
+  // The editor tree: range, scale and labels; the condition links only when
+  // the chart element's portal output is enabled.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   // The run-time fields for the data range (unchanged when the range cannot
   // be calculated).

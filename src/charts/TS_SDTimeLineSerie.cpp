@@ -20,6 +20,8 @@
 #include "core/TS_Property.h"
 #include "core/TS_StringList.h"
 #include "graphics/GraphicRound.h"
+#include "graphics/LinkRequestValues.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SignOutLine.h"
 #include "layouts/TS_Graphic.h"
@@ -88,6 +90,18 @@ void TSClass_SDTimeLineDataSource::GetUsedDatTypes(std::vector<String>& List) co
   AddFormulaDataTypeCodes(Formula(), List);
 }
 
+std::vector<TS_Stavix*> TSClass_SDTimeLineDataSource::EditorChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  if (DataSourceType() != 0 && PreSelection()) nodes.push_back(PreSelection());
+  if (MesFrequency()) nodes.push_back(MesFrequency());
+  return nodes;
+}
+
+void TSClass_SDTimeLineDataSource::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 void TSClass_SDTimeLineCalculation::InitProperties() {
   inherited::InitProperties();
   InitProperty<TS_PropertyByte>(1);
@@ -124,6 +138,27 @@ String TSClass_SDTimeLineGraphic::GetUserClassName() const { return GetMessage(3
 TSClass_SignOutLine* TSClass_SDTimeLineGraphic::CurveSignOutLine() const { return GetChild<TSClass_SignOutLine>(2); }
 TSClass_SignOutLine* TSClass_SDTimeLineGraphic::BarSignOutLine() const { return GetChild<TSClass_SignOutLine>(7); }
 TSClass_DataSeqSymbol* TSClass_SDTimeLineGraphic::Symbol() const { return GetChild<TSClass_DataSeqSymbol>(11); }
+
+std::vector<TS_Stavix*> TSClass_SDTimeLineGraphic::EditorChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  const auto add = [&nodes](TS_Stavix* child) {
+    if (child) nodes.push_back(child);
+  };
+  if (DrawCurve()) add(CurveSignOutLine());
+  if (DrawBar()) add(BarSignOutLine());
+  if (DrawSymbols()) add(Symbol());
+  const auto* serie = ParentStavix ? ParentStavix->As<TSClass_SDTimeLineSerie>() : nullptr;
+  if (serie && serie->IsInStack()) add(StackSignOutLine());
+  if (serie && serie->SerieType() == sdtlsData && serie->Calculation() &&
+      serie->Calculation()->CalcType() == tlca_cData)
+    add(PointLabel());
+  return nodes;
+}
+
+void TSClass_SDTimeLineGraphic::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
+}
 TSClass_SDChartPointLabel* TSClass_SDTimeLineGraphic::PointLabel() const {
   return GetChild<TSClass_SDChartPointLabel>(13);
 }
@@ -226,6 +261,49 @@ TSClass_SDTimeLineSpecials* TSClass_SDTimeLineSerie::CalculatedLines() const {
 TSClass_LegendMacros* TSClass_SDTimeLineSerie::LegendMacros() const { return GetChild<TSClass_LegendMacros>(9); }
 TSClass_SDTimeLineRegression* TSClass_SDTimeLineSerie::Regression() const {
   return GetChild<TSClass_SDTimeLineRegression>(12);
+}
+
+std::vector<TS_Stavix*> TSClass_SDTimeLineSerie::EditorChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  const auto add = [&nodes](TS_Stavix* child) {
+    if (child) nodes.push_back(child);
+  };
+  switch (SerieType()) {
+    case sdtlsData:
+      add(DataSource());
+      add(Calculation());
+      add(Graphic());
+      add(CalculatedLines());
+      break;
+    case sdtlsAggregation:
+      add(Aggregation());
+      if (Aggregation() && Aggregation()->StatisticType() == tsm_Stack) {
+        add(StackGraphic());
+        return nodes;
+      }
+      add(Calculation());
+      add(Graphic());
+      add(CalculatedLines());
+      break;
+    case sdtlsFixedLine: add(FixedLine()); break;
+    case sdtlsRegression:
+      add(Regression());
+      add(Calculation());
+      add(Graphic());
+      break;
+    default: return nodes;
+  }
+  add(LegendMacros());
+  return nodes;
+}
+
+void TSClass_SDTimeLineSerie::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
+TSClass_GraphicElementar* TSClass_SDTimeLineSerie::GetFrameInfoHandler() const {
+  return GetParentGraphicElementar(*this);
 }
 
 TSClass_SDTimeLineSeries* TSClass_SDTimeLineSerie::Collection() const {

@@ -18,6 +18,7 @@ class TSClass_IDList;
 class TSClass_LegendMacros;
 class TSClass_Line;
 class TSClass_SDChartPointLabel;
+class TSClass_GraphicElementar;
 class TSClass_SDTimeAxisRange;
 class TSClass_SDTimeLineRegression;
 class TSClass_SDTimeLineSeries;
@@ -92,6 +93,10 @@ class TSClass_SDTimeLineDataSource : public TS_Stavix {
   bool NULLNumericToZero() const { return GetPVBoolean(8); }
   void SetNULLNumericToZero(bool v) { SetPVBoolean(8, v); }
   void GetUsedDatTypes(std::vector<String>& List) const;
+  // The editor tree: the pre-selection unless the values come from a frame
+  // query (type 0), then always the measurement frequency.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 // 1 AxisType, 2 CalcType, 3 StatisticType, 4 TimeRangeType (months),
@@ -158,6 +163,11 @@ class TSClass_SDTimeLineGraphic : public TS_Stavix {
   void SetBreakCurveNULLValues(bool v) { SetPVBoolean(19, v); }
   double GetBreakTimeDiff() const;
   bool IsVisible() const { return DrawBar() || DrawCurve() || DrawSymbols(); }
+  // The editor tree: the curve, bar and symbol styles that are switched on,
+  // the stack style when the series is in a stack, the point label for a
+  // data series that shows its data points.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 // 1 DrawStack (true), 2 StackWide (50), 3 StackGraphicType, 4 StackComplete.
@@ -252,6 +262,12 @@ class TSClass_SDTimeLineSerie : public TS_Stavix {
   TSClass_SDTimeLineStackGraphic* StackGraphic() const { return GetChild<TSClass_SDTimeLineStackGraphic>(10); }
   TSClass_SDTimeLineSerieTimeRange* TimeRange() const { return GetChild<TSClass_SDTimeLineSerieTimeRange>(11); }
   TSClass_SDTimeLineRegression* Regression() const;
+  // The editor tree by kind of series (data, stacking or other aggregation,
+  // fixed line, regression).
+  std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
+  // The graphic element that handles the series' editor frame.
+  TSClass_GraphicElementar* GetFrameInfoHandler() const;
 
   TSClass_SDTimeLineSeries* Collection() const;
   // 1-based position in the collection (0 outside one).

@@ -5,6 +5,7 @@
 
 #include "charts/Ext_CurveFit.h"
 #include "charts/TS_RegressionResults.h"
+#include "charts/TS_SDChartParams.h"
 #include "charts/TS_ValueAxis.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -85,6 +86,19 @@ TSClass_RegressionVisualResults* TSClass_SDTimeLineSpecial::RegressionVisualResu
 }
 TSClass_RegressionTextResults* TSClass_SDTimeLineSpecial::RegressionTextResults() const {
   return GetChild<TSClass_RegressionTextResults>(9);
+}
+
+std::vector<TS_Stavix*> TSClass_SDTimeLineSpecial::EditorChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  if (!IsTrendLine() || !HasAsParent(TSClass_SDChartSerie::StaticClassInfo())) return nodes;
+  if (RegressionVisualResults()) nodes.push_back(RegressionVisualResults());
+  if (RegressionTextResults()) nodes.push_back(RegressionTextResults());
+  return nodes;
+}
+
+void TSClass_SDTimeLineSpecial::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
 }
 
 double TSClass_SDTimeLineSpecial::StatisticValue(const TSummaryStatisticResults& s) const {

@@ -5,6 +5,7 @@
 // the series' points, with their legend texts and result displays.
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "core/Ext_math.h"
 #include "core/TS_OBJ.h"
@@ -67,6 +68,10 @@ class TSClass_SDTimeLineSpecial : public TS_Stavix {
   void SetShowInLegend(bool v) { SetPVBoolean(7, v); }
   TSClass_RegressionVisualResults* RegressionVisualResults() const;
   TSClass_RegressionTextResults* RegressionTextResults() const;
+  // The editor tree: a trend line of an XY-chart series shows its band and
+  // text results.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   bool IsTrendLine() const { return SLineType() >= tlsl_TrendLinear && SLineType() <= tlsl_TrendPolynomisch3; }
   // The statistic value of the line (the macro value for a macro line with
