@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 
 #include "core/StavixMessages.h"
@@ -308,15 +309,10 @@ void TSClass_GraphicObjects::ClearScreenBuffers() {
 }
 
 void TSClass_GraphicObjects::RecalcSelectorContentTextElements() {
-  for (int i = 0; i < Count(); ++i) {
-    TSClass_GraphicElementar* frame = Element(i);
-    if (!frame || !IsObjectFrame(frame)) continue;
-    TSClass_GraphicObjects* members = GroupMembers(frame);
-    for (int k = 0; k < members->Count(); ++k)
-      if (TSClass_GraphicElementar* m = members->Element(k);
-          m && KindOf(m) == SLOT_ESCText && m->HasSelectorContent)
-        m->CreateElementPicturesCalcDrawDC();
-  }
+  ForEachFrameMember(SLOT_ESCText, [](TSClass_GraphicElementar& text) {
+    if (text.HasSelectorContent) text.CreateElementPicturesCalcDrawDC();
+    return false;
+  });
 }
 
 // ----------------------------------------------------------------------------- bulk changes
@@ -381,37 +377,39 @@ void AddGraphicObjectsClasses() {
 
 // ----------------------------------------------------------------------------- maps of the frames
 
-bool TSClass_GraphicObjects::EGIS_RefreshMapADC(TS_Stavix& Map, int32_t MapADCID, bool UseMapInstance) {
+bool TSClass_GraphicObjects::ForEachFrameMember(
+    uint16_t Kind, const std::function<bool(TSClass_GraphicElementar& Member)>& Action,
+    const std::function<void(TSClass_GraphicElementar& Frame, bool AnyTrue)>& FrameDone) {
   bool result = false;
   for (int i = 0; i < Count(); ++i) {
     TSClass_GraphicElementar* frame = Element(i);
     if (!IsObjectFrame(frame)) continue;
     TSClass_GraphicObjects* members = GroupMembers(frame);
     for (int k = 0; k < members->Count(); ++k)
-      if (TSClass_GraphicElementar* m = members->Element(k); m && KindOf(m) == SLOT_EVarPict)
-        result = m->EGIS_RefreshMap(Map, MapADCID, UseMapInstance) || result;
+      if (TSClass_GraphicElementar* m = members->Element(k); m && KindOf(m) == Kind) result = Action(*m) || result;
+    if (FrameDone) FrameDone(*frame, result);
   }
   return result;
 }
 
+bool TSClass_GraphicObjects::EGIS_RefreshMapADC(TS_Stavix& Map, int32_t MapADCID, bool UseMapInstance) {
+  return ForEachFrameMember(SLOT_EVarPict, [&](TSClass_GraphicElementar& picture) {
+    return picture.EGIS_RefreshMap(Map, MapADCID, UseMapInstance);
+  });
+}
+
 bool TSClass_GraphicObjects::EGIS_AssignMapADC(TS_Stavix* SOMClass, const TADCObject& MapADC,
                                                TADC_TreeEntryType MapLinkType) {
-  bool result = false;
-  for (int i = 0; i < Count(); ++i) {
-    TSClass_GraphicElementar* frame = Element(i);
-    if (!IsObjectFrame(frame)) continue;
-    TSClass_GraphicObjects* members = GroupMembers(frame);
-    for (int k = 0; k < members->Count(); ++k)
-      if (TSClass_GraphicElementar* m = members->Element(k); m && KindOf(m) == SLOT_EVarPict)
-        result = m->EGIS_AssignMap(MapADC, MapLinkType) || result;
-    // Once a map was taken, this frame and every later one reload their data.
-    if (result)
-      if (auto* group = dynamic_cast<TSClass_GraphicGroup*>(frame)) {
-        group->DATA_AllowAllLinkTypes();
-        group->DATA_DataFromSOM(SOMClass, 0);
-      }
-  }
-  return result;
+  return ForEachFrameMember(
+      SLOT_EVarPict, [&](TSClass_GraphicElementar& picture) { return picture.EGIS_AssignMap(MapADC, MapLinkType); },
+      [&](TSClass_GraphicElementar& frame, bool taken) {
+        // Once a map was taken, this frame and every later one reload their data.
+        if (!taken) return;
+        if (auto* group = dynamic_cast<TSClass_GraphicGroup*>(&frame)) {
+          group->DATA_AllowAllLinkTypes();
+          group->DATA_DataFromSOM(SOMClass, 0);
+        }
+      });
 }
 
 }  // namespace stavix

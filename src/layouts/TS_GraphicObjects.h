@@ -4,6 +4,7 @@
 // kind, name and layer, pointer hits, drawing all elements and the walks
 // over all elements including the members of groups.
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -244,6 +245,11 @@ class TSClass_GraphicObjects : public TS_Stavix {
   // Appends an element of the class at the rectangle and layer.
   TSClass_GraphicElementar* AppendRuntimeElement(const TS_ClassInfo& cls, int32_t XPos, int32_t YPos, int32_t XWide,
                                                  int32_t YWide, uint8_t Layer, bool Fixed);
+  // Calls Action on every member of the given kind of every object frame, in
+  // list order; FrameDone, when given, runs after each frame with the result
+  // so far. True when any call of Action returned true.
+  bool ForEachFrameMember(uint16_t Kind, const std::function<bool(TSClass_GraphicElementar& Member)>& Action,
+                          const std::function<void(TSClass_GraphicElementar& Frame, bool AnyTrue)>& FrameDone = {});
 };
 
 // Adds the element collection to the class registry (once).
