@@ -560,4 +560,47 @@ void TSClass_LogLayerQuery::TreeViewUI_CreateChildNodes() {
   for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
 }
 
+
+namespace {
+
+std::vector<TS_Stavix*> WithoutAbsent(std::vector<TS_Stavix*> nodes) {
+  std::erase(nodes, nullptr);
+  return nodes;
+}
+
+}  // namespace
+
+std::vector<TS_Stavix*> TSClass_LogLayerQueryOperation::TreeViewUI_ChildNodes() {
+  return WithoutAbsent(EditorChildNodes());
+}
+
+void TSClass_LogLayerQueryOperation::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
+std::vector<TS_Stavix*> TSClass_LogTable::TreeViewUI_ChildNodes() const { return WithoutAbsent(EditorChildNodes()); }
+
+void TSClass_LogTable::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
+std::vector<TS_Stavix*> TSClass_LogBoreholeDocuments::TreeViewUI_ChildNodes() const {
+  TSClass_SignOutLine* frame = SignOutLine();
+  return Shown({LogBoreholeDocumentsHeader(), frame ? static_cast<TS_Stavix*>(frame->OutLine()) : nullptr});
+}
+
+void TSClass_LogBoreholeDocuments::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
+std::vector<TS_Stavix*> TSClass_Log::TreeViewUI_ChildNodes() const { return WithoutAbsent(EditorChildNodes()); }
+
+void TSClass_Log::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
 }  // namespace stavix

@@ -78,6 +78,10 @@ class TSClass_LogLayerSingleQuery : public TS_Stavix {
 class TSClass_LogLayerQueryOperation : public TS_Stavix {
   STAVIX_CLASS(TSClass_LogLayerQueryOperation, TS_Stavix)
  public:
+  // The children the editor tree shows for the current values (a geothermic
+  // operation prepares its parameter values first).
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes();
+  void TreeViewUI_CreateChildNodes() override;
   void InitProperties() override;
   // Only a geothermic operation stores parameter values.
   void BeforeTSStore() override;
@@ -282,6 +286,9 @@ class TSClass_LogSpecialElements : public TS_Stavix {
 class TSClass_LogTable : public TS_Stavix {
   STAVIX_CLASS(TSClass_LogTable, TS_Stavix)
  public:
+  // The children the editor tree shows for the current values.
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   void InitProperties() override;
   String GetUserClassName() const override;
   // The children the editor shows for the current values.
@@ -416,6 +423,9 @@ class TSClass_LogBoreholeDocumentsHeader : public TS_Stavix {
 class TSClass_LogBoreholeDocuments : public TS_Stavix {
   STAVIX_CLASS(TSClass_LogBoreholeDocuments, TS_Stavix)
  public:
+  // The children the editor tree shows for the current values.
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   void InitProperties() override;
   void InitRuntimeFields() override;
   void AssignRuntime(const TS_Stavix* source) override;
@@ -476,6 +486,9 @@ class TSClass_LogBoreholeDocuments : public TS_Stavix {
 class TSClass_Log : public TS_Stavix {
   STAVIX_CLASS(TSClass_Log, TS_Stavix)
  public:
+  // The children the editor tree shows for the current values.
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   void InitProperties() override;
   String GetUserClassName() const override;
   // The children the editor shows for the current values.

@@ -21,6 +21,7 @@
 #include "boreholelogs/TS_DrawLog.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/ADC_Pictures.h"
 #include "graphics/GfxMeasure.h"
@@ -1051,6 +1052,20 @@ TEST_F(DrawLogTest, TreeDefaultNodeAndNoClipboardFormat) {
   info.ClipboardInfo = 7;
   log_->GetClipboardInfo(&TSClass_DrawLog::StaticClassInfo(), info);
   EXPECT_EQ(info.ClipboardInfo, 0);
+}
+
+TEST_F(DrawLogTest, SettingsTreeOpensOnTheGroupScaleInALayout) {
+  // in a frame with scale settings they come first in the settings' tree
+  TSE_MemoryTreeViewHandler view;
+  Settings().TreeViewUI_AddRootClassTree(&view);
+  ASSERT_EQ(view.Root.Children.size(), 1u);
+  std::vector<TS_Stavix*> shown;
+  for (const auto& child : view.Root.FirstChild()->Children) shown.push_back(child->Data);
+  EXPECT_EQ(shown, (std::vector<TS_Stavix*>{group_->Params.get(), Settings().LogDataSource(), Settings().LogGraphic(),
+                                            Settings().LogText()}));
+  group_->HasParams = false;
+  EXPECT_EQ(Settings().TreeViewUI_ChildNodes(),
+            (std::vector<TS_Stavix*>{Settings().LogDataSource(), Settings().LogGraphic(), Settings().LogText()}));
 }
 
 TEST_F(ImageLogTest, ImageLogRefreshesUpToTheGroupTop) {

@@ -8,11 +8,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "SettingsRoundTrip.h"
 #include "boreholelogs/TS_LogSettings.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicSign.h"
@@ -161,6 +164,59 @@ TEST_F(LogSettingsTest, TheEditorTreeShowsOnlyTheChildrenTheValuesUse) {
   EXPECT_EQ(main->TreeViewUI_ChildNodes(), Nodes{});
   main->SetDrawMainLayers(true);
   EXPECT_EQ(main->TreeViewUI_ChildNodes(), (Nodes{main->LayerSign(), main->LayerSignLevel(), main->LayerBorders()}));
+}
+
+// The tree view of the root, the operation, the table and the document
+// settings shows only the children their values use.
+TEST_F(LogSettingsTest, TheTreeViewOfTheLogOperationTableAndDocumentsFollowsTheValues) {
+  using Nodes = std::vector<TS_Stavix*>;
+  struct Case {
+    const char* name;
+    std::function<void(TSClass_Log&)> set;
+    std::function<TS_Stavix*(TSClass_Log&)> node;
+    std::function<Nodes(TSClass_Log&)> shown;
+  };
+  auto op = [](TSClass_Log& l) { return l.LogDataSource()->LayerQuery()->LayerQueryOperation(); };
+  auto docs = [](TSClass_Log& l) { return l.LogBoreholeDocuments(); };
+  auto table = [](TSClass_Log& l) { return l.LogGraphic()->LogTable(); };
+  const Case cases[] = {
+      {"layer data: graphic and text", [](TSClass_Log&) {}, [](TSClass_Log& l) -> TS_Stavix* { return &l; },
+       [](TSClass_Log& l) { return Nodes{l.LogDataSource(), l.LogGraphic(), l.LogText()}; }},
+      {"documents", [](TSClass_Log& l) { l.LogDataSource()->SetDataSource(u">DOC:PHOTO"); },
+       [](TSClass_Log& l) -> TS_Stavix* { return &l; },
+       [](TSClass_Log& l) { return Nodes{l.LogDataSource(), l.LogBoreholeDocuments()}; }},
+      {"lower-case doc is a layer table", [](TSClass_Log& l) { l.LogDataSource()->SetDataSource(u">doc"); },
+       [](TSClass_Log& l) -> TS_Stavix* { return &l; },
+       [](TSClass_Log& l) { return Nodes{l.LogDataSource(), l.LogGraphic(), l.LogText()}; }},
+      {"classification", [](TSClass_Log&) {}, op, [](TSClass_Log&) { return Nodes{}; }},
+      {"profile type",
+       [&](TSClass_Log& l) { op(l)->SetOperationType(TLayerQueryOperationType::dloglct_profiletype); }, op,
+       [](TSClass_Log&) { return Nodes{}; }},
+      {"geothermic", [&](TSClass_Log& l) { op(l)->SetOperationType(TLayerQueryOperationType::dloglct_geothermic); },
+       op, [&](TSClass_Log& l) { return Nodes{op(l)->OperationParams(), op(l)->GeothermicOptions()}; }},
+      {"table with lines", [](TSClass_Log&) {}, table,
+       [&](TSClass_Log& l) { return Nodes{table(l)->Boundaries(), table(l)->Sides(), table(l)->Ticks()}; }},
+      {"rectangles", [&](TSClass_Log& l) { table(l)->SetTableType(TLogTableType::dlogtt_rectangle); }, table,
+       [&](TSClass_Log& l) { return Nodes{table(l)->SignOutLine()}; }},
+      {"circles", [&](TSClass_Log& l) { table(l)->SetTableType(TLogTableType::dlogtt_circle); }, table,
+       [&](TSClass_Log& l) { return Nodes{table(l)->SignOutLine()}; }},
+      {"document settings", [](TSClass_Log&) {}, docs,
+       [&](TSClass_Log& l) { return Nodes{docs(l)->LogBoreholeDocumentsHeader(), docs(l)->SignOutLine()->OutLine()}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto log = TS_Stavix::CreateRoot<TSClass_Log>();
+    c.set(*log);
+    TS_Stavix* node = c.node(*log);
+    const Nodes expected = c.shown(*log);
+    // the tree view shows exactly these children under the node
+    TSE_MemoryTreeViewHandler view;
+    node->TreeViewUI_AddRootClassTree(&view);
+    ASSERT_EQ(view.Root.Children.size(), 1u);
+    Nodes shown;
+    for (const auto& child : view.Root.FirstChild()->Children) shown.push_back(child->Data);
+    EXPECT_EQ(shown, expected);
+  }
 }
 
 TEST_F(LogSettingsTest, NewLogHasTheDefaults) {
