@@ -314,7 +314,8 @@ std::vector<TSVO_GWaterPic> InOrderOfEvents(std::vector<TSVO_GWaterPic> readings
 }
 
 }  // namespace
-String TDIN4022Sheet::RemarkText(int Layer, int Kind, bool IsSubSchicht, double ActHG, double ActLG) {
+String TDIN4022Sheet::RemarkText(int Layer, int Kind, bool IsSubSchicht, double ActHG, double ActLG,
+                                 uint8_t LanguageID) {
   String text = settings_.DrawComments ? loc_.TranslateLayer(Layer, Formel(11, Kind), true) : String();
   // the conversion report and its underline are no remark
   const String report = German(9108);
@@ -366,7 +367,7 @@ String TDIN4022Sheet::RemarkText(int Layer, int Kind, bool IsSubSchicht, double 
       }
     }
   }
-  text += loc_.LayerSpecialText(Layer, 5, loc_.TableLanguageID());
+  text += loc_.LayerSpecialText(Layer, 5, LanguageID);
   return Spaced(text);
 }
 
@@ -422,7 +423,7 @@ bool TDIN4022Sheet::DrawLayer(gfx::DeviceContext& DC, const TWO_System& World, i
   }
   // the remarks
   if (BisBemerk != -1) {
-    const String remarks = RemarkText(Layer, kind, IsSubSchicht, ActHG, ActLG);
+    const String remarks = RemarkText(Layer, kind, IsSubSchicht, ActHG, ActLG, LanguageID);
     if (remarks.empty())
       BisBemerk = -1;
     else
@@ -569,10 +570,17 @@ class TDIN4022LocationAdapter final : public IDIN4022Location {
     if (!structure_ || !table_) return false;
     records_.clear();
     o_.LAYERS_GetLayerRecordPointers(Desc, true, records_);
-    depthTo_ = structure_->GetDepthToFldNr();
-    layerCnt_ = structure_->GetDepthLayerCntFld();
-    layerID_ = structure_->GetDepthLayerIDFld();
+    UseFieldsOf(*structure_);
     return true;
+  }
+  // One layer record (layer 0) of the table with the structure, outside an
+  // opened table.
+  void UseLayer(TSClass_Record& Layer, TSClass_TableStructure& Structure) {
+    desc_ = Structure.Description()->Tab_Desc();
+    table_ = nullptr;
+    structure_ = &Structure;
+    records_ = {&Layer};
+    UseFieldsOf(Structure);
   }
   int LayerCount() override { return int(records_.size()); }
   bool DepthNumbered() override { return structure_ && structure_->Description()->IsDepthNumb(); }
@@ -583,6 +591,7 @@ class TDIN4022LocationAdapter final : public IDIN4022Location {
   void MainFromTo(int Layer, double& From, double& To) override {
     From = To = 0;
     if (layerID_ < 0) return;
+    if (!table_) return;
     o_.LAYERS_GetMainFromTo(*table_, records_[size_t(Layer)]->GetValueInt(layerID_), String(), From, To);
   }
   double DepthTo(int Layer) override {
@@ -605,16 +614,7 @@ class TDIN4022LocationAdapter final : public IDIN4022Location {
     List.clear();
     StavixPtr<TSClass_Table> t = o_.SAMPLES_CreateSampleList(From, To);
     if (!t) return false;
-    const int kindField = t->FieldDefs()->GetFirstPrimarySignField();
-    const int fields = t->FieldDefs()->Count();
-    for (int i = 0; i < t->RecordCount(); ++i) {
-      const TSClass_Record* r = t->GetRecord(i);
-      TDIN4022Sample s;
-      if (kindField >= 0) s.Kind = r->GetValue(kindField);
-      if (fields > 5) s.Number = r->GetValue(5);
-      if (fields > 4 && !r->GetValue(4).empty()) s.Depth = Ext_Str::FloatToLocalStrFixed(2, r->GetValueReal(4));
-      List.push_back(std::move(s));
-    }
+    List = DIN4022SampleList(*t);
     return true;
   }
   std::vector<TSVO_GWaterPic> GroundwaterSEP3() override {
@@ -638,6 +638,12 @@ class TDIN4022LocationAdapter final : public IDIN4022Location {
   String GeneralField(const String& Field) override { return o_.GENDATA_GetFieldContent(Field); }
 
  private:
+  void UseFieldsOf(const TSClass_TableStructure& Structure) {
+    depthTo_ = Structure.GetDepthToFldNr();
+    layerCnt_ = Structure.GetDepthLayerCntFld();
+    layerID_ = Structure.GetDepthLayerIDFld();
+  }
+
   TSClass_StavixObject& o_;
   String desc_;
   TSClass_Table* table_ = nullptr;
@@ -659,6 +665,21 @@ void PrintDIN4022Sheet(TSClass_StavixObject& location, const String& formDescrip
 
 }  // namespace
 
+std::vector<TDIN4022Sample> DIN4022SampleList(const TSClass_Table& SampleList) {
+  std::vector<TDIN4022Sample> list;
+  const int kindField = SampleList.FieldDefs()->GetFirstPrimarySignField();
+  const int fields = SampleList.FieldDefs()->Count();
+  for (int i = 0; i < SampleList.RecordCount(); ++i) {
+    const TSClass_Record* r = SampleList.GetRecord(i);
+    TDIN4022Sample s;
+    if (kindField >= 0) s.Kind = r->GetValue(kindField);
+    if (fields > 5) s.Number = r->GetValue(5);
+    if (fields > 4 && !r->GetValue(4).empty()) s.Depth = Ext_Str::FloatToLocalStrFixed(2, r->GetValueReal(4));
+    list.push_back(std::move(s));
+  }
+  return list;
+}
+
 std::unique_ptr<IDIN4022Location> MakeDIN4022Location(TSClass_StavixObject& Location) {
   return std::make_unique<TDIN4022LocationAdapter>(Location);
 }
@@ -668,6 +689,25 @@ void TSClass_StavixObjectDIN4022::DIN4022_Print(const String& FormTabDesc, IOutp
   TDIN4022LocationAdapter source(*this);
   TDIN4022Sheet sheet(source, TDIN4022Settings::Read());
   sheet.Print(FormTabDesc, StavixPrinter, BegPage, EndPage, PageCopies, TRequestScope::CurrentCancelFlag());
+}
+
+bool TSClass_StavixObjectDIN4022::DIN4022_DrawLayer(gfx::DeviceContext& DrawDC, const TWO_System& World,
+                                                    TSClass_Record& Layer, TSClass_TableStructure& LayerStructure,
+                                                    bool IsSubSchicht, double ActLG, double ActHG,
+                                                    const TSClass_Table* LayerSampleTable, uint8_t LanguageID,
+                                                    int32_t BlockNumber, int32_t FontSize, int32_t DepthDecimals,
+                                                    int32_t& BisProb, int32_t& BisBemerk, bool DrawLines) {
+  TDIN4022LocationAdapter source(*this);
+  source.UseLayer(Layer, LayerStructure);
+  TDIN4022Settings settings = TDIN4022Settings::Read();
+  settings.FontSize = FontSize < 6 || FontSize > 8 ? 8 : FontSize;
+  settings.DepthDecimals = DepthDecimals < 0 || DepthDecimals > 5 ? 2 : DepthDecimals;
+  TDIN4022Sheet sheet(source, std::move(settings));
+  sheet.SetLayerTable(LayerStructure.Description()->Tab_Desc());
+  std::vector<TDIN4022Sample> samples;
+  if (LayerSampleTable) samples = DIN4022SampleList(*LayerSampleTable);
+  return sheet.DrawLayer(DrawDC, World, 0, IsSubSchicht, ActLG, ActHG, LayerSampleTable ? &samples : nullptr,
+                         LanguageID, BlockNumber, BisProb, BisBemerk, DrawLines);
 }
 
 void AddDIN4022Classes() {

@@ -15,6 +15,9 @@
 namespace stavix {
 
 class IOutputPrinter;
+class TSClass_Record;
+class TSClass_Table;
+class TSClass_TableStructure;
 class TSJPGImage;
 class TWO_System;
 namespace gfx {
@@ -78,6 +81,11 @@ class IDIN4022Location {
 // The adapter over a loaded location object.
 std::unique_ptr<IDIN4022Location> MakeDIN4022Location(TSClass_StavixObject& Location);
 
+// The samples of a sample list as the sheet lists them: the first primary
+// sign field (the kind), field 5 (the number) and field 4 (the depth, with 2
+// decimals and the user's decimal separator; empty when not filled).
+std::vector<TDIN4022Sample> DIN4022SampleList(const TSClass_Table& SampleList);
+
 // The table kind of a layer table descriptor: 2 "SNHYSV1", 3 "S3SCHDAT" and
 // "GSASCHS3", 1 all others (case ignored).
 int DIN4022TableKind(StringView Desc);
@@ -97,11 +105,15 @@ class TDIN4022Sheet {
   bool DrawLayer(gfx::DeviceContext& DC, const TWO_System& World, int Layer, bool IsSubSchicht, double ActLG,
                  double ActHG, const std::vector<TDIN4022Sample>* LayerSamples, uint8_t LanguageID,
                  int32_t BlockNumber, int32_t& BisProb, int32_t& BisBemerk, bool DrawLines);
+  // The layer table the blocks are drawn from (its descriptor gives the
+  // table kind and the groundwater source); Print sets it itself.
+  void SetLayerTable(const String& Desc) { tableDesc_ = Desc; }
   // The header, the frame and the column-header block of a page.
   void DrawPage(gfx::DeviceContext& DC, const TWO_System& World, int32_t PageNumber);
   void DrawBlockGrid(gfx::DeviceContext& DC, const TWO_System& World, int32_t BlockNumber);
-  // The remark text of a layer (remarks macro, groundwater lines, special text).
-  String RemarkText(int Layer, int Kind, bool IsSubSchicht, double ActHG, double ActLG);
+  // The remark text of a layer (remarks macro, groundwater lines, special
+  // text in the language LanguageID).
+  String RemarkText(int Layer, int Kind, bool IsSubSchicht, double ActHG, double ActLG, uint8_t LanguageID);
   // The pages started by the last print.
   int32_t PagesPrinted = 0;
 
@@ -118,6 +130,17 @@ class TSClass_StavixObjectDIN4022 : public TSClass_StavixObject {
  public:
   void DIN4022_Print(const String& FormTabDesc, IOutputPrinter& StavixPrinter, int32_t BegPage, int32_t EndPage,
                      int32_t PageCopies);
+  // Draws block BlockNumber of the layer record Layer of the table with the
+  // structure LayerStructure, with its samples LayerSampleTable (none: no
+  // sample list); BisProb and BisBemerk carry the sample and remark lines
+  // still to come (0 at the start of the layer, -1 when exhausted). True
+  // when both are exhausted. FontSize outside 6 to 8 draws in size 8,
+  // DepthDecimals outside 0 to 5 with 2 decimals.
+  bool DIN4022_DrawLayer(gfx::DeviceContext& DrawDC, const TWO_System& World, TSClass_Record& Layer,
+                         TSClass_TableStructure& LayerStructure, bool IsSubSchicht, double ActLG, double ActHG,
+                         const TSClass_Table* LayerSampleTable, uint8_t LanguageID, int32_t BlockNumber,
+                         int32_t FontSize, int32_t DepthDecimals, int32_t& BisProb, int32_t& BisBemerk,
+                         bool DrawLines);
 };
 
 // Registers the class and the sheet printer of the graphic output (once).

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,16 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_String.h"
 #include "graphics/GfxRecording.h"
+#include "core/TS_StringList.h"
+#include "graphics/World.h"
 #include "layouts/TS_GraphicOutput.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_Table.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
 
 namespace stavix {
@@ -417,6 +427,105 @@ TEST_F(DIN4022Test, TheObjectClassIsRegisteredAndTheSheetServesThePlaceholder) {
   EXPECT_EQ(DIN4022TableKind(u"snhysv1"), 2);
   EXPECT_EQ(DIN4022TableKind(u"GSASCHS3"), 3);
   EXPECT_EQ(DIN4022TableKind(u"BHLAYERS"), 1);
+}
+
+// The object draws one block of a layer record of its own layer table: the
+// grid and texts in the first block, then the remark and sample lines that
+// are left, without grid, in the next.
+TEST_F(DIN4022Test, TheObjectDrawsALayerBlockFromItsRecord) {
+  AddObjectsClasses();
+  auto o = TS_Stavix::CreateRoot<TSClass_StavixObjectDIN4022>();
+  TSClass_ObjectType* type = o->ObjectTypeDefinitions()->ObjectTypes()->AddObjectType(u"DINTEST", u"DIN test", 0);
+  auto* structure = static_cast<TSClass_TableStructure*>(
+      o->ObjectTypeDefinitions()->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  for (const char16_t* f : {u"LOC_ID", u"RECID"}) structure->FieldDefs()->AddField(f, u"N", 10, 0);
+  structure->FieldDefs()->AddField(u"DEPTH", u"N", 10, 2);  // field 2: the depth-to of a layer table
+  for (const char16_t* f : {u"PETRO", u"ERGBEM", u"FARBE", u"BEMERK", u"BESCHBG", u"BESCHBV", u"STRAT", u"GRUPPE",
+                            u"GENESE", u"KALK"})
+    structure->FieldDefs()->AddField(f, u"C", 60, 0);
+  structure->FieldDefs()->RenumberFieldCnt();
+  structure->Description()->SetTab_Desc(u"BHLAYERS");
+  structure->Description()->SetTab_Type(2);
+  structure->ObjectTypeStructureChecked = true;
+  type->TableNames()->AddString(u"BHLAYERS");
+  type->ObjectTypeVars()->AddVar(u"KALK", u"Kalkgehalt", 1, u"15");  // the lime content: not calculated here
+  TSClass_Record* layer = o->TABLES_TableNeeded(u"BHLAYERS")->AppendRecord();
+  layer->RecordID = 1;
+  layer->SetValue(2, u"3.5");
+  layer->SetValue(3, u"Sand");
+  layer->SetValue(4, u"erste\\zweite");
+  layer->SetValue(5, u"braun");
+  layer->SetValue(6, u"feucht");
+  // twelve samples: kind (the first sign field), number (field 5), depth (field 4)
+  auto samples = TS_Stavix::CreateRoot<TSClass_Table>();
+  TSClass_FieldDefs* defs = samples->FieldDefs();
+  for (const char16_t* f : {u"LOC_ID", u"RECID", u"ART", u"X", u"TIEFE", u"NR"})
+    defs->AddField(f, f == String(u"TIEFE") ? u"N" : u"C", 10, 2);
+  defs->RenumberFieldCnt();
+  defs->Field(2)->SetOption(2, true);
+  for (int i = 1; i <= 12; ++i) {
+    TSClass_Record* r = samples->AppendRecord();
+    r->SetValue(2, u"GP");
+    r->SetValue(4, IntToStr(int64_t(i)));
+    r->SetValue(5, u"P" + IntToStr(int64_t(i)));
+  }
+
+  const TWO_System world = TWO_System::CreatePage(2100, 2970);
+  struct Block {
+    int32_t Number;
+    int32_t FontSize, DepthDecimals;  // as passed
+    std::vector<std::string> Texts;   // the texts drawn, in order
+    std::vector<std::tuple<std::string, int32_t, int32_t>> Points;  // where some of them stand
+    int32_t BisProb, BisBemerk;
+    bool Done;
+  };
+  const Block blocks[] = {
+      // block 2: the labels of the grid, the depth, a) to e), the remark and ten samples;
+      // a font size or decimals out of range draw as 8 and 2
+      {2, 20, 9, {"a)",     "b)",   "c)",   "d)",    "e)",    "f)",   "g)",    "h)",  "i)",     "3.50",
+                  "Sand",   "erste", "zweite", "braun", "feucht", "GP",  "P1",    "1.00", "GP",     "P2",
+                  "2.00",   "GP",   "P3",   "3.00",  "GP",    "P4",   "4.00",  "GP",  "P5",     "5.00",
+                  "GP",     "P6",   "6.00", "GP",    "P7",    "7.00", "GP",    "P8",  "8.00",   "GP",
+                  "P9",     "9.00", "GP",   "P10",   "10.00"},
+       // the depth bottom-centred on the depth column, a) b) e) and the remark at their cells' top left,
+       // the samples one per line from the block's first line
+       {{"3.50", 360, 1488},
+        {"Sand", 470, 1313},
+        {"erste", 470, 1407},
+        {"zweite", 470, 1440},
+        {"braun", 1165, 1501},
+        {"feucht", 1415, 1313},
+        {"P1", 1845, 1313},
+        {"10.00", 1980, 1628}},
+       10, -1, false},
+      // block 3: only the two samples left, no grid
+      {3, 8, 2, {"GP", "P11", "11.00", "GP", "P12", "12.00"}, {{"GP", 1740, 1723}, {"P11", 1845, 1688}}, -1, -1, true},
+  };
+  int32_t bisProb = 0, bisBemerk = 0;
+  for (const Block& b : blocks) {
+    SCOPED_TRACE(b.Number);
+    gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
+    const bool done = o->DIN4022_DrawLayer(dc, world, *layer, *structure, false, 3.5, 0, samples.get(), 0, b.Number,
+                                           b.FontSize, b.DepthDecimals, bisProb, bisBemerk, true);
+    std::vector<std::string> texts;
+    std::map<std::string, std::pair<int32_t, int32_t>> placed;  // text: its (last) point
+    int lines = 0;
+    for (const gfx::TRecord& r : dc.Recording().Records) {
+      if (r.Kind == gfx::RecordKind::LineTo) ++lines;
+      if (r.Kind != gfx::RecordKind::TextOut) continue;
+      texts.push_back(ToUtf8(r.Text));
+      placed[ToUtf8(r.Text)] = {r.I[0], r.I[1]};
+      // everything lies inside the block
+      EXPECT_GE(r.I[1], 550 + 375 * b.Number) << ToUtf8(r.Text);
+      EXPECT_LT(r.I[1], 925 + 375 * b.Number) << ToUtf8(r.Text);
+    }
+    EXPECT_EQ(texts, b.Texts);
+    for (const auto& [text, x, y] : b.Points) EXPECT_EQ(placed[text], std::make_pair(x, y)) << text;
+    EXPECT_EQ(lines, b.Number == 2 ? 6 : 0);
+    EXPECT_EQ(done, b.Done);
+    EXPECT_EQ(bisProb, b.BisProb);
+    EXPECT_EQ(bisBemerk, b.BisBemerk);
+  }
 }
 
 // A location without the form's layer table gets no empty sheet but the
