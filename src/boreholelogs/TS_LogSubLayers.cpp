@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <vector>
 
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -364,6 +365,35 @@ std::vector<TS_Stavix*> TSClass_SubLayers::EditorChildNodes() const {
   if (TSClass_SubLayerSymbolSettings* s = SymbolSettings()) nodes.push_back(s);
   if (TSClass_SubLayerAreaSettings* a = AreaSettings()) nodes.push_back(a);
   return nodes;
+}
+
+// ----------------------------------------------------------------------------- editor tree
+
+namespace {
+
+std::vector<TS_Stavix*> PresentSchemeNodes(std::vector<TS_Stavix*> nodes) {
+  std::erase(nodes, nullptr);
+  return nodes;
+}
+
+}  // namespace
+
+std::vector<TS_Stavix*> TSClass_SubLayerSymbolSettings::TreeViewUI_ChildNodes() const {
+  return PresentSchemeNodes(EditorChildNodes());
+}
+
+void TSClass_SubLayerSymbolSettings::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+}
+
+std::vector<TS_Stavix*> TSClass_SubLayers::TreeViewUI_ChildNodes() const {
+  return PresentSchemeNodes(EditorChildNodes());
+}
+
+void TSClass_SubLayers::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
 }
 
 }  // namespace stavix

@@ -126,6 +126,9 @@ class TSClass_SubLayerSymbolSettings : public TS_Stavix {
   TSClass_SignOutLine* SymbolSignOutLine() const;
   // The editor shows the fill and outline of the symbols.
   std::vector<TS_Stavix*> EditorChildNodes() const;
+  // The editor tree shows the same.
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
   int16_t XWide() const { return GetPVInt16(3); }
   void SetXWide(int16_t v) { SetPVInt16(3, v); }
   int16_t YWide() const { return GetPVInt16(4); }
@@ -308,6 +311,9 @@ class TSClass_SubLayers : public TS_Stavix {
 
   // The children the editor shows for the active scheme.
   std::vector<TS_Stavix*> EditorChildNodes() const;
+  // The editor tree shows the same.
+  std::vector<TS_Stavix*> TreeViewUI_ChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 };
 
 // The scheme of an object-type descriptor (letters compared without case).

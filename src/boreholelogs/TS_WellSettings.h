@@ -220,6 +220,16 @@ class TSClass_Piezometers : public TS_Stavix {
 
   bool AutoOffsets() const { return GetPVBoolean(1); }
   void SetAutoOffsets(bool v) { SetPVBoolean(1, v); }
+  // The settings of pipe sequences 1 to 9 (children 2 to 10).
+  TSClass_Piezometer* Piezometer1() const { return GetChild<TSClass_Piezometer>(2); }
+  TSClass_Piezometer* Piezometer2() const { return GetChild<TSClass_Piezometer>(3); }
+  TSClass_Piezometer* Piezometer3() const { return GetChild<TSClass_Piezometer>(4); }
+  TSClass_Piezometer* Piezometer4() const { return GetChild<TSClass_Piezometer>(5); }
+  TSClass_Piezometer* Piezometer5() const { return GetChild<TSClass_Piezometer>(6); }
+  TSClass_Piezometer* Piezometer6() const { return GetChild<TSClass_Piezometer>(7); }
+  TSClass_Piezometer* Piezometer7() const { return GetChild<TSClass_Piezometer>(8); }
+  TSClass_Piezometer* Piezometer8() const { return GetChild<TSClass_Piezometer>(9); }
+  TSClass_Piezometer* Piezometer9() const { return GetChild<TSClass_Piezometer>(10); }
   // Pipe sequence n: Piezometer1..8 for 1..8, Piezometer9 for every other n.
   TSClass_Piezometer* Piezometer(int n) const;
   // Flag k-1: pipe sequence k is not drawn.

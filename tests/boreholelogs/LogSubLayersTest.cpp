@@ -3,10 +3,14 @@
 // editor's scheme list, and what survives the binary stream and class XML.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "SettingsRoundTrip.h"
 #include "boreholelogs/TS_LogSubLayers.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
@@ -206,6 +210,58 @@ TEST_F(LogSubLayersTest, EditorShowsTheChildrenOfTheActiveScheme) {
                                                              s->SubLayersG1()->SubLayersG1Layers()}));
   TSClass_SubLayersZ1Symbols* symbols = s->SubLayersZ1()->SubLayersZ1Symbols();
   EXPECT_EQ(symbols->EditorChildNodes(), std::vector<TS_Stavix*>{symbols->SymbolSignOutLine()});
+}
+
+// The tree view of the sub-layer schemes shows the active scheme's parts,
+// and a symbol scheme its fill and outline.
+TEST_F(LogSubLayersTest, TheTreeViewShowsTheActiveSchemeAndTheSymbolOutline) {
+  using Nodes = std::vector<TS_Stavix*>;
+  struct Case {
+    T type;
+    bool draw;
+    std::function<Nodes(TSClass_SubLayers&)> shown;
+  };
+  const Case cases[] = {
+      {T::slcft_empty, true, [](TSClass_SubLayers&) { return Nodes{}; }},
+      {T::slcft_dora, false, [](TSClass_SubLayers&) { return Nodes{}; }},
+      {T::slcft_dora, true,
+       [](TSClass_SubLayers& s) {
+         return Nodes{s.SubLayersDORA()->SubLayersDORASymbols(), s.SubLayersDORA()->SubLayersDORALayers()};
+       }},
+      {T::slcft_zorido, true, [](TSClass_SubLayers& s) { return Nodes{s.SubLayersZORIDO()}; }},
+      {T::slcft_g1, false, [](TSClass_SubLayers& s) { return Nodes{s.SubLayersG1()->SubLayersG1Interbedding()}; }},
+      {T::slcft_me, true, [](TSClass_SubLayers& s) { return Nodes{s.SubLayersG3()->SubLayersG3Layers()}; }},
+      {T::slcft_r1, true, [](TSClass_SubLayers& s) { return Nodes{s.SubLayersR1()->SubLayersR1Layers()}; }},
+      {T::slcft_sep3, true,
+       [](TSClass_SubLayers& s) {
+         return Nodes{s.SubLayersZ1()->SubLayersZ1Symbols(), s.SubLayersZ1()->SubLayersZ1Layers()};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type) * 10 + int(c.draw));
+    auto s = TS_Stavix::CreateRoot<TSClass_SubLayers>();
+    s->SetConfigType(c.type);
+    s->SetDrawSubLayers(c.draw);
+    TSE_MemoryTreeViewHandler view;
+    s->TreeViewUI_AddRootClassTree(&view);
+    ASSERT_EQ(view.Root.Children.size(), 1u);
+    Nodes shown;
+    for (const auto& child : view.Root.FirstChild()->Children) shown.push_back(child->Data);
+    EXPECT_EQ(shown, c.shown(*s));
+  }
+  // each symbol scheme shows only its fill and outline
+  auto s = TS_Stavix::CreateRoot<TSClass_SubLayers>();
+  for (TSClass_SubLayerSymbolSettings* symbols : {static_cast<TSClass_SubLayerSymbolSettings*>(
+                                                      s->SubLayersDORA()->SubLayersDORASymbols()),
+                                                  static_cast<TSClass_SubLayerSymbolSettings*>(
+                                                      s->SubLayersZ1()->SubLayersZ1Symbols())}) {
+    TSE_MemoryTreeViewHandler view;
+    symbols->TreeViewUI_AddRootClassTree(&view);
+    ASSERT_EQ(view.Root.Children.size(), 1u);
+    const TSE_TreeNode* node = view.Root.FirstChild();
+    ASSERT_EQ(node->Children.size(), 1u);
+    EXPECT_EQ(node->Children[0]->Data, symbols->SymbolSignOutLine());
+  }
 }
 
 TEST_F(LogSubLayersTest, SchemeListNamesTheObjectTypesOfTheLibrary) {

@@ -164,6 +164,11 @@ TEST_F(WellSettingsTest, ComputedValues) {
   EXPECT_EQ(pz.Piezometer(1), pz.GetChild(2));
   EXPECT_EQ(pz.Piezometer(8), pz.GetChild(9));
   EXPECT_EQ(pz.Piezometer(9), pz.GetChild(10));
+  // the named pipe settings are the children 2 to 10
+  const TSClass_Piezometer* named[] = {pz.Piezometer1(), pz.Piezometer2(), pz.Piezometer3(),
+                                       pz.Piezometer4(), pz.Piezometer5(), pz.Piezometer6(),
+                                       pz.Piezometer7(), pz.Piezometer8(), pz.Piezometer9()};
+  for (int n = 1; n <= 9; ++n) EXPECT_EQ(named[n - 1], pz.GetChild(uint8_t(n + 1))) << n;
   EXPECT_EQ(pz.Piezometer(1)->GetUserClassName(), u"Piezometer number 1");
   EXPECT_EQ(pz.Piezometer(9)->GetUserClassName(), u"Piezometer number 9");
   pz.Piezometer(2)->SetDrawPiezometer(false);
