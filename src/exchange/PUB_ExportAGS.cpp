@@ -123,6 +123,11 @@ void TSClass_PublicationMethodExportAGS::InitRuntimeFields() {
   SetTRANDefaults();
 }
 
+void TSClass_PublicationMethodExportAGS::SetDefaults() {
+  inherited::SetDefaults();
+  SetTRANDefaults();
+}
+
 void TSClass_PublicationMethodExportAGS::FreeRuntimeFields() {
   tranTable_.reset();
   inherited::FreeRuntimeFields();

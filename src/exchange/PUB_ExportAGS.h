@@ -30,6 +30,8 @@ class TSClass_PublicationMethodExportAGS : public TSClass_PublicationMethod {
  public:
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
+  // The defaults of a new method: the TRAN record (SetTRANDefaults).
+  void SetDefaults() override;
   void InitHelpClassID() override { SetHelpClassID(56); }
   String GetUserClassName() const override;  // 5416
 

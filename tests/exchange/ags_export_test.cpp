@@ -250,6 +250,21 @@ TEST_F(AGSExportTest, ValuesTheMethodQuotesDoubleAnInnerQuote) {
   EXPECT_EQ(groups.at("TRAN")[3][3], "Site \"North\", 2");
 }
 
+TEST_F(AGSExportTest, TheDefaultsOperationSetsTheTRANRecordBack) {
+  auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+  auto* ags = NewMethod(*list, AllObjects());
+  ags->SetTRANValue(u"TRAN_ISNO", u"7");
+  ags->SetTRANValue(u"TRAN_PROD", u"Site");
+  ags->SetTRANValue(u"TRAN_DLIM", u";");
+  static_cast<TS_Stavix*>(ags)->SetDefaults();
+  ASSERT_NE(ags->TRANTable(), nullptr);
+  EXPECT_EQ(ags->TRANTable()->RecordCount(), 1);
+  EXPECT_EQ(ags->TRANValue(u"TRAN_ISNO"), u"0");
+  EXPECT_EQ(ags->TRANValue(u"TRAN_PROD"), u"");
+  EXPECT_EQ(ags->TRANValue(u"TRAN_DLIM"), u"|");
+  EXPECT_EQ(ags->TRANValue(u"TRAN_AGS"), u"4.0");
+}
+
 TEST_F(AGSExportTest, GEOLAndDETLAreWrittenWithoutRowsInAGS4Only) {
   for (const bool version4 : {true, false}) {
     SCOPED_TRACE(version4 ? "AGS 4" : "AGS 3");
