@@ -242,6 +242,17 @@ class TSClass_DrawLog : public TSClass_GraphicElementar, public ISectionToolLaye
                       int32_t PageNr, const TSL_DrawOptions& Opt, const TWO_System& World,
                       const TSL_RenderSettings& Render);
 
+  // The sign and symbol tables of the log's sign translation FSignTRC; a
+  // layer query as the data source replaces the sign table by the sign
+  // table of its single query, or of its operation's layer query (unchanged
+  // when that cannot be loaded). The sign library of the result is loaded
+  // into the sign registry of the process.
+  void GetSignSymbolTables(String& SignTable, String& SymbolTable);
+  // The same for the log Log (for callers that name the log).
+  static void GetSignSymbolTables(TSClass_DrawLog& Log, String& SignTable, String& SymbolTable) {
+    Log.GetSignSymbolTables(SignTable, SymbolTable);
+  }
+
   // --- picture construction ---
   void ApplyTableSettings(ILogLocation& Location, const String& TableDesc);
   void CreateLayerPictures();

@@ -414,16 +414,16 @@ void DrawLogColumn(const TLogColumnSource& source, gfx::DeviceContext* dc, IGrfE
 
 // ------------------------------------------------------------------ element operations
 
-void GetSignSymbolTables(TSClass_DrawLog& log, String& SignTable, String& SymbolTable) {
+void TSClass_DrawLog::GetSignSymbolTables(String& SignTable, String& SymbolTable) {
   SignTable.clear();
   SymbolTable.clear();
-  if (const TSClass_TranslationTypes* trc = TranslationTypes()) trc->GetSignSymbTables(log.FSignTRC, SignTable, SymbolTable);
-  const TSClass_LogDataSource* ds = log.LogParams()->LogDataSource();
+  if (const TSClass_TranslationTypes* trc = TranslationTypes()) trc->GetSignSymbTables(FSignTRC, SignTable, SymbolTable);
+  const TSClass_LogDataSource* ds = LogParams()->LogDataSource();
   if (ds->SignSourceType() == TSignSourceType::dlogsst_query) {
     const TSClass_LogLayerQuery* q = ds->LayerQuery();
     if (q->LayerQueryType() == TLayerQueryType::dloglqt_singlequery) {
       if (const TSClass_GraphicSign* sign = q->LayerSingleQuery()->QuerySign()) SignTable = sign->SignDefs()->SignTab();
-    } else if (std::shared_ptr<const TSClass_SVQ_LayerQuery> lq = log.LoadOperationLayerQuery()) {
+    } else if (std::shared_ptr<const TSClass_SVQ_LayerQuery> lq = LoadOperationLayerQuery()) {
       SignTable = lq->SignDesc();
     }
   }
@@ -458,7 +458,7 @@ void TSClass_DrawLog::DrawBoreholeColumn(gfx::DeviceContext* DC, IGrfExpGroup* G
     src.HasLocation = true;
     src.ObjectTypeDesc = location->ObjectType();
   }
-  GetSignSymbolTables(*this, src.SignTable, src.SymbolTable);
+  GetSignSymbolTables(src.SignTable, src.SymbolTable);
   src.SignMergeTRC = FSignMergeTRC;
   src.CutAboveTableEnd = IsCutAboveTableEnd();
   src.Render = Render;

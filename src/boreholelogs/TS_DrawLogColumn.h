@@ -99,11 +99,4 @@ void DrawLogColumn(const TLogColumnSource& source, gfx::DeviceContext* dc, IGrfE
                    double pageEnd, double pageBegin, int32_t page, const TSL_DrawOptions& drawOptions,
                    const TWO_System& world);
 
-// The sign and symbol tables of the log's sign translation; a layer query
-// as the data source replaces the sign table by the sign table of its
-// single query, or of its operation's layer query (unchanged when that
-// cannot be loaded). The sign library of the result is loaded into the
-// sign registry of the process.
-void GetSignSymbolTables(TSClass_DrawLog& log, String& SignTable, String& SymbolTable);
-
 }  // namespace stavix

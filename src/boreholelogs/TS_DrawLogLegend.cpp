@@ -41,7 +41,7 @@ void TSClass_DrawLog::LEGEND_FinalCalculation() {
   StavixPtr<TSClass_LegendItems> filters = TS_Stavix::CreateRoot<TSClass_LegendItems>();
 
   String signTable, symbolTable;
-  GetSignSymbolTables(*this, signTable, symbolTable);
+  GetSignSymbolTables(signTable, symbolTable);
   const TSClass_Log* log = LogParams();
   TSClass_SubLayers* subLayers = log->LogLayers()->SubLayers();
   const TSClass_LogPlasticity* plasticity = log->LogGraphic()->LogSpecialElements()->LogPlasticity();

@@ -30,7 +30,7 @@ TEST(LogColumnElement, SignTableOfTheTranslationOrOfTheLayerQuery) {
   auto log = TS_Stavix::CreateRoot<TSClass_DrawLog>();
   log->FSignTRC = uint8_t(trc);
   String sign, symbol;
-  GetSignSymbolTables(*log, sign, symbol);
+  log->GetSignSymbolTables(sign, symbol);
   EXPECT_EQ(sign, wantSign);
   EXPECT_EQ(symbol, wantSymbol);
 
@@ -40,14 +40,14 @@ TEST(LogColumnElement, SignTableOfTheTranslationOrOfTheLayerQuery) {
   TSClass_LogLayerQuery* q = ds->LayerQuery();
   q->SetLayerQueryType(TLayerQueryType::dloglqt_singlequery);
   q->LayerSingleQuery()->QuerySign()->SignDefs()->SetSignTab(u"QSIGNS");
-  GetSignSymbolTables(*log, sign, symbol);
+  log->GetSignSymbolTables(sign, symbol);
   EXPECT_EQ(sign, u"QSIGNS");
   EXPECT_EQ(symbol, wantSymbol);
 
   // An operation whose query file cannot be loaded leaves the sign table.
   q->SetLayerQueryType(TLayerQueryType::dloglqt_operation);
   q->LayerQueryOperation()->SetOperationFile(u"MISSING.SLQ");
-  GetSignSymbolTables(*log, sign, symbol);
+  log->GetSignSymbolTables(sign, symbol);
   EXPECT_EQ(sign, wantSign);
   EXPECT_EQ(log->FClassError, TSVQ_ClassError::slqce_classfile);
   FreeTranslationTypes();
