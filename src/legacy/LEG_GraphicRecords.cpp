@@ -566,6 +566,15 @@ void TCTO_SDZeitreihe::Load(TSReader& r) {
 
 // ----------------------------------------------------------------------------- element parameter records
 
+void InitScaleParams(TSLPG_ScaleP& p, TSLPG_ExtScaleP& e) {
+  p = TSLPG_ScaleP{};
+  p.BSDrawAuto = true;
+  p.BSAutoScale = true;
+  e = TSLPG_ExtScaleP{};
+}
+
+void InitQuerySign(TLegQuerySign& s) { s = TLegQuerySign{}; }
+
 void ReadScaleP(TSReader& r, TSLPG_ScaleP& p) {
   p.BSVerScale = r.ReadU16();
   p.BSOVerScale = r.ReadU16();
@@ -596,6 +605,7 @@ void ReadEMSkalaDP(TSReader& r, TSLPG_EMSkalaDP& p) {
 }
 
 void ReadEDinColDP(TSReader& r, TSLPG_EDinColDP& p) {
+  InitScaleParams(p.DlgScaleP, p.DlgExtScaleP);
   p.ActTabDesc = r.ReadDescriptor();
   p.ActTabAuto = LegReadBool(r);
   p.ActQBEDesc = r.ReadDescriptor();
@@ -643,11 +653,20 @@ void ReadEDinColDP(TSReader& r, TSLPG_EDinColDP& p) {
     p.SVQuerySign.BackCol = r.ReadU32();
     p.SVQueryFile = r.ReadString();
     p.SVQueryID = r.ReadI16();
+  } else {
+    p.SignSVQuery = false;
+    p.SVQueryType = 0;
+    p.SVQueryField.clear();
+    p.SVQueryDef.clear();
+    p.SVQueryFile.clear();
+    InitQuerySign(p.SVQuerySign);
+    p.SVQueryID = 0;
   }
   LegSkip(r, 9);
 }
 
 void ReadEProbenDP(TSReader& r, TSLPG_EProbenDP& p) {
+  InitScaleParams(p.DlgScaleP, p.DlgExtScaleP);
   p.PrbDrawType = r.ReadByte();
   p.TrcDrvPB = r.ReadByte();
   p.TrcDrvPBArt = r.ReadByte();
@@ -676,6 +695,7 @@ void ReadEProbenDP(TSReader& r, TSLPG_EProbenDP& p) {
 }
 
 void ReadESondiDP(TSReader& r, TSLPG_ESondiDP& p) {
+  InitScaleParams(p.DlgScaleP, p.DlgExtScaleP);
   p.SondiName = r.ReadString();
   p.ActTabAuto = LegReadBool(r);
   p.SOVerStep = r.ReadReal();
@@ -742,6 +762,7 @@ void ReadESondiDP(TSReader& r, TSLPG_ESondiDP& p) {
 }
 
 void ReadEAusbauDP(TSReader& r, TSLPG_EAusbauDP& p) {
+  InitScaleParams(p.DlgScaleP, p.DlgExtScaleP);
   p.ASBHorScale = r.ReadU16();
   p.ASBHorScaleKorr = r.ReadByte();
   p.ASBHorAutoScale = LegReadBool(r);

@@ -401,6 +401,15 @@ struct TSLPG_ScaleP {
   double BSDrawVon = 0, BSDrawBis = 0;
   bool BSDrawAuto = false, BSAutoScale = false, BSPageScale = false;
 };
+// The extended scale parameters of the layer-column parameter records.
+struct TSLPG_ExtScaleP {
+  String ScaleVon;
+  bool UserBreak = false;
+  double UserBreakD = 0;
+};
+// The scale parameters that the layer column, well, sample and data-sequence
+// records keep for their dialogs; they are never in the stream.
+void InitScaleParams(TSLPG_ScaleP& p, TSLPG_ExtScaleP& e);
 struct TSLPG_EMSkalaDP {
   uint8_t MSTyp = 0, MSOrient = 0;
   uint32_t MSColSk = 0, MSColAn = 0;
@@ -415,7 +424,12 @@ struct TLegQuerySign {
   int16_t SignNr1 = 0, SignNr2 = 0;
   uint32_t PenCol = 0, BackCol = 0xFFFFFF;
 };
+// An empty query sign: no table, no signs, pen colour 0 and background white.
+void InitQuerySign(TLegQuerySign& s);
 struct TSLPG_EDinColDP {
+  TSLPG_ScaleP DlgScaleP;  // not in the stream (InitScaleParams)
+  TSLPG_ExtScaleP DlgExtScaleP;
+  bool NullBased = false;  // not in the stream
   String ActTabDesc, ActQBEDesc;
   bool ActTabAuto = false;
   uint8_t ColDrawType = 0, TrcDrvBS = 0, TrcDrvBSArt = 0;
@@ -442,6 +456,8 @@ struct TSLPG_EDinColDP {
   int16_t SVQueryID = 0;
 };
 struct TSLPG_EProbenDP {
+  TSLPG_ScaleP DlgScaleP;  // not in the stream (InitScaleParams)
+  TSLPG_ExtScaleP DlgExtScaleP;
   uint8_t PrbDrawType = 0, TrcDrvPB = 0, TrcDrvPBArt = 0;
   int16_t TrcDrvPBWide = 0, TrcDrvPBHigh = 0;
   bool PBColDraw = false, PBDrawInt = false;
@@ -456,6 +472,8 @@ struct TSLPG_EProbenDP {
   bool PBCorrBreite = false, PBIgnoreLapp = false, PBArtenAsExcl = false;
 };
 struct TSLPG_ESondiDP {
+  TSLPG_ScaleP DlgScaleP;  // not in the stream (InitScaleParams)
+  TSLPG_ExtScaleP DlgExtScaleP;
   String SondiName;
   bool ActTabAuto = false;
   double SOVerStep = 0;
@@ -493,6 +511,8 @@ struct TSLPG_ESondiDP {
   LegRecord MessSelections, SecMessSelections;
 };
 struct TSLPG_EAusbauDP {
+  TSLPG_ScaleP DlgScaleP;  // not in the stream (InitScaleParams)
+  TSLPG_ExtScaleP DlgExtScaleP;
   uint16_t ASBHorScale = 0;
   uint8_t ASBHorScaleKorr = 0;
   bool ASBHorAutoScale = false;

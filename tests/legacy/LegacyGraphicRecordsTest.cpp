@@ -258,9 +258,9 @@ TEST_F(LegacyGraphicRecords, ChartFontStylesAndDates) {
 // Reads an inline parameter record from the bytes under graphic version 0.17
 // and answers the byte that follows it.
 template <class P, class F>
-int ReadInline(const Bytes& b, P& p, F&& read) {
+int ReadInline(const Bytes& b, P& p, F&& read, uint8_t minor = 17) {
   LegacyLoadScope scope;
-  scope.Context().SetLoadedVersion(kLegCadGrf, 0, 17);
+  scope.Context().SetLoadedVersion(kLegCadGrf, 0, minor);
   TMemoryStream s(b);
   TSReader r(s, 0);
   read(r, p);
@@ -322,6 +322,48 @@ TEST_F(LegacyGraphicRecords, FreeingParametersDropsTheRecordsTheyOwn) {
   EXPECT_TRUE(p.ThePrjID.ExtPrjInfo.empty());
   EXPECT_FALSE(p.FrameDefs);
   EXPECT_TRUE(p.TheSV);  // the location data is not part of the parameters
+}
+
+TEST_F(LegacyGraphicRecords, FieldsNotInTheStreamGetTheirDefaults) {
+  // A layer column before 0.15 has no layer query: whatever the record held
+  // is set back, the query sign to an empty one with a white background.
+  TSLPG_EDinColDP d;
+  d.SignSVQuery = true;
+  d.SVQueryType = 2;
+  d.SVQueryDef = u"T*";
+  d.SVQuerySign.SignTab = u"X";
+  d.SVQuerySign.BackCol = 5;
+  d.SVQueryID = 3;
+  d.DlgScaleP.BSVerScale = 7;
+  d.DlgExtScaleP.UserBreak = true;
+  ReadInline(Rec(14, [](W& b) { b.DinColDP(0, 1).U8(0); }), d, ReadEDinColDP, 14);
+  EXPECT_FALSE(d.SignSVQuery);
+  EXPECT_EQ(d.SVQueryType, 0);
+  EXPECT_TRUE(d.SVQueryDef.empty());
+  EXPECT_TRUE(d.SVQuerySign.SignTab.empty());
+  EXPECT_EQ(d.SVQuerySign.BackCol, 0xFFFFFFu);
+  EXPECT_EQ(d.SVQueryID, 0);
+  // The dialog scale parameters of the four records: automatic range and scale.
+  auto checkScale = [](const TSLPG_ScaleP& s, const TSLPG_ExtScaleP& e) {
+    EXPECT_EQ(s.BSVerScale, 0);
+    EXPECT_TRUE(s.BSDrawAuto);
+    EXPECT_TRUE(s.BSAutoScale);
+    EXPECT_FALSE(s.BSPageScale);
+    EXPECT_DOUBLE_EQ(s.BSDrawBis, 0);
+    EXPECT_FALSE(e.UserBreak);
+    EXPECT_TRUE(e.ScaleVon.empty());
+  };
+  checkScale(d.DlgScaleP, d.DlgExtScaleP);
+  EXPECT_FALSE(d.NullBased);
+  TSLPG_EProbenDP pr;
+  ReadInline(Rec(17, [](W& b) { b.ProbenDP().U8(0); }), pr, ReadEProbenDP);
+  checkScale(pr.DlgScaleP, pr.DlgExtScaleP);
+  TSLPG_ESondiDP so;
+  ReadInline(Rec(17, [](W& b) { b.SondiDP().U8(0); }), so, ReadESondiDP);
+  checkScale(so.DlgScaleP, so.DlgExtScaleP);
+  TSLPG_EAusbauDP au;
+  ReadInline(Rec(17, [](W& b) { b.AusbauDP(1).U8(0); }), au, ReadEAusbauDP);
+  checkScale(au.DlgScaleP, au.DlgExtScaleP);
 }
 
 }  // namespace
