@@ -434,13 +434,20 @@ void TSClass_DrawReport::CalculateReport(bool& colWidthsPrepared) {
   RenderGrid(grid.get(), colWidthsPrepared);
 }
 
+StavixPtr<TSClass_GraphicDrawReport> TSClass_DrawReport::CreatePluginReport() {
+  LastPluginError.clear();
+  const TSClass_Report* report = GetReport();
+  if (!report) return nullptr;
+  return stavix::CreatePluginReport(*this, *report, LastPluginError);
+}
+
 void TSClass_DrawReport::CreateElementPictures() {
   FGraphicDrawReport.reset();
   TSClass_Report* report = GetReport();
   if (!report) return;
   report->ReportCols()->ResetTitleTranslation();
   if (report->IsReportPlugin()) {
-    FGraphicDrawReport = CreatePluginReport(*this, *report, LastPluginError);
+    FGraphicDrawReport = CreatePluginReport();
   } else {
     if (!GetMessDataFromGroup()) return;
     bool colWidthsPrepared = false;

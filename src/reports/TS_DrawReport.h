@@ -197,6 +197,15 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
   void IntExportToAGS(std::vector<String>& List, int32_t& ColumnCount, bool IsAGS40) const override;
 
   // --- data loading per object (TS_DrawReportData.cpp); results owned by the caller ---
+  // The grid of one result table (none without a table, the group's
+  // measurement data or a report): the report's columns, or columns defined
+  // from the table's fields, computed by the group's measurement data.
+  StavixPtr<TSClass_SReport> CreateSReportFromTable(TSClass_StavixObject* Obj, TSClass_Table* Table,
+                                                    const std::vector<String>* INVIDList, uint8_t Trc);
+  // The rendered report of the plug-in the report names (none without a
+  // plug-in name, for an unknown plug-in, a Null result or a failure);
+  // LastPluginError holds the error text of this call.
+  StavixPtr<TSClass_GraphicDrawReport> CreatePluginReport();
   StavixPtr<TSClass_SReport> CreateFrameReport();
   StavixPtr<TSClass_SReport> CreateQueryReport();
   virtual StavixPtr<TSClass_SReport> CreateObjectReport(TSClass_StavixObject* Obj, std::vector<String>& INVIDList,
@@ -236,8 +245,6 @@ class TSClass_DrawReport : public TSClass_GraphicElementar, public IReportTableE
   void ProcessFrameObject(StavixPtr<TSClass_SReport>& grid, TSClass_StavixObject* Obj,
                           std::vector<String>& INVIDList, const String& FrameObjectID,
                           TSQResultObjectType FrameObjectType, TSClass_SQSingleQuery* Query);
-  StavixPtr<TSClass_SReport> GridFromTable(TSClass_StavixObject* Obj, TSClass_Table* Table,
-                                           const std::vector<String>* INVIDList, uint8_t Trc);
   // The request's cancel, polled by the loops over objects.
   bool Cancelled() const;
   // The loaded frame object number `index` with the ids of its inventory

@@ -148,8 +148,9 @@ bool TSClass_DrawReport::Cancelled() const {
   return flag && flag->load();
 }
 
-StavixPtr<TSClass_SReport> TSClass_DrawReport::GridFromTable(TSClass_StavixObject* Obj, TSClass_Table* Table,
-                                                             const std::vector<String>* INVIDList, uint8_t Trc) {
+StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateSReportFromTable(TSClass_StavixObject* Obj, TSClass_Table* Table,
+                                                                      const std::vector<String>* INVIDList,
+                                                                      uint8_t Trc) {
   TSClass_Report* report = GetReport();
   if (!report || !Obj || !Table) return nullptr;
   const TSClass_ScaleParams* scale = GetGroupScaleProperties();
@@ -158,7 +159,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::GridFromTable(TSClass_StavixObjec
     fallback = TS_Stavix::CreateRoot<TSClass_ScaleParams>();
     scale = fallback.get();
   }
-  return CreateSReportFromTable(*report, *Obj, Table, INVIDList, Trc, GetMessDataFromGroup(), scale);
+  return stavix::CreateSReportFromTable(*report, *Obj, Table, INVIDList, Trc, GetMessDataFromGroup(), scale);
 }
 
 // ----------------------------------------------------------------------------- frame pass
@@ -326,9 +327,9 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
     if (!selectors.empty()) {
       auto prepared = TS_Stavix::CreateRoot<TSClass_Table>();
       prepared->PrepareDataForCalulation(*table, selectors);
-      return GridFromTable(Obj, prepared.get(), invIDs, trc);
+      return CreateSReportFromTable(Obj, prepared.get(), invIDs, trc);
     }
-    return GridFromTable(Obj, table, invIDs, trc);
+    return CreateSReportFromTable(Obj, table, invIDs, trc);
   }
 
   TPJO_Database* db = INFO_GetDatabase();
@@ -392,7 +393,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
         default:
           return nullptr;
       }
-      return GridFromTable(Obj, result.get(), nullptr, mainTrc);
+      return CreateSReportFromTable(Obj, result.get(), nullptr, mainTrc);
     }
     const TSClass_ReportColsDef* colsDef = ReportColsDefOf(*report);
     const bool fromSource =
@@ -407,7 +408,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
     }
     Query->GetActFrameResult(FrameObjectType, FrameObjectID, preSelection, tableSelection,
                              source ? ReportOptionsBasicQuery(*source, fromSource) : 0, *result);
-    return GridFromTable(Obj, result.get(), nullptr, mainTrc);
+    return CreateSReportFromTable(Obj, result.get(), nullptr, mainTrc);
   }
 
   report->GetUsedDatTypes(dataTypes);
@@ -445,12 +446,12 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
       default:
         return nullptr;
     }
-    return GridFromTable(Obj, result.get(), nullptr, mainTrc);
+    return CreateSReportFromTable(Obj, result.get(), nullptr, mainTrc);
   }
   cache->MakeSummaryTable(*description, Obj, source ? source->FullDataSource() : String(), *result,
                           source ? ReportOptionsBasicMeasurement(*source) : 0, tableSelection, preSelection,
                           dataTypes, INVIDList, uint8_t(sourceType));
-  return GridFromTable(Obj, result.get(), nullptr, mainTrc);
+  return CreateSReportFromTable(Obj, result.get(), nullptr, mainTrc);
 }
 
 // ----------------------------------------------------------------------------- whole query, merged statistics
@@ -512,7 +513,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedStatisticReport() {
   // the grid is made for an empty object of the element; without a loaded
   // object (0) the texts take that object's own driver
   TSClass_StavixObject* obj = INFO_GetElementOrDataBaseSV();
-  return GridFromTable(obj, result.get(), nullptr, language);
+  return CreateSReportFromTable(obj, result.get(), nullptr, language);
 }
 
 StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedTableStatisticReport() {
@@ -586,7 +587,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedTableStatisticReport(
     empty = TS_Stavix::CreateRoot<TSClass_StavixObject>();
     gridObject = empty.get();
   }
-  return GridFromTable(gridObject, work.get(), nullptr, language);
+  return CreateSReportFromTable(gridObject, work.get(), nullptr, language);
 }
 
 // ----------------------------------------------------------------------------- annual statistics
@@ -634,7 +635,7 @@ StavixPtr<TSClass_GraphicDrawReport> TSClass_DrawReport::CreateYearStatisticRepo
   CalcYearStatistic(*cache, Description, uint8_t(GetDataSourceType()), INVIDList, DataTypes, preSelection.get(),
                     *settings, *result);
   auto rendered = TS_Stavix::CreateRoot<TSClass_GraphicDrawReport>();
-  GenerateFromReportYearStat(*rendered, *result, *settings);
+  rendered->GenerateFromReportYearStat(*result, *settings);
   return rendered;
 }
 
@@ -660,19 +661,19 @@ StavixPtr<TSClass_GraphicDrawReport> TSClass_DrawReport::CreateGrainReport(const
     switch (Kind) {
       case grfcrp_GrainF:
         if (const auto* f = dynamic_cast<const TSClass_ReportGrainConfigF*>(report->ReportGrainConfigF()))
-          AddToGrainFReport(*rendered, *grain, *f);
+          rendered->AddToGrainFReport(*grain, *f);
         break;
       case grfcrp_GrainA:
         if (const auto* a = dynamic_cast<const TSClass_ReportGrainConfigA*>(report->ReportGrainConfigA()))
-          AddToGrainAReport(*rendered, *grain, *a);
+          rendered->AddToGrainAReport(*grain, *a);
         break;
       case grfcrp_GrainMain:
         if (const auto* m = dynamic_cast<const TSClass_ReportGrainConfigMain*>(report->ReportGrainConfigMain()))
-          AddToGrainMainReport(*rendered, *grain, *m, dummy.get());
+          rendered->AddToGrainMainReport(*grain, *m, dummy.get());
         break;
       case grfcrp_GrainFPre:
         if (const auto* f = dynamic_cast<const TSClass_ReportGrainConfigF*>(report->ReportGrainConfigFPre()))
-          AddToGrainFPreReport(*rendered, *grain, *f);
+          rendered->AddToGrainFPreReport(*grain, *f);
         break;
       default: break;
     }

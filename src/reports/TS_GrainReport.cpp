@@ -178,18 +178,19 @@ void AddSieveTable(TSClass_GraphicDrawReport& report, const TSClass_GrainMain& g
 
 }  // namespace
 
-void AddToGrainFReport(TSClass_GraphicDrawReport& report, TSClass_GrainMain& grain,
-                       const TSClass_ReportGrainConfigF& settings) {
-  AddSieveTable(report, grain, grain.GetChild(9), settings);
+void TSClass_GraphicDrawReport::AddToGrainFReport(TSClass_GrainMain& grain,
+                                                  const TSClass_ReportGrainConfigF& settings) {
+  AddSieveTable(*this, grain, grain.GetChild(9), settings);
 }
 
-void AddToGrainFPreReport(TSClass_GraphicDrawReport& report, TSClass_GrainMain& grain,
-                          const TSClass_ReportGrainConfigF& settings) {
-  AddSieveTable(report, grain, grain.GetChild(21), settings);
+void TSClass_GraphicDrawReport::AddToGrainFPreReport(TSClass_GrainMain& grain,
+                                                     const TSClass_ReportGrainConfigF& settings) {
+  AddSieveTable(*this, grain, grain.GetChild(21), settings);
 }
 
-void AddToGrainAReport(TSClass_GraphicDrawReport& report, TSClass_GrainMain& grain,
-                       const TSClass_ReportGrainConfigA& settings) {
+void TSClass_GraphicDrawReport::AddToGrainAReport(TSClass_GrainMain& grain,
+                                                  const TSClass_ReportGrainConfigA& settings) {
+  TSClass_GraphicDrawReport& report = *this;
   SuppressHeader(report);
   const TTrialType type = grain.AnalysisType();
   if (type == an_Areometer || type == an_Combined) {
@@ -228,8 +229,10 @@ void AddToGrainAReport(TSClass_GraphicDrawReport& report, TSClass_GrainMain& gra
   report.Lines()->AddNewPageCommand();
 }
 
-void AddToGrainMainReport(TSClass_GraphicDrawReport& report, TSClass_GrainMain& grain,
-                          const TSClass_ReportGrainConfigMain& settings, TSClass_StavixObject* object) {
+void TSClass_GraphicDrawReport::AddToGrainMainReport(TSClass_GrainMain& grain,
+                                                     const TSClass_ReportGrainConfigMain& settings,
+                                                     TSClass_StavixObject* object) {
+  TSClass_GraphicDrawReport& report = *this;
   SuppressHeader(report);
   String text = grain.CalculateReportValues(settings.Params());
   if (object) text = object->TRANSLATE_GeneralData(text, 0, 0);

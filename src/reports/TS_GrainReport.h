@@ -84,21 +84,8 @@ class TSClass_ReportGrainConfigMain : public TS_Stavix {
   void SetWide(uint32_t v) { SetPVWord32(3, v); }
 };
 
-// The table operations of the rendered report. Each sets the report's
-// Header.DrawHeader to false and appends lines after those present.
-// The sieve table (sieve and combined analyses), then a page break.
-void AddToGrainFReport(TSClass_GraphicDrawReport& report, TSClass_GrainMain& grain,
-                       const TSClass_ReportGrainConfigF& settings);
-// The same for the pre-sieving.
-void AddToGrainFPreReport(TSClass_GraphicDrawReport& report, TSClass_GrainMain& grain,
-                          const TSClass_ReportGrainConfigF& settings);
-// The hydrometer readings (hydrometer and combined analyses), then a page break.
-void AddToGrainAReport(TSClass_GraphicDrawReport& report, TSClass_GrainMain& grain,
-                       const TSClass_ReportGrainConfigA& settings);
-// One cell with the settings' text, the grain macros filled in and then the
-// location object's text macros translated (none: left as they are).
-void AddToGrainMainReport(TSClass_GraphicDrawReport& report, TSClass_GrainMain& grain,
-                          const TSClass_ReportGrainConfigMain& settings, TSClass_StavixObject* object);
+// The tables themselves are operations of the rendered report
+// (TSClass_GraphicDrawReport::AddToGrain...Report, defined in TS_GrainReport.cpp).
 
 // Registers the grain-size classes of the area: the analysis with its
 // calculations and add-ons, the reader of stored analyses, and these settings.

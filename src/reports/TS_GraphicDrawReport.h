@@ -26,14 +26,20 @@ class DeviceContext;
 class TWO_System;
 class TSClass_DrawText;
 class TSClass_Font;
+class TSClass_GrainMain;
 class TSClass_ReportColParams;
 class TSClass_ReportCols;
 class TSClass_ReportFooter;
 class TSClass_ReportFooterLine;
+class TSClass_ReportGrainConfigA;
+class TSClass_ReportGrainConfigF;
+class TSClass_ReportGrainConfigMain;
+class TSClass_ReportYearStat;
 class TSClass_SReport;
 class TSClass_SReportCell;
 class TSClass_SReportCells;
 class TSClass_SReportHeader;
+class TSClass_StavixObject;
 class TSClass_Table;
 
 // The copy of one report column's settings: 1 ColParams, 2 Font. Its
@@ -155,6 +161,21 @@ class TSClass_GraphicDrawReport : public TS_Stavix, public IRenderedReportTable 
   void GetContentSeparated(std::vector<String>& list, char16_t delimiter, bool removeLineFeeds) const override;
   // Appends one record per line, field i holding the text of cell i.
   void GetContentTable(TSClass_Table& table) const;
+
+  // --- the tables of the calculated reports that render themselves ---
+  // Each switches the heading row off and appends lines after those present.
+  // Four lines per record of the annual statistics table (TS_ReportYearStat.cpp).
+  void GenerateFromReportYearStat(const TSClass_Table& table, const TSClass_ReportYearStat& settings);
+  // The sieve table (sieve and combined analyses), then a page break (TS_GrainReport.cpp).
+  void AddToGrainFReport(TSClass_GrainMain& grain, const TSClass_ReportGrainConfigF& settings);
+  // The same for the pre-sieving.
+  void AddToGrainFPreReport(TSClass_GrainMain& grain, const TSClass_ReportGrainConfigF& settings);
+  // The hydrometer readings (hydrometer and combined analyses), then a page break.
+  void AddToGrainAReport(TSClass_GrainMain& grain, const TSClass_ReportGrainConfigA& settings);
+  // One cell with the settings' text, the grain macros filled in and then the
+  // location object's text macros translated (none: left as they are).
+  void AddToGrainMainReport(TSClass_GrainMain& grain, const TSClass_ReportGrainConfigMain& settings,
+                            TSClass_StavixObject* object);
 
   // --- IRenderedReportTable ---
   int32_t LineCount() const override;

@@ -124,6 +124,11 @@ TSClass_Report* TSClass_ReportDataSource::ParentReport() const {
   return static_cast<TSClass_Report*>(GetParentClass(TSClass_Report::StaticClassInfo()));
 }
 
+void TSClass_ReportDataSource::CheckRefreshStatisticNodes() {
+  if (!IsReportStatistic()) return;
+  if (TS_Stavix* statistics = ParentReport()->ReportStat()) statistics->TreeViewUI_RefreshChildNodes(false);
+}
+
 bool TSClass_ReportDataSource::IsReportStatistic() const {
   const TSClass_Report* report = ParentReport();
   return report && report->CalcReportType() == grfcrp_Statistic;

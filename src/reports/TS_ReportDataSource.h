@@ -102,8 +102,10 @@ class TSClass_ReportDataSource : public TS_Stavix {
   bool HasQVSelectors(TQVSelectorList* List) const;
   // A quick-view value for the selectors of that name; both are asked.
   bool HasChangedQVSelectors(const String& SelectorName, const String& SelectorParam);
-  // Tree refresh of the statistics settings: nothing to do without a user interface.
-  void CheckRefreshStatisticNodes() {}
+  // In a statistics report, rebuilds the tree nodes below the statistics
+  // settings (their children depend on the data source); nothing for a
+  // node that is not shown.
+  void CheckRefreshStatisticNodes();
 
   // Nothing below an annual-statistics report; otherwise the line options,
   // the pre-selection (only its selectors for a descriptor that is no

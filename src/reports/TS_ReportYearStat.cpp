@@ -148,8 +148,9 @@ class TYearStatLines {
 
 }  // namespace
 
-void GenerateFromReportYearStat(TSClass_GraphicDrawReport& report, const TSClass_Table& table,
-                                const TSClass_ReportYearStat& settings) {
+void TSClass_GraphicDrawReport::GenerateFromReportYearStat(const TSClass_Table& table,
+                                                           const TSClass_ReportYearStat& settings) {
+  TSClass_GraphicDrawReport& report = *this;
   if (TSClass_SReportHeader* header = report.Header()) header->SetDrawHeader(false);
   TYearStatLines lines(report, settings);
   const int w = lines.W();

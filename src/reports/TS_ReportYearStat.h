@@ -91,10 +91,8 @@ class TSClass_ReportYearStat : public TS_Stavix, public IReportYearStat, public 
   bool SetMesProgram(const String& dataType, const String& programName) override;
 };
 
-// Appends four lines per record of the annual table to the rendered report
-// and switches its heading row off.
-void GenerateFromReportYearStat(TSClass_GraphicDrawReport& report, const TSClass_Table& table,
-                                const TSClass_ReportYearStat& settings);
+// The annual table's lines are written by the rendered report
+// (TSClass_GraphicDrawReport::GenerateFromReportYearStat, defined in TS_ReportYearStat.cpp).
 
 // Registers the annual statistics classes (once).
 void AddReportYearStatClasses();

@@ -17,6 +17,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/SL_OBJ.h"
+#include "graphics/TS_DrawText.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "measurements/TS_MesdataInvidList.h"
 #include "objects/TS_StavixObject.h"
@@ -32,6 +33,7 @@
 #include "reports/TS_ReportParams.h"
 #include "core/TS_StringList.h"
 #include "measurements/MesReportColumns.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableDescription.h"
@@ -412,6 +414,40 @@ TEST_F(ReportFrameTest, WithoutTheGroupCacheThereIsNoContent) {
   element_->CreateElementPictures();
   EXPECT_TRUE(element_->Calls.empty());
   EXPECT_EQ(element_->GetGraphicDrawReport(), nullptr);
+}
+
+TEST_F(ReportFrameTest, TheGridOfOneTableIsComputedByTheGroupsMeasurementData) {
+  auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  table->FieldDefs()->AddField(u"NAME", u"C", 20, 0);
+  for (const char16_t* name : {u"A", u"", u"B"}) table->AppendRecord()->SetValue(0, name);
+  report_->ReportCols()->Col(0)->TextParams()->SetText(u"$NAME$");
+  report_->ReportDataSource()->SetRemoveEmptyLines(true);
+  auto texts = [](const TSClass_SReport& grid) {
+    std::vector<String> out;
+    for (int l = 0; l < grid.LineCount(); ++l) out.push_back(grid.GetCellText(0, l));
+    return out;
+  };
+
+  // The report's own column, cleaned up by the data source's options.
+  StavixPtr<TSClass_SReport> grid = element_->CreateSReportFromTable(object.get(), table.get(), nullptr, 0);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(texts(*grid), (std::vector<String>{u"A", u"B"}));
+  // Columns from the table's fields replace the report's columns.
+  auto* def = report_->ReportColsDef()->As<TSClass_ReportColsDef>();
+  ASSERT_NE(def, nullptr);
+  def->SetColumDefinitionType(TReportColumDefinitionType::rcdft_DataSource);
+  grid = element_->CreateSReportFromTable(object.get(), table.get(), nullptr, 0);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(texts(*grid), (std::vector<String>{u"A", u"", u"B"}));
+  ASSERT_EQ(report_->ReportCols()->ColCount(), 1);
+  EXPECT_EQ(report_->ReportCols()->Col(0)->ColParams()->ColumnTitle(), u"NAME");
+
+  // No grid without a table, an object or the group's measurement data.
+  EXPECT_EQ(element_->CreateSReportFromTable(object.get(), nullptr, nullptr, 0), nullptr);
+  EXPECT_EQ(element_->CreateSReportFromTable(nullptr, table.get(), nullptr, 0), nullptr);
+  frame_->Cache.reset();
+  EXPECT_EQ(element_->CreateSReportFromTable(object.get(), table.get(), nullptr, 0), nullptr);
 }
 
 TEST(ReportObjectIDs, ConsecutiveIDsOfOneLocationFormAGroup) {

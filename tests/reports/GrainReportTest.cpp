@@ -95,7 +95,7 @@ TEST_F(GrainReportTest, SieveTableRows) {
   AddFilter(sieve, 0.5, 40, 42.123, 57.877, 57.877);
   AddFilter(sieve, 0.063, 30, 66, 34, 34);
   AddFilter(sieve, 0, 42.5, 100, 0, 0);
-  AddToGrainFReport(*report, *grain, *sieveSettings);
+  report->AddToGrainFReport(*grain, *sieveSettings);
   EXPECT_FALSE(report->Header()->DrawHeader());
   const Table expected{
       {u"Particle sizes (mm)", u"Residue (g)", u"Residue (%)", u"Passing (%)", u"Share of total sample"},
@@ -119,7 +119,7 @@ TEST_F(GrainReportTest, HeaderCellsCopyFontAndFill) {
   sieveSettings->Font()->SetFontName(u"Cell Font");
   sieveSettings->BackGround()->Colors()->SetBackColor(0x123456);
   sieveSettings->SetBasicCellWide(250);
-  AddToGrainFReport(*report, *grain, *sieveSettings);
+  report->AddToGrainFReport(*grain, *sieveSettings);
   const TSClass_GraphicCellDesign* head = report->Line(0)->Cell(4)->CellDesign();
   const TSClass_GraphicCellDesign* cell = report->Line(1)->Cell(0)->CellDesign();
   ASSERT_TRUE(head && cell);
@@ -138,12 +138,12 @@ TEST_F(GrainReportTest, TablesByAnalysisKindAndHeaderSwitch) {
   AddFilter(grain->FilterAnalysis(), 2, 1, 1, 1, 1);
   AddFilter(grain->FilterAnalysis(), 0, 1, 1, 1, 1);
   sieveSettings->SetDrawHeader(2);  // only 1 draws the header
-  AddToGrainFReport(*report, *grain, *sieveSettings);
+  report->AddToGrainFReport(*grain, *sieveSettings);
   EXPECT_EQ(Lines(), (Table{{u"2", u"1", u"1.00", u"1.00", u"1.00"}, {u"0", u"1", u"1.00", u"1.00", u"1.00"}, {u"<page>"}}));
 
   // a hydrometer-only analysis in a sieve table: only the page break, after the lines present
   grain->SetAnalysisType(an_Areometer);
-  AddToGrainFReport(*report, *grain, *sieveSettings);
+  report->AddToGrainFReport(*grain, *sieveSettings);
   EXPECT_EQ(report->Lines()->LineCount(), 4);
   EXPECT_EQ(Lines().back(), (std::vector<String>{u"<page>"}));
 }
@@ -153,7 +153,7 @@ TEST_F(GrainReportTest, PreSievingTableReadsThePreSieving) {
   AddFilter(grain->FilterAnalysis(), 2, 1, 1, 1, 1);
   AddFilter(grain->PreFilterAnalysis(), 63, 5, 2, 98, 98);
   sieveSettings->SetDrawHeader(0);
-  AddToGrainFPreReport(*report, *grain, *sieveSettings);
+  report->AddToGrainFPreReport(*grain, *sieveSettings);
   EXPECT_EQ(Lines(), (Table{{u"63", u"5", u"2.00", u"98.00", u"98.00"}, {u"<page>"}}));
 }
 
@@ -171,7 +171,7 @@ TEST_F(GrainReportTest, HydrometerTableRows) {
   r->SetTime(start + 1.0 / 24 + 30.0 / 1440);
   r->SetPassPercentAll(17.5);
   hydrometerSettings->SetDecimals(4);
-  AddToGrainAReport(*report, *grain, *hydrometerSettings);
+  report->AddToGrainAReport(*grain, *hydrometerSettings);
   const Table lines = Lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].size(), 8u);
@@ -184,7 +184,7 @@ TEST_F(GrainReportTest, HydrometerTableRows) {
   // a sieve analysis has no hydrometer table
   report = TS_Stavix::CreateRoot<TSClass_GraphicDrawReport>();
   grain->SetAnalysisType(an_Filter);
-  AddToGrainAReport(*report, *grain, *hydrometerSettings);
+  report->AddToGrainAReport(*grain, *hydrometerSettings);
   EXPECT_EQ(Lines(), (Table{{u"<page>"}}));
 }
 
@@ -198,7 +198,7 @@ TEST_F(GrainReportTest, SummaryCellHoldsTheFilledText) {
   settings->SetParams(u"Nr $%grainexnr$, U $%GRAIN_U$");
   settings->SetWide(420);
   settings->Font()->SetTextAlign(6);
-  AddToGrainMainReport(*report, *grain, *settings, nullptr);
+  report->AddToGrainMainReport(*grain, *settings, nullptr);
   ASSERT_EQ(report->Lines()->LineCount(), 1);  // no page break
   const TSClass_SReportCell* cell = report->Line(0)->Cell(0);
   EXPECT_EQ(cell->CellText(), u"Nr N1, U 5.0000");

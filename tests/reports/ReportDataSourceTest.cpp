@@ -300,5 +300,56 @@ TEST_F(ReportDataSourceTest, TheTreeShowsWhatEachPartOfAReportOffers) {
   }
 }
 
+// The objects shown below the node of `object` in an open tree view.
+std::vector<TS_Stavix*> ShownChildrenOf(const TSE_MemoryTreeViewHandler& view, const TS_Stavix* object) {
+  std::vector<TS_Stavix*> list;
+  for (TSE_TreeNode* node = view.Root.FirstChild(); node; node = node->GetNext()) {
+    if (node->Data != object) continue;
+    for (const auto& child : node->Children) list.push_back(child->Data);
+    break;
+  }
+  return list;
+}
+
+TEST_F(ReportDataSourceTest, AChangedSourceRebuildsTheStatisticsNodesOfAnOpenTree) {
+  struct Case {
+    const char* name;
+    TGrfCalcReportType kind;
+    bool refreshed;  // the statistics node shows the parameter list afterwards
+  };
+  const Case cases[] = {
+      {"statistics report", grfcrp_Statistic, true},
+      {"list comparison", grfcrp_ListCompare, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto report = TS_Stavix::CreateRoot<TSClass_Report>();
+    report->SetReportType(grfrp_calculated);
+    report->SetCalcReportType(grfcrp_Statistic);
+    TSClass_ReportDataSource* ds = report->ReportDataSource();
+    ds->SetDataSource(u"->SMPREP");  // measurement data: automatic parameters, no parameter list shown
+    auto* stat = report->ReportStat()->As<TSClass_ReportStat>();
+    ASSERT_NE(stat, nullptr);
+    TSE_MemoryTreeViewHandler view;
+    report->TreeViewUI_AddRootClassTree(&view);
+    ASSERT_EQ(ShownChildrenOf(view, stat), std::vector<TS_Stavix*>{stat->BlankDataOption()});
+
+    // An object table as source: the statistics use the parameters chosen by hand.
+    ds->SetDataSource(u"MLAYER");
+    report->SetCalcReportType(c.kind);
+    ds->CheckRefreshStatisticNodes();
+    const std::vector<TS_Stavix*> refreshed{stat->ManuellParams(), stat->BlankDataOption()};
+    const std::vector<TS_Stavix*> unchanged{stat->BlankDataOption()};
+    EXPECT_EQ(ShownChildrenOf(view, stat), c.refreshed ? refreshed : unchanged);
+    report->TreeViewUI_ClearConnection();
+  }
+
+  // Without an open tree nothing happens.
+  auto report = TS_Stavix::CreateRoot<TSClass_Report>();
+  report->SetCalcReportType(grfcrp_Statistic);
+  report->ReportDataSource()->CheckRefreshStatisticNodes();
+  EXPECT_FALSE(report->ReportStat()->TreeViewUI_HasConnection());
+}
+
 }  // namespace
 }  // namespace stavix

@@ -22,6 +22,7 @@
 #include "queries/TSC_SQ.h"
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SQTemplate.h"
+#include "reports/TS_DrawReport.h"
 #include "reports/TS_GraphicDrawReport.h"
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportParams.h"
@@ -351,6 +352,40 @@ TEST_F(ReportPluginCall, TheElementCallTakesItsGroupsDataAndTheProcessWideList) 
   FreeReportPlugins();
   EXPECT_EQ(CreatePluginReport(*element, *report, error_), nullptr);
   EXPECT_EQ(error_, GetMessageFmt(3548, {Variant(String(u"Report"))}));
+}
+
+TEST_F(ReportPluginCall, TheReportElementCallsThePluginItsReportNames) {
+  LoadReportPlugins(FromUtf8((dir_ / "STAVIX.INI").string()));
+  auto group = TS_Stavix::CreateRoot<PluginTestGroup>();
+  group->Database = db_.get();
+  group->IDs = {u"P000010003"};
+  auto element = TS_Stavix::CreateRuntime<TSClass_DrawReport>(group.get());
+  TSClass_Report* report = element->GetReport();
+  ASSERT_NE(report, nullptr);
+  report->SetReportType(grfrp_plugin);
+
+  struct Case {
+    const char16_t* plugin;
+    bool report;        // a rendered report comes back
+    bool errorMessage;  // LastPluginError holds message 3548 with the name
+  };
+  const Case cases[] = {
+      {u"REPORT", true, false},  // the name is found whatever its letter case
+      {u"", false, false},       // no plug-in named: no call, no error
+      {u"Missing", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.plugin));
+    element->LastPluginError = u"earlier error";
+    report->SetPluginName(c.plugin);
+    StavixPtr<TSClass_GraphicDrawReport> drawn = element->CreatePluginReport();
+    EXPECT_EQ(drawn != nullptr, c.report) << ToUtf8(element->LastPluginError);
+    EXPECT_EQ(element->LastPluginError,
+              c.errorMessage ? GetMessageFmt(3548, {Variant(String(c.plugin))}) : String());
+  }
+  const std::string input = Recorded("input.txt");
+  EXPECT_NE(input.find("\r\n[Objects]\r\nP000010003\r\n"), std::string::npos) << input;
+  FreeReportPlugins();
 }
 
 TEST(ReportParams, HoldsTheReportDefinition) {

@@ -91,7 +91,7 @@ TEST_F(ReportYearStatTest, FourLinesPerStatisticalYearFromOctober) {
   auto table = AnnualTable({{Day(2019, 10, 15), 1}, {Day(2020, 1, 15), 2}, {Day(2020, 9, 15), 4},
                             {Day(2020, 10, 15), 8}});
   ASSERT_EQ(table->RecordCount(), 3);
-  GenerateFromReportYearStat(*drawn, *table, *settings);
+  drawn->GenerateFromReportYearStat(*table, *settings);
   ASSERT_EQ(drawn->Lines()->LineCount(), 12);
   EXPECT_FALSE(drawn->Header()->DrawHeader());
 
@@ -124,7 +124,7 @@ TEST_F(ReportYearStatTest, FourLinesPerStatisticalYearFromOctober) {
   settings->SetYearCaptionJan(true);
   auto janTable = AnnualTable({{Day(2019, 10, 15), 1}, {Day(2020, 10, 15), 8}});
   auto janDrawn = TS_Stavix::CreateRoot<TSClass_GraphicDrawReport>();
-  GenerateFromReportYearStat(*janDrawn, *janTable, *settings);
+  janDrawn->GenerateFromReportYearStat(*janTable, *settings);
   ASSERT_EQ(janDrawn->Lines()->LineCount(), 12);
   EXPECT_EQ(janDrawn->Line(1)->Cell(0)->CellText(), u"2020");
   EXPECT_EQ(janDrawn->Line(5)->Cell(0)->CellText(), u"2021");
@@ -163,7 +163,7 @@ TEST_F(ReportYearStatTest, ExtremesDecimalsAndDates) {
     r->SetValue(ystc_Max, u"9.875");
     r->SetValue(ystc_MaxDate, u"2 x");
     drawn = TS_Stavix::CreateRoot<TSClass_GraphicDrawReport>();
-    GenerateFromReportYearStat(*drawn, *table, *settings);
+    drawn->GenerateFromReportYearStat(*table, *settings);
     ASSERT_EQ(drawn->Lines()->LineCount(), 4);
     EXPECT_EQ(LineTexts(2), c.Captions) << c.Switch;
     EXPECT_EQ(LineTexts(3), c.Values) << c.Switch;
@@ -171,7 +171,7 @@ TEST_F(ReportYearStatTest, ExtremesDecimalsAndDates) {
   // A table without records gives no lines.
   auto empty = TS_Stavix::CreateRoot<TSClass_Table>();
   drawn = TS_Stavix::CreateRoot<TSClass_GraphicDrawReport>();
-  GenerateFromReportYearStat(*drawn, *empty, *settings);
+  drawn->GenerateFromReportYearStat(*empty, *settings);
   EXPECT_EQ(drawn->Lines()->LineCount(), 0);
 }
 
