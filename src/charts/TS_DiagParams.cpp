@@ -11,6 +11,8 @@
 #include "measurements/TS_MacroParser.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
+#include "graphics/LinkRequestValues.h"
+#include "graphics/TS_GraphicElementar.h"
 
 namespace stavix {
 
@@ -415,6 +417,7 @@ void TSClass_DiagParam::InitHelpClassID() {
   else if (GetParentClass(TSClass_SDChartGenese::StaticClassInfo())) SetHelpClassID(627);
 }
 
+TSClass_GraphicElementar* TSClass_DiagParam::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
 String TSClass_DiagParam::GetUserClassName() const {
   const int id = ID();
   if (id < 0 || id >= kDiagParamCount) return String();

@@ -13,6 +13,7 @@
 
 namespace stavix {
 
+class TSClass_GraphicElementar;
 class TSClass_FieldDefs;
 class TSClass_Record;
 
@@ -79,6 +80,8 @@ class TSClass_DiagParam : public TS_Stavix {
   void InitProperties() override;
   void InitHelpClassID() override;
   String GetUserClassName() const override;
+  // The layout element that handles the editor frame.
+  TSClass_GraphicElementar* GetFrameInfoHandler() const;
   int32_t GetClassImageIndex() const override { return 110; }
   uint16_t GetClassChangeMsg() const override { return 203; }
 

@@ -12,6 +12,8 @@
 #include "core/TS_Property.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_SignOutLine.h"
+#include "graphics/LinkRequestValues.h"
+#include "graphics/TS_GraphicElementar.h"
 
 namespace stavix {
 
@@ -62,6 +64,7 @@ void TSClass_SDChartParameter::InitProperties() {
   InitProperty<TS_PropertyWord16>(8);
 }
 
+TSClass_GraphicElementar* TSClass_SDChartParameter::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
 String TSClass_SDChartParameter::GetUserClassName() const {
   String name;
   if (ParentStavix && ParentStavix->Is<TSClass_SDChartTriangle>()) {
@@ -257,6 +260,7 @@ void TSClass_SchoellerChartParam::InitRuntimeFields() {
   RuntimeValue = 0;
 }
 
+TSClass_GraphicElementar* TSClass_SchoellerChartParam::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
 String TSClass_SchoellerChartParam::GetUserClassName() const {
   if (!Title().empty()) return Title();
   if (!Formula().empty()) return Formula();

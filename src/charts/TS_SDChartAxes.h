@@ -14,6 +14,7 @@
 
 namespace stavix {
 
+class TSClass_GraphicElementar;
 class TSClass_Font;
 class TSClass_GrainConfCurveAreas;
 class TSClass_SignOutLine;
@@ -37,6 +38,8 @@ class TSClass_SDChartParameter : public TS_Stavix, public ISDChartParameter {
   // Below a triangle the corner's name, else "Parameter"; the title in
   // parentheses after two blanks.
   String GetUserClassName() const override;
+  // The layout element that handles the editor frame.
+  TSClass_GraphicElementar* GetFrameInfoHandler() const;
   int32_t GetClassImageIndex() const override { return 110; }
   uint16_t GetClassChangeMsg() const override { return 203; }
 
@@ -153,6 +156,8 @@ class TSClass_SchoellerChartParam : public TS_Stavix {
   void InitProperties() override;
   void InitRuntimeFields() override;
   String GetUserClassName() const override;
+  // The layout element that handles the editor frame.
+  TSClass_GraphicElementar* GetFrameInfoHandler() const;
   int32_t GetClassImageIndex() const override { return 110; }
   void AfterAddCollectionItem() override;
 

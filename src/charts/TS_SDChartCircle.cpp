@@ -18,6 +18,7 @@
 #include "graphics/GraphicRound.h"
 #include "graphics/GrfExpGroup.h"
 #include "graphics/LinkRequestValues.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicBasic.h"
@@ -125,6 +126,7 @@ void TSClass_ValueParam::InitProperties() {
   InitStavixClass<TSClass_SegmentDef>(3);
 }
 
+TSClass_GraphicElementar* TSClass_ValueParam::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
 String TSClass_ValueParam::GetUserClassName() const { return GetMessage(3683); }
 TSClass_SegmentDef* TSClass_ValueParam::SegmentDef() const { return GetChild<TSClass_SegmentDef>(3); }
 
@@ -156,6 +158,7 @@ void TSClass_SDChartAxisCircle::InitProperties() {
   if (InitStavixClass<TSClass_ValueAxisParams>(2, 1)) AxisParams()->PrepareForCharts();
 }
 
+TSClass_GraphicElementar* TSClass_SDChartAxisCircle::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
 String TSClass_SDChartAxisCircle::GetUserClassName() const { return GetMessage(1246); }
 String TSClass_SDChartAxisCircle::Formula() const {
   const TS_Stavix* p = ChartParameter();

@@ -25,6 +25,7 @@ class DeviceContext;
 class IGrfExpGroup;
 class TSClass_AngleParam;
 class TSClass_Font;
+class TSClass_GraphicElementar;
 class TSClass_GraphicBasic;
 class TSClass_Record;
 class TSClass_SDChartDataSource;
@@ -41,6 +42,8 @@ class TSClass_ValueParam : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  // The layout element that handles the editor frame.
+  TSClass_GraphicElementar* GetFrameInfoHandler() const;
   int32_t GetClassImageIndex() const override { return 110; }
 
   String Formula() const { return GetPVString(1); }
@@ -80,6 +83,8 @@ class TSClass_SDChartAxisCircle : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  // The layout element that handles the editor frame.
+  TSClass_GraphicElementar* GetFrameInfoHandler() const;
   int32_t GetClassImageIndex() const override { return 6; }
   uint16_t GetClassChangeMsg() const override { return 203; }
 

@@ -28,6 +28,8 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableData.h"
 #include "queries/TS_PreSelection.h"
+#include "graphics/LinkRequestValues.h"
+#include "graphics/TS_GraphicElementar.h"
 
 namespace stavix {
 
@@ -65,6 +67,7 @@ void TSClass_SDChartXYSeriesParameters::InitProperties() {
   InitProperty<TS_PropertyString>(2);
 }
 
+TSClass_GraphicElementar* TSClass_SDChartXYSeriesParameters::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
 String TSClass_SDChartXYSeriesParameters::GetUserClassName() const { return GetMessage(3050); }
 
 // ----------------------------------------------------------------------------- connection line
@@ -79,6 +82,7 @@ void TSClass_SDChartLineConnection::InitProperties() {
   InitProperty<TS_PropertyByte>(6);
 }
 
+TSClass_GraphicElementar* TSClass_SDChartLineConnection::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
 String TSClass_SDChartLineConnection::GetUserClassName() const { return GetMessage(5840); }
 TSClass_Line* TSClass_SDChartLineConnection::Line() const { return GetChild<TSClass_Line>(4); }
 TSClass_PolyCurve* TSClass_SDChartLineConnection::PolyCurve() const { return GetChild<TSClass_PolyCurve>(5); }
@@ -100,6 +104,7 @@ void TSClass_SDChartDataSource::InitProperties() {
   if (InitProperty<TS_PropertyByte>(11)) SetPVBoolean(11, true);
 }
 
+TSClass_GraphicElementar* TSClass_SDChartDataSource::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
 String TSClass_SDChartDataSource::GetUserClassName() const { return GetMessage(3141); }
 
 std::vector<TS_Stavix*> TSClass_SDChartDataSource::EditorChildNodes() const {

@@ -18,6 +18,7 @@
 
 namespace stavix {
 
+class TSClass_GraphicElementar;
 class TSClass_DataSeqSymbol;
 class TSClass_GrainConfCurveAreas;
 class TSClass_LegendMacros;
@@ -76,6 +77,8 @@ class TSClass_SDChartXYSeriesParameters : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  // The layout element that handles the editor frame.
+  TSClass_GraphicElementar* GetFrameInfoHandler() const;
   int32_t GetClassImageIndex() const override { return 110; }
   uint16_t GetClassChangeMsg() const override { return 203; }
 
@@ -92,6 +95,8 @@ class TSClass_SDChartLineConnection : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  // The layout element that handles the editor frame.
+  TSClass_GraphicElementar* GetFrameInfoHandler() const;
   int32_t GetClassImageIndex() const override { return 125; }
   uint16_t GetClassChangeMsg() const override { return 203; }
 
@@ -115,6 +120,8 @@ class TSClass_SDChartDataSource : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  // The layout element that handles the editor frame.
+  TSClass_GraphicElementar* GetFrameInfoHandler() const;
   int32_t GetClassImageIndex() const override { return 25; }
   uint16_t GetClassChangeMsg() const override { return 203; }
 

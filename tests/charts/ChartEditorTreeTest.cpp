@@ -3,6 +3,7 @@
 // which pastes the data-sequence font holders offer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "../graphics/OnePageTestDocument.h"
@@ -10,6 +11,7 @@
 #include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_AngleParam.h"
 #include "charts/TS_DataSeq.h"
+#include "charts/TS_DiagParams.h"
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_LegendMacros.h"
 #include "charts/TS_RegressionResults.h"
@@ -341,6 +343,53 @@ TEST_F(ChartEditorTreeTest, BandDisplaysAndResultTextsShowTheirSettings) {
     text->SetTextType(c.type);
     const Nodes expected = c.settings ? Nodes{c.settings, font} : Nodes{font};
     EXPECT_EQ(TreeChildren(*text), expected) << int(c.type);
+  }
+}
+
+TEST_F(ChartEditorTreeTest, SettingsWithEditorFramesNameTheirChartElementAsHandler) {
+  auto doc = TS_Stavix::CreateRoot<OnePageTestDocument>();
+  auto element = TS_Stavix::CreateRuntime<TSClass_DrawSDChart>(doc.get());
+  auto loose = TS_Stavix::CreateRoot<TSClass_SDChartParams>();
+  using Handler = std::function<TSClass_GraphicElementar*(TSClass_SDChartParams&)>;
+  struct Case {
+    const char* what;
+    Handler handler;
+  } cases[] = {
+      {"series data source",
+       [](TSClass_SDChartParams& p) { return p.DrawSeries()->Series()->AddSerie()->DataSource()->GetFrameInfoHandler(); }},
+      {"XY formulas",
+       [](TSClass_SDChartParams& p) {
+         return p.DrawSeries()->Series()->AddSerie()->XYSeriesParameters()->GetFrameInfoHandler();
+       }},
+      {"connection line",
+       [](TSClass_SDChartParams& p) {
+         return p.DrawSeries()->Series()->AddSerie()->SDChartLineConnection()->GetFrameInfoHandler();
+       }},
+      {"ion parameter",
+       [](TSClass_SDChartParams& p) {
+         return p.SDChart()->PiperChart()->As<TSClass_SDChartPiper>()->Params()->Item(0)->GetFrameInfoHandler();
+       }},
+      {"triangle corner",
+       [](TSClass_SDChartParams& p) {
+         return p.SDChart()->Triangle()->As<TSClass_SDChartTriangle>()->LeftEdge()->GetFrameInfoHandler();
+       }},
+      {"Schoeller parameter",
+       [](TSClass_SDChartParams& p) {
+         auto* schoeller = p.SDChart()->SchoellerChart()->As<TSClass_SDChartSchoeller>();
+         return schoeller->SchoellerChartParams()->AddParam(u"$WAS:CA$", u"Ca")->GetFrameInfoHandler();
+       }},
+      {"radial axis",
+       [](TSClass_SDChartParams& p) {
+         return p.SDChart()->CircleChart()->As<TSClass_SDChartCircle>()->SDChartAxisCircle()->GetFrameInfoHandler();
+       }},
+      {"rose value parameter",
+       [](TSClass_SDChartParams& p) {
+         return p.SDChart()->RoseChart()->As<TSClass_SDChartRose>()->ValueParam()->GetFrameInfoHandler();
+       }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.handler(*element->SDChartParams()), element.get()) << c.what;
+    EXPECT_EQ(c.handler(*loose), nullptr) << c.what;
   }
 }
 
