@@ -258,6 +258,11 @@ void TSClass_DrawDepthScale::GetClipboardInfo(const TS_ClassInfo* clipClass, TTS
   info = TTS_ClipboardInfo{};
 }
 
+TS_Stavix* TSClass_DrawDepthScale::TreeViewUI_DefaultClass() const {
+  const TSClass_DepthScale* settings = DrawParam();
+  return settings ? settings->Axis() : nullptr;
+}
+
 void TSClass_DrawDepthScale::CheckStyle() {
   if (TSClass_GraphicBasic* b = Basic()) b->RemoveStyle(uint16_t(4 | 16));
 }

@@ -166,6 +166,8 @@ class TSClass_DrawDepthScale : public TSClass_GraphicElementar {
   String GetUserClassName() const override;
   TS_Stavix* GraphicProperties() const override { return DrawParam(); }
   void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
+  // The editor tree opens the axis settings.
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
 
   TSClass_DepthScale* DrawParam() const { return GetChild<TSClass_DepthScale>(2); }
 

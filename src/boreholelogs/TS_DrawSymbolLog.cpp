@@ -126,6 +126,11 @@ void TSClass_DrawSymbolLog::GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_
   info = TTS_ClipboardInfo{};
 }
 
+TS_Stavix* TSClass_DrawSymbolLog::TreeViewUI_DefaultClass() const {
+  const TSClass_SymbolLog* settings = SymbolLogParams();
+  return settings ? settings->SymbolLogDataSource() : nullptr;
+}
+
 void TSClass_DrawSymbolLog::CheckStyle() {
   if (TSClass_GraphicBasic* b = Basic()) b->RemoveStyle(uint16_t(4 | 16));
 }

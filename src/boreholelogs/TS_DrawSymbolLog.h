@@ -82,6 +82,8 @@ class TSClass_DrawSymbolLog : public TSClass_GraphicElementar {
   String GetUserClassName() const override;
   TS_Stavix* GraphicProperties() const override { return SymbolLogParams(); }
   void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override;
+  // The editor tree opens the data source settings.
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
 
   TSClass_SymbolLog* SymbolLogParams() const { return GetChild<TSClass_SymbolLog>(2); }
 

@@ -129,6 +129,8 @@ TEST(DepthScaleSettings, ClassesDefaultsAndNames) {
   element->Basic()->SetElementName(u"Left scale");
   EXPECT_EQ(element->GetUserClassName(), u"Left scale");
   EXPECT_EQ(element->GetObjName(), u"Depth scale");
+  // the editor tree opens the axis settings
+  EXPECT_EQ(element->TreeViewUI_DefaultClass(), element->DrawParam()->Axis());
   int32_t w = 0;
   double b = 0, e = 0;
   const struct {

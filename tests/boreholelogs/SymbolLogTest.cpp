@@ -187,6 +187,8 @@ TEST_F(SymbolLogTest, ClassesDefaultsNamesAndRoundTrip) {
   TSClass_SymbolLog* s = element->SymbolLogParams();
   EXPECT_EQ(s->GetUserClassName(), u"Properties");
   TSClass_SymbolLogDataSource* ds = s->SymbolLogDataSource();
+  // the editor tree opens the data source
+  EXPECT_EQ(element->TreeViewUI_DefaultClass(), ds);
   EXPECT_EQ(ds->GetUserClassName(), u"Data source");
   EXPECT_TRUE(ds->DataSource().empty());
   EXPECT_EQ(ds->GroupCode(), 16);
