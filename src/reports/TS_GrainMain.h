@@ -38,6 +38,7 @@ class TSClass_GrainChartSetup : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  void InitHelpClassID() override { SetHelpClassID(7777); }
   int32_t GetClassImageIndex() const override { return 70; }
 
   TS_Stavix* Ident() const { return GetChild(1); }
@@ -59,6 +60,7 @@ class TSClass_GrainAddon : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  void InitHelpClassID() override { SetHelpClassID(7782); }
   int32_t GetClassImageIndex() const override { return 379; }
 
   String Bohrverfahren() const { return GetPVString(1); }
@@ -115,6 +117,7 @@ class TSClass_GrainMain : public TS_Stavix, public IGrainMain, public IGrainAnal
   void SetDefaults() override;
   void BeforeTSStore() override;
   String GetUserClassName() const override;
+  void InitHelpClassID() override { SetHelpClassID(7760); }
   int32_t GetClassImageIndex() const override { return 307; }
 
   TTrialType AnalysisType() const { return TTrialType(GetPVByte(1)); }

@@ -86,6 +86,20 @@ TEST_F(GrainMainTest, NewAnalysisDefaults) {
   EXPECT_EQ(grain->GrainChartSetup()->GetUserClassName(), u"Preferences");
 }
 
+TEST_F(GrainMainTest, TheAnalysisAndItsSettingsNameTheirHelpTopics) {
+  const std::pair<const TS_Stavix*, int32_t> cases[] = {
+      {grain.get(), 7760},
+      {grain->GrainChartSetup(), 7777},
+      {grain->GrainAddon(), 7782},
+      {grain->FilterAnalysis(), 7771},
+      {grain->AlluviumAnalysis(), 7773},
+  };
+  for (const auto& [object, help] : cases) {
+    ASSERT_NE(object, nullptr) << help;
+    EXPECT_EQ(object->HelpClassID(), help);
+  }
+}
+
 TEST_F(GrainMainTest, CompletedIsKeptToWholeMinutes) {
   double day = 0, time = 0;
   ASSERT_TRUE(Ext_Str::TryEncodeDate(2024, 3, 5, day));
