@@ -31,8 +31,16 @@
 #include "projectstore/PJO_Database.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "queries/SQFrameResults.h"
+#include "queries/TS_SQQueries.h"
 #include "queries/TS_SQSingleQuery.h"
 #include "model/TS_Table.h"
+#include "core/TS_StavixTree.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_FieldDefs.h"
+#include "maps/TS_PictureDataSource.h"
+#include "maps/TS_EGISMapLayout.h"
+#include "graphics/TS_SLQLSettings.h"
 
 namespace stavix {
 
@@ -592,6 +600,71 @@ void EGIS_PrepareFormatLayout(TSClass_Graphic& Graphic, int32_t Width, int32_t H
     }
   element->EGIS_AddSingleFrame();
   Graphic.CalcAllDraw();
+}
+
+// ----------------------------------------------------------------------------- editor lists and trees
+
+namespace {
+
+constexpr int32_t kVarPictureImageQuery = 125;
+
+// A data source that names a query: the object manager's query or a query
+// data source of the enclosing frame.
+bool IsDataSourceQuery(const String& name) { return SameText(name, u"->UTQREP") || name.starts_with(u"-> "); }
+
+}  // namespace
+
+String TSClass_DrawVarPicture::TabList_GetInfoHint(uint8_t Ident) const {
+  (void)Ident;
+  return GetMessage(2715);
+}
+
+void TSClass_DrawVarPicture::TabList_AddListItems(TS_Stavix* PropStavix, uint8_t PropID,
+                                                  std::vector<String>& List) const {
+  (void)PropID;
+  if (!PropStavix) return;
+  if (PropStavix->Is<TSClass_PictureDataSource>()) {
+    TabList_AddListItem(List, u"(" + GetMessage(1038) + u")", -1);
+    TabList_AddListItem(List, GetMessage(5884) + u" [->UTQREP]", kVarPictureImageQuery);
+    std::vector<TSQDataSourceEntry> sources;
+    INFO_AddFrameQueryDataSources(sources);
+    for (const TSQDataSourceEntry& source : sources) TabList_AddListItem(List, source.Text, kVarPictureImageQuery);
+    if (const TSClass_StavixObject* object = GetLoadedFrameObject()) {
+      std::vector<TStavixDrawClassItem> drawings;
+      object->TABLES_AddStavixDrawClasses(drawings);
+      for (const TStavixDrawClassItem& d : drawings) TabList_AddListItem(List, d.Caption, d.ImageIndex);
+    }
+  } else if (PropStavix->Is<TSClass_SLQLSetting>()) {
+    PORTAL_AddLayoutQVCNames(*PropStavix, List);
+  }
+}
+
+bool TSClass_DrawVarPicture::BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint,
+                                                TSClass_StavixTree& Tree) const {
+  (void)InfoHint;
+  const TSClass_PictureDataSource* source = DataSource();
+  const String query = source ? source->MacroDataSource() : String();
+  const TSClass_StavixObject* object = GetLoadedFrameObject();
+  if (PropStavix && (PropStavix->Is<TSClass_PictureDataSource>() || PropStavix->Is<TSClass_EGIS_MapLayoutExtent>())) {
+    if (IsDataSourceQuery(query)) {
+      AddDataSourceQueryParams(query, Tree);
+    } else if (const TSClass_ObjectTypeDefinitions* defs = object ? object->ObjectTypeDefinitions() : nullptr) {
+      defs->BuildObjectTypeParameters(Tree, nullptr, object->ObjectDescriptor(), {}, -1, -1,
+                                      LBOpt(lbtvo_addallheadtables), String());
+    }
+    return true;
+  }
+  const TS_Stavix* link = PropStavix && PropStavix->Is<TSClass_EGIS_MapObjectLink>()
+                              ? PropStavix
+                              : (PropStavix ? PropStavix->GetParentClass(TSClass_EGIS_MapObjectLink::StaticClassInfo())
+                                            : nullptr);
+  if (link) {
+    const TSClass_TableStructure* table = static_cast<const TSClass_EGIS_MapObjectLink*>(link)->SourceLayerTabStruct();
+    if (table && table->FieldDefs()) table->FieldDefs()->AddFieldNamesToTree(Tree, nullptr, LBOpt(lbtvo_FieldNames), String());
+    return true;
+  }
+  PORTAL_BuildLinkParameters(object, query, PropStavix, PropID, Tree);
+  return true;
 }
 
 }  // namespace stavix

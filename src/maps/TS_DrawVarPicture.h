@@ -55,6 +55,23 @@ class TSClass_DrawVarPicture : public TSClass_DrawPicture, public IEGISMapLayout
 
   TSClass_EGIS_MapLayout* GetEGISMapLayout() const;
 
+  // --- editor lists and trees ---
+  // Every list of the element says that it is empty while the element is
+  // bound to no object (message 2715).
+  String TabList_GetInfoHint(uint8_t Ident) const override;
+  // The data source's choices: "(Automatic)", the object manager's query,
+  // the query data sources of the enclosing frame and the class-data
+  // drawings of the bound object; for a quick-view setting the quick-view
+  // names of its layout.
+  void TabList_AddListItems(TS_Stavix* PropStavix, uint8_t PropID, std::vector<String>& List) const override;
+  // For the data source and the map extent: the parameters of the bound
+  // object's type with all head tables while no data-source query is set,
+  // else the query's parameters; below a map object link the fields of that
+  // link's table; otherwise the portal link parameters of the data-source
+  // query. Always true.
+  bool BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, String& InfoHint,
+                          TSClass_StavixTree& Tree) const override;
+
   // --- maps ---
   // The map information of the current document when it is a GIS map; else nullptr.
   TADC_EGISMapInfo* EGIS_MapInfo() const;

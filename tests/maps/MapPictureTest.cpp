@@ -28,6 +28,8 @@
 #include "projectstore/PJO_Database.h"
 #include "maps/TS_Picture.h"
 #include "maps/TS_PictureDataSource.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_TableStructure.h"
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/ADC_OBJ.h"
 
@@ -501,6 +503,49 @@ TEST(MapPrintLayout, TheDocumentHandsMapsToThePicturesOfItsFrames) {
 TEST_F(MapPictureTest, TheEditorOpensThePicturesDataSourceFirst) {
   ASSERT_NE(element_->DataSource(), nullptr);
   EXPECT_EQ(element_->TreeViewUI_DefaultClass(), element_->DataSource());
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+TEST_F(MapPictureTest, TheDataSourceListOffersAutomaticTheObjectManagersQueryAndNothingElseWithoutAFrame) {
+  const TS_Stavix& asObject = *element_;
+  EXPECT_EQ(asObject.TabList_GetInfoHint(10), GetMessage(2715));
+  std::vector<String> list;
+  asObject.TabList_AddListItems(&Source(), 10, list);
+  EXPECT_EQ(list, (std::vector<String>{u"-1\t(" + GetMessage(1038) + u")",
+                                       u"125\t" + GetMessage(5884) + u" [->UTQREP]"}));
+  std::vector<String> other;
+  asObject.TabList_AddListItems(Layout().Extent(), 1, other);
+  EXPECT_TRUE(other.empty()) << "only the data source has a choice list";
+}
+
+TEST_F(MapPictureTest, BelowAMapObjectLinkTheParameterTreeOffersTheFieldsOfTheLinksTable) {
+  const TS_Stavix& asObject = *element_;
+  auto* link = static_cast<TSClass_EGIS_MapObjectLink*>(
+      Layout().MapObjectLinks()->AddClassToCollection(TSClass_EGIS_MapObjectLink::StaticClassInfo()));
+  auto table = TS_Stavix::CreateRoot<TSClass_TableStructure>();
+  table->FieldDefs()->AddField(u"INVID", u"C", 16, 0);
+  table->FieldDefs()->AddField(u"DEPTH", u"N", 8, 2);
+  table->FieldDefs()->RenumberFieldCnt();
+  link->SetSourceLayerTabStruct(std::move(table));
+  const auto texts = [&](TS_Stavix* prop) {
+    auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+    String hint;
+    EXPECT_TRUE(asObject.BuildParameterTree(prop, 1, hint, *tree));
+    std::vector<String> out;
+    for (TSClass_StavixTreeNode* n = tree->GetItems()->GetFirstNode(); n; n = n->GetNextSibling())
+      out.push_back(n->Text());
+    return out;
+  };
+  const std::vector<String> fields{u"DEPTH", u"INVID"};  // in name order
+  EXPECT_EQ(texts(link), fields) << "the link itself (its object ids)";
+  EXPECT_EQ(texts(link->SLConditionLinks()), fields) << "its conditional links";
+  link->SetSourceLayerTabStruct(nullptr);
+  EXPECT_TRUE(texts(link).empty()) << "a link without a table offers nothing";
 }
 
 }  // namespace
