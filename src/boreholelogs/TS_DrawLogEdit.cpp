@@ -19,6 +19,7 @@
 #include "graphics/TS_Line.h"
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_SignOutLine.h"
+#include "graphics/WorldDraw.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -172,15 +173,7 @@ void TSClass_DrawLog::DrawPositionFaks(gfx::DeviceContext& FaksDC, const TWO_Sys
 
 void TSClass_DrawLog::DrawLogFaksOutline(gfx::DeviceContext& DC, const TWO_System& World, int32_t L, int32_t T,
                                          int32_t R, int32_t B, int32_t ColumnLeft) const {
-  const double mark = World.ConToW(kLogFaksCornerMark);
-  World.Line(DC, L, T, L + mark, T);
-  World.Line(DC, L, T, L, T + mark);
-  World.Line(DC, R, T, R - mark, T);
-  World.Line(DC, R, T, R, T + mark);
-  World.Line(DC, L, B, L + mark, B);
-  World.Line(DC, L, B, L, B - mark);
-  World.Line(DC, R, B, R - mark, B);
-  World.Line(DC, R, B, R, B - mark);
+  WorldDraw::CornerMarks(DC, World, L, T, R, B, World.ConToW(kLogFaksCornerMark));
   // the column, kept inside the extent of a narrow element
   World.Rectangle(DC, std::min(ColumnLeft, R - 50), T, std::min(ColumnLeft + TRCBSWide, R - 20), B);
 }

@@ -18,8 +18,10 @@
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicElementarData.h"
+#include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_SignOutLine.h"
 #include "graphics/World.h"
+#include "graphics/WorldDraw.h"
 #include "layouts/TS_QuickViewControls.h"
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDescription.h"
@@ -85,19 +87,6 @@ void TakeFieldNames(const TSClass_FieldDef* Def, String& Long, String& Short, St
   Long = Def->Field_Long();
   Short = Def->Field_Name();
   Unit = Def->Field_Unit();
-}
-
-// Four corner marks of a rectangle, each Mark long along both edges.
-void DrawCornerMarks(gfx::DeviceContext& DC, const TWO_System& World, int32_t L, int32_t T, int32_t R, int32_t B,
-                     double Mark) {
-  World.Line(DC, L, T, L + Mark, T);
-  World.Line(DC, L, T, L, T + Mark);
-  World.Line(DC, R, T, R - Mark, T);
-  World.Line(DC, R, T, R, T + Mark);
-  World.Line(DC, L, B, L + Mark, B);
-  World.Line(DC, L, B, L, B - Mark);
-  World.Line(DC, R, B, R - Mark, B);
-  World.Line(DC, R, B, R, B - Mark);
 }
 
 }  // namespace
@@ -281,7 +270,7 @@ void TSClass_DrawDataSequence::DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode 
   const TSClass_GraphicBasic* b = Basic();
   if (ActCorner != 0 || !b) return inherited::DrawFaks(FaksDC, FaxMode, World, ActCorner, ByX, ByY);
   const int32_t L = ExtR.Left + ByX, R = ExtR.Right + ByX, T = ExtR.Top + ByY, B = ExtR.Bottom + ByY;
-  DrawCornerMarks(FaksDC, World, L, T, R, B, World.ConToW(kFaksCornerMark));
+  WorldDraw::CornerMarks(FaksDC, World, L, T, R, B, World.ConToW(kFaksCornerMark));
   World.Rectangle(FaksDC, b->BeginPX() + ByX, T, b->XPos() + b->XWide() + ByX, B);
 }
 
@@ -294,7 +283,7 @@ void TSClass_DrawDataSequence::DrawPositionFaks(gfx::DeviceContext& FaksDC, cons
   // the point's rectangle with its corner marks and the rectangle from the
   // point to the base offsets further
   auto point = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
-    DrawCornerMarks(FaksDC, World, x, y, x + w, y + h, mark);
+    WorldDraw::CornerMarks(FaksDC, World, x, y, x + w, y + h, mark);
     World.Rectangle(FaksDC, x, y, x + b->BasePX(), y + b->BasePY());
   };
   if (p.ChangeStatus == 1 || p.ChangeStatus == 2) point(p.OldNewPointX1, p.OldNewPointY1, p.OldNewPointX2, p.OldNewPointY2);
