@@ -53,7 +53,6 @@ namespace stavix {
 
 namespace {
 
-constexpr uint16_t kAlignTopCentre = 6;
 // Fill options of the bars and stacks.
 const TSL_DrawFillOptions kFillClosed =
     TSL_DrawFillOptions(DrawFillOption(SLDT_BackFill) | DrawFillOption(SLDT_ForceClosePoly));
@@ -344,7 +343,7 @@ void TSClass_DrawSDChart::DrawTimeLineAxis(gfx::DeviceContext* DrawDC, IGrfExpGr
   const TSClass_TextDrawOption* titles = tmpl ? tmpl->Parameters() : nullptr;
   if (titles && titles->DoDraw() && !axis->Title().empty()) {
     TChartText text(*this, titles->Font());
-    text.Out(DrawDC, ParentClass, World, DrawOpt, kAlignTopCentre, ChartWorld.ConWX(0.5),
+    text.Out(DrawDC, ParentClass, World, DrawOpt, kTextAlignTopCentre, ChartWorld.ConWX(0.5),
              ChartWorld.ConWY(0) + XAxParamTextAbst, axis->Title());
   }
 }

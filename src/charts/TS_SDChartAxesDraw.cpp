@@ -41,11 +41,6 @@ constexpr int32_t kPointLabelGap = 5;
 // The most main ticks an axis draws: a stored step far finer than its range
 // gives no more (the computed scale keeps well below it).
 constexpr int64_t kMaxAxisTicks = 2000;
-// Text alignments (bit 3 bottom, bits 1-2: 2 right, 6 centre).
-constexpr uint16_t kAlignBottomLeft = 8;
-constexpr uint16_t kAlignBottomRight = 10;
-constexpr uint16_t kAlignBottomCentre = 14;
-constexpr uint16_t kAlignTopCentre = 6;
 constexpr uint16_t kVerticalFontAngle = 900;
 
 // The drawing position of an axis fraction: mirrored when asked, rounded to
@@ -118,16 +113,16 @@ struct TAxisPainter {
       Tick(Template->MainOuterLine(), pd, false, false);
       if (Label && !t.empty() && Template->Labels() && Template->Labels()->DoDraw()) {
         if (HasVapDrawOpt(Op, vapdo_AsLeftYAxis))
-          Label->Out(DC, Group, World, DrawOpt, kAlignBottomRight, ChartWorld.ConWX(0) - kAxisLabelGap,
+          Label->Out(DC, Group, World, DrawOpt, kTextAlignBottomRight, ChartWorld.ConWX(0) - kAxisLabelGap,
                      ChartWorld.ConWY(pd) + LabelShift, t);
         else if (HasVapDrawOpt(Op, vapdo_AsRightYAxis))
-          Label->Out(DC, Group, World, DrawOpt, kAlignBottomLeft, ChartWorld.ConWX(1) + kAxisLabelGap,
+          Label->Out(DC, Group, World, DrawOpt, kTextAlignBottomLeft, ChartWorld.ConWX(1) + kAxisLabelGap,
                      ChartWorld.ConWY(pd) + LabelShift, t);
         else if (HasVapDrawOpt(Op, vapdo_AsTopXAxis))
-          Label->Out(DC, Group, World, DrawOpt, kAlignBottomCentre, ChartWorld.ConWX(pd),
+          Label->Out(DC, Group, World, DrawOpt, kTextAlignBottomCentre, ChartWorld.ConWX(pd),
                      ChartWorld.ConWY(1) - kAxisLabelGap, t);
         else
-          Label->Out(DC, Group, World, DrawOpt, kAlignTopCentre, ChartWorld.ConWX(pd),
+          Label->Out(DC, Group, World, DrawOpt, kTextAlignTopCentre, ChartWorld.ConWX(pd),
                      ChartWorld.ConWY(0) + kAxisLabelGap, t);
       }
       if (HasVapDrawOpt(Op, vapdo_Innerticks) && (pd != 0 || HasVapDrawOpt(Op, vapdo_DrawNullMainInnerTick)))
@@ -247,16 +242,16 @@ void TSClass_DrawSDChart::DrawValueAxis(gfx::DeviceContext* DrawDC, IGrfExpGroup
     if (titleFont) titleFont->GetTextExtend(&page, AxisTitle, w, h);
     if (TSClass_Font* f = text.Font()) f->SetFontAngle(kVerticalFontAngle);
     if (HasVapDrawOpt(VapOp, vapdo_AsLeftYAxis))
-      text.Out(DrawDC, ParentClass, World, DrawOpt, kAlignBottomRight, ChartWorld.ConWX(0) - LYAxParamTextAbst,
+      text.Out(DrawDC, ParentClass, World, DrawOpt, kTextAlignBottomRight, ChartWorld.ConWX(0) - LYAxParamTextAbst,
                ChartWorld.ConWY(0.5) + w / 2, AxisTitle);
     else
-      text.Out(DrawDC, ParentClass, World, DrawOpt, kAlignBottomLeft, ChartWorld.ConWX(1) + RYAxParamTextAbst,
+      text.Out(DrawDC, ParentClass, World, DrawOpt, kTextAlignBottomLeft, ChartWorld.ConWX(1) + RYAxParamTextAbst,
                ChartWorld.ConWY(0.5) + w / 2, AxisTitle);
   } else if (HasVapDrawOpt(VapOp, vapdo_AsTopXAxis)) {
-    text.Out(DrawDC, ParentClass, World, DrawOpt, kAlignBottomCentre, ChartWorld.ConWX(0.5),
+    text.Out(DrawDC, ParentClass, World, DrawOpt, kTextAlignBottomCentre, ChartWorld.ConWX(0.5),
              ChartWorld.ConWY(1) - XAxParamTextAbst, AxisTitle);
   } else {
-    text.Out(DrawDC, ParentClass, World, DrawOpt, kAlignTopCentre, ChartWorld.ConWX(0.5),
+    text.Out(DrawDC, ParentClass, World, DrawOpt, kTextAlignTopCentre, ChartWorld.ConWX(0.5),
              ChartWorld.ConWY(0) + XAxParamTextAbst, AxisTitle);
   }
 }
@@ -534,7 +529,7 @@ void TSClass_DrawSDChart::IntDrawPointLabels(gfx::DeviceContext* DrawDC, IGrfExp
     const int32_t px = ChartWorld.ConWX(x), py = ChartWorld.ConWY(y);
     const int32_t x1 = px + sx + kPointLabelGap, y1 = py - sy - kPointLabelGap;
     if (line) line->DrawWorld(DrawDC, ExpBlock, World, Layer(), x1, y1, x1 + L, y1 - L);
-    text.Out(DrawDC, ExpBlock, World, DrawOpt, kAlignBottomLeft, x1 + L, y1 - L, t);
+    text.Out(DrawDC, ExpBlock, World, DrawOpt, kTextAlignBottomLeft, x1 + L, y1 - L, t);
   }
 }
 

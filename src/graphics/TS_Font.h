@@ -18,6 +18,13 @@
 
 namespace stavix {
 
+// Text alignments of a font: bit 3 bottom (else top), bits 1-2 the side
+// (0 left, 2 right, 6 centre).
+inline constexpr uint16_t kTextAlignTopCentre = 6;
+inline constexpr uint16_t kTextAlignBottomLeft = 8;
+inline constexpr uint16_t kTextAlignBottomRight = 10;
+inline constexpr uint16_t kTextAlignBottomCentre = 14;
+
 class IGrfExpGroup;
 class TSClass_Line;
 
