@@ -153,12 +153,9 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateSReportFromTable(TSClass_St
                                                                       uint8_t Trc) {
   TSClass_Report* report = GetReport();
   if (!report || !Obj || !Table) return nullptr;
+  // the grid's angle columns need the group's scale: no grid without it
   const TSClass_ScaleParams* scale = GetGroupScaleProperties();
-  StavixPtr<TSClass_ScaleParams> fallback;
-  if (!scale) {
-    fallback = TS_Stavix::CreateRoot<TSClass_ScaleParams>();
-    scale = fallback.get();
-  }
+  if (!scale) return nullptr;
   return stavix::CreateSReportFromTable(*report, *Obj, Table, INVIDList, Trc, GetMessDataFromGroup(), scale);
 }
 

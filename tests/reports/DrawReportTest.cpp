@@ -15,6 +15,7 @@
 #include "GridTestSupport.h"
 #include "core/RequestScope.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/TS_ScaleParams.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/SL_OBJ.h"
 #include "graphics/TS_DrawText.h"
@@ -200,6 +201,7 @@ class FakeReportFrame : public TSClass_GraphicElementar, public IGraphicElementG
     return Objects[k].get();
   }
   TSClass_MesdataInvidList* GetGroupMessData() override { return Cache.get(); }
+  TSClass_ScaleParams* GroupScaleParams() const override { return Scale.get(); }
   TPJO_Database* GetGroupDataBase() override { return Db.get(); }
   TSClass_SQSingleQuery* GetGroupSourceQuery(const String&) override { return Query.get(); }
   TSClass_StavixObject* GetDatabaseSV() override { return DatabaseSV.get(); }
@@ -209,6 +211,7 @@ class FakeReportFrame : public TSClass_GraphicElementar, public IGraphicElementG
   std::vector<String> ObjectIDs;
   std::set<int> WithoutINVIDs;
   StavixPtr<TSClass_MesdataInvidList> Cache = TS_Stavix::CreateRoot<TSClass_MesdataInvidList>();
+  StavixPtr<TSClass_ScaleParams> Scale = TS_Stavix::CreateRoot<TSClass_ScaleParams>();
   std::unique_ptr<TPJO_Database> Db;
   StavixPtr<TSClass_SQSingleQuery> Query;
   StavixPtr<TSClass_StavixObject> DatabaseSV = TS_Stavix::CreateRoot<TSClass_StavixObject>();
@@ -443,9 +446,14 @@ TEST_F(ReportFrameTest, TheGridOfOneTableIsComputedByTheGroupsMeasurementData) {
   ASSERT_EQ(report_->ReportCols()->ColCount(), 1);
   EXPECT_EQ(report_->ReportCols()->Col(0)->ColParams()->ColumnTitle(), u"NAME");
 
-  // No grid without a table, an object or the group's measurement data.
+  // No grid without a table, an object, the group's scale or the group's
+  // measurement data.
   EXPECT_EQ(element_->CreateSReportFromTable(object.get(), nullptr, nullptr, 0), nullptr);
   EXPECT_EQ(element_->CreateSReportFromTable(nullptr, table.get(), nullptr, 0), nullptr);
+  StavixPtr<TSClass_ScaleParams> scale = std::move(frame_->Scale);
+  EXPECT_EQ(element_->CreateSReportFromTable(object.get(), table.get(), nullptr, 0), nullptr);
+  frame_->Scale = std::move(scale);
+  ASSERT_NE(element_->CreateSReportFromTable(object.get(), table.get(), nullptr, 0), nullptr);
   frame_->Cache.reset();
   EXPECT_EQ(element_->CreateSReportFromTable(object.get(), table.get(), nullptr, 0), nullptr);
 }
