@@ -248,10 +248,6 @@ class TSClass_DrawLog : public TSClass_GraphicElementar, public ISectionToolLaye
   // when that cannot be loaded). The sign library of the result is loaded
   // into the sign registry of the process.
   void GetSignSymbolTables(String& SignTable, String& SymbolTable);
-  // The same for the log Log (for callers that name the log).
-  static void GetSignSymbolTables(TSClass_DrawLog& Log, String& SignTable, String& SymbolTable) {
-    Log.GetSignSymbolTables(SignTable, SymbolTable);
-  }
 
   // --- picture construction ---
   void ApplyTableSettings(ILogLocation& Location, const String& TableDesc);

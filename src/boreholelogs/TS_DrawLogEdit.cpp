@@ -261,7 +261,7 @@ bool TSClass_DrawLog::FindSectionToolLayer(const IGraphicElementPage* ThePage, T
   item.RightInfo = info;
   item.LayerSign = (*FLayerPics)[index].FillSign;
   String symbolTable;
-  GetSignSymbolTables(*this, item.SignTab, symbolTable);
+  GetSignSymbolTables(item.SignTab, symbolTable);
   item.SignMergeTRC = FSignMergeTRC;
   item.BreakProz = FLayerPics->BreakProz;
   Tool->AddItem(item);
