@@ -123,7 +123,7 @@ class TSClass_DrawText : public TSClass_GraphicElementar {
   TSClass_TextParams* TextParams() const;
   // The text parameters are the node opened first.
   TS_Stavix* TreeViewUI_DefaultClass() const override;
-  TSClass_Font* GetFont() const;
+  TSClass_Font* GetFont() const override;
   TSClass_SLTextRenderOptions* TextRenderOptions() const { return GetChild<TSClass_SLTextRenderOptions>(5); }
   TTextRenderType TextRenderType() const;
 

@@ -34,7 +34,7 @@ class TSClass_DrawVarText : public TSClass_DrawText {
   // are set: its text is produced anew at each output.
   void SetParams() override {}
   TSClass_GraphicObjectLink* GetGraphicObjectLink() const override { return GetChild<TSClass_GraphicObjectLink>(3); }
-  TSClass_SLConditionLinks* GetConditionLinks() const { return GetChild<TSClass_SLConditionLinks>(4); }
+  TSClass_SLConditionLinks* GetConditionLinks() const override { return GetChild<TSClass_SLConditionLinks>(4); }
   bool GetMinElWide(int32_t AUserWide, int32_t& ObjXWide, double& ObjYBeg, double& ObjYEnd) override;
   using TSClass_GraphicElementar::GetMinElWide;
   bool QView_SelectorParamChange(const String& SelectorName, const String& SelectorParam) override {

@@ -48,6 +48,8 @@ class TSClass_ProjectParams;
 class TSClass_StavixTree;
 class TSClass_LinkMapItems;
 class TSClass_SLConditionLinks;
+class TSClass_Font;
+class TSClass_EGIS_MapLayout;
 struct TSL_PageInformation;
 struct TSQDataSourceEntry;
 enum class TSQResultObjectType : uint8_t;
@@ -382,6 +384,9 @@ class TSClass_GraphicElementar : public TS_Stavix {
   virtual IElementSymbol* GetSymbol() const { return nullptr; }
   virtual TSClass_Line* GetOutLine() const { return nullptr; }
   virtual TSClass_GraphicObjectLink* GetGraphicObjectLink() const { return nullptr; }
+  virtual TSClass_Font* GetFont() const { return nullptr; }
+  virtual TSClass_SLConditionLinks* GetConditionLinks() const { return nullptr; }
+  virtual TSClass_EGIS_MapLayout* GetEGISMapLayout() const { return nullptr; }
   IGraphicElementDocument* GetParentGraphic() const;
   IGraphicElementPage* GetGraphicPage() const;
   IGraphicElementGroup* GetGroup() const;

@@ -53,7 +53,7 @@ class TSClass_DrawVarPicture : public TSClass_DrawPicture, public IEGISMapLayout
   bool DOCUMENTS_ADCDataChanged(TPJO_Database* DataBase) override;
   void BeforeADCPrepare() override;
 
-  TSClass_EGIS_MapLayout* GetEGISMapLayout() const;
+  TSClass_EGIS_MapLayout* GetEGISMapLayout() const override;
 
   // --- editor lists and trees ---
   // Every list of the element says that it is empty while the element is

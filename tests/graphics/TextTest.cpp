@@ -471,6 +471,21 @@ TEST_F(TextElementTest, DefaultsAndRegistration) {
   EXPECT_TRUE(font->Is<TSClass_Font>());
 }
 
+// Callers that hold any element reach the font and the condition links
+// through the element base: the texts answer their own children.
+TEST_F(TextElementTest, TheElementBaseAnswersTheFontAndTheConditionLinks) {
+  auto var = TS_Stavix::CreateRoot<TSClass_DrawVarText>();
+  const TSClass_GraphicElementar& text = *el_;
+  const TSClass_GraphicElementar& varText = *var;
+  ASSERT_NE(text.GetFont(), nullptr);
+  EXPECT_EQ(text.GetFont(), el_->TextO()->Font());
+  EXPECT_EQ(text.GetConditionLinks(), nullptr);
+  ASSERT_NE(varText.GetFont(), nullptr);
+  ASSERT_NE(varText.GetConditionLinks(), nullptr);
+  EXPECT_EQ(varText.GetConditionLinks(), var->GetChild(4));
+  EXPECT_EQ(varText.GetEGISMapLayout(), nullptr);
+}
+
 TEST_F(TextElementTest, StreamRoundTripKeepsTextFontFrameAndOptions) {
   SetText(u"Line\\two");
   el_->TextParams()->SetWordBreak(true);

@@ -86,6 +86,14 @@ class MapPictureTest : public ::testing::Test {
   TSL_DrawOptions options_;
 };
 
+// A caller holding any element reaches the picture's map layout through the
+// element base.
+TEST_F(MapPictureTest, TheElementBaseAnswersTheMapLayout) {
+  const TSClass_GraphicElementar& base = *element_;
+  ASSERT_NE(base.GetEGISMapLayout(), nullptr);
+  EXPECT_EQ(base.GetEGISMapLayout(), &Layout());
+}
+
 TEST_F(MapPictureTest, OnlyAMapDocumentGivesMapInformation) {
   EXPECT_EQ(element_->EGIS_MapInfo(), nullptr);
   TADCObject photo;
