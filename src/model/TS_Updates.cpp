@@ -191,6 +191,11 @@ void TSClass_UpdateActions::InitProperties() {
 
 String TSClass_UpdateActions::GetUserClassName() const { return GetMessage(5655); }
 
+void TSClass_UpdateActions::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = &TSClass_UpdateAction::StaticClassInfo();
+}
+
 TSClass_UpdateAction* TSClass_UpdateActions::Action(int index) const {
   TS_Stavix* item = ObjectAt(index);
   return item ? item->As<TSClass_UpdateAction>() : nullptr;
@@ -367,6 +372,11 @@ void TSClass_Updates::InitProperties() {
 }
 
 String TSClass_Updates::GetUserClassName() const { return GetMessage(5653); }
+
+void TSClass_Updates::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = &TSClass_Update::StaticClassInfo();
+}
 
 void TSClass_Updates::LoadStavixClassFromStream(TStream& s) {
   int16_t oldId;

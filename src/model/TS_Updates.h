@@ -55,6 +55,7 @@ class TSClass_UpdateActions : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  void GetCollectionClassInfo(TCollectionOptions& options) const override;
   TSClass_UpdateAction* Action(int index) const;
   void FillUpdateActionsFiles(const std::vector<String>& fileList);
   void GetFileList(std::vector<String>& fileList) const;
@@ -106,6 +107,7 @@ class TSClass_Updates : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
+  void GetCollectionClassInfo(TCollectionOptions& options) const override;
   // Version 1 files hold 8-bit texts.
   void LoadStavixClassFromStream(TStream& s) override;
 

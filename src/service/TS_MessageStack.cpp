@@ -31,6 +31,11 @@ void TSClass_ObjectTypeDefinitionsCache::InitProperties() {
   LoadClassCollection(TS_Stavix::StaticClassInfo());
 }
 
+void TSClass_ObjectTypeDefinitionsCache::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = GetStavixClass(951);
+}
+
 TS_Stavix* TSClass_ObjectTypeDefinitionsCache::FindObjectTypeDefinitions(const String& descriptor) const {
   auto& access = ObjectTypeDefinitionsAccess();
   if (!access.FirstObjectTypeDescriptor) return nullptr;

@@ -39,6 +39,8 @@ class TSClass_ObjectTypeDefinitionsCache : public TS_Stavix {
   STAVIX_CLASS(TSClass_ObjectTypeDefinitionsCache, TS_Stavix)
  public:
   void InitProperties() override;
+  // Items are object-type definitions (class 951), once that class is registered.
+  void GetCollectionClassInfo(TCollectionOptions& options) const override;
   TS_Stavix* FindObjectTypeDefinitions(const String& objectTypeDescriptor) const;
   TS_Stavix* AddObjectTypeDefinitions(const TS_Stavix& sourceDefinition, const String& objectTypeDescriptor);
 };

@@ -99,6 +99,10 @@ TEST_F(SchemaTest, DefinitionsHolderTreeShowsTypesAndStructuresParts) {
   EXPECT_EQ(ShownBelow(*head),
             (std::vector<TS_Stavix*>{head->Description()->DisplayName_LocalizeStrings(), head->FieldDefs(),
                                      head->InputMasksRef(), head->Plausibilities(), head->CalcFormulas()}));
+  // The variable list is a leaf even when it holds variables.
+  t->ObjectTypeVars()->AddVar(u"VAR1", u"Variable", 1, u"1");
+  ASSERT_EQ(t->ObjectTypeVars()->Count(), 1);
+  EXPECT_TRUE(ShownBelow(*t->ObjectTypeVars()).empty());
   for (TS_Stavix* o : std::vector<TS_Stavix*>{t->DisplayName_LocalizeStrings(), t->ObjectTypeVars(), t->TableNames(),
                                               t->InputMasksRef(), t->InputCategories(), head->InputMasksRef()})
     EXPECT_NE(o, nullptr);
@@ -451,6 +455,7 @@ TEST_F(SchemaTest, VariablesAndCalculatedValues) {
 TEST_F(SchemaTest, ServesTheDefinitionsCache) {
   auto s = MakeSchema();
   auto cache = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitionsCache>();
+  EXPECT_EQ(static_cast<const TS_Stavix&>(*cache).CollectionClassType(), &TSClass_ObjectTypeDefinitions::StaticClassInfo());
   TS_Stavix* copy = cache->AddObjectTypeDefinitions(*s, u"G1TEST");
   auto* defs = dynamic_cast<TSClass_ObjectTypeDefinitions*>(copy);
   ASSERT_NE(defs, nullptr);

@@ -11,6 +11,7 @@
 #include "core/StavixIOUtils.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
+#include "core/TSE_ViewHandlers.h"
 #include "model/ModelClasses.h"
 #include "model/TS_UnitSystems.h"
 #include "model/TS_Updates.h"
@@ -204,6 +205,42 @@ TEST_F(UpdatesTest, UpdateListsRoundTripAndFindTheBuildsOfAFile) {
   ASSERT_NE(builds, nullptr);
   EXPECT_EQ(builds->Build(0)->UpdateActions()->Action(0)->FileName(), u"CONFIG\\\u00e4.ini");
   EXPECT_EQ(PendingTextMode(), 3);
+}
+
+// A version entry shows its build updates as its only tree child.
+TEST_F(UpdatesTest, AVersionEntryShowsItsBuildUpdatesInATree) {
+  auto list = TS_Stavix::CreateRoot<TSClass_Updates>();
+  list->AddBuildUpdate(Build(u"S8000101", 1, {u"stavix.exe"}).get());
+  ASSERT_EQ(list->Count(), 1);
+  TS_Stavix& entry = *list->Entry(0);
+  TSE_MemoryTreeViewHandler view;
+  entry.TreeViewUI_AddRootClassTree(&view);
+  const TSE_TreeNode* node = view.Root.FirstChild();
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->Children.size(), 1u);
+  EXPECT_EQ(node->Children[0]->Data, list->Entry(0)->GetBuildUpdates());
+  entry.TreeViewUI_ClearConnection();
+}
+
+TEST_F(UpdatesTest, EveryUpdateListNamesItsItemClass) {
+  // Asked through the object base, as the collection operations ask it.
+  struct Case {
+    StavixPtr<TS_Stavix> list;
+    const TS_ClassInfo* item;
+  };
+  Case cases[] = {{TS_Stavix::CreateRoot<TSClass_Updates>(), &TSClass_Update::StaticClassInfo()},
+                  {TS_Stavix::CreateRoot<TSClass_BuildUpdates>(), &TSClass_BuildUpdate::StaticClassInfo()},
+                  {TS_Stavix::CreateRoot<TSClass_UpdateActions>(), &TSClass_UpdateAction::StaticClassInfo()}};
+  for (Case& c : cases) {
+    const TS_Stavix& list = *c.list;
+    EXPECT_EQ(list.CollectionClassType(), c.item) << ToUtf8(list.GetUserClassName());
+  }
+  auto actions = TS_Stavix::CreateRoot<TSClass_UpdateActions>();
+  TS_Stavix& base = *actions;
+  ASSERT_NE(base.CollectionClassType(), nullptr);
+  base.AddClassToCollection(*base.CollectionClassType());
+  ASSERT_EQ(actions->Count(), 1);
+  EXPECT_NE(actions->Action(0), nullptr);
 }
 
 TEST_F(UpdatesTest, LocalHistoryAppendsCopies) {
