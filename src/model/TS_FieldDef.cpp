@@ -156,6 +156,11 @@ int32_t TSClass_FieldDef::GetLanguageID() const {
   return -1;
 }
 
+void TSClass_FieldDef::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection() || !Compare_HasCompareInfo()) return;
+  TreeViewUI_AddChildClass(Field_LongLocalizeStrings());
+}
+
 bool TSClass_FieldDef::CollectionCompareItemID(String& id) const {
   id = UpperCaseAscii(Field_Name());
   return true;

@@ -95,6 +95,8 @@ class TSClass_FieldDef : public TS_Stavix {
   Variant GetSortValue() const override { return Variant(Field_Long()); }
   int32_t GetLanguageID() const override;
   bool CollectionCompareItemID(String& id) const override;
+  // The localized long names, only while a comparison result is attached.
+  void TreeViewUI_CreateChildNodes() override;
 
   // --- stored properties ---
   String Field_Name() const { return GetPVString(1); }

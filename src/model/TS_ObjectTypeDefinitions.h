@@ -103,6 +103,8 @@ class TSClass_ObjectTypeVars : public TS_Stavix {
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 64; }
+  // The variables are not shown in a tree view.
+  void TreeViewUI_CreateChildNodes() override {}
 
   TSClass_ObjectTypeVar* Var(int i) const { return static_cast<TSClass_ObjectTypeVar*>(At(i)); }
   TSClass_ObjectTypeVar* AddVar(const String& descriptor, const String& name, int32_t varType, const String& value);

@@ -194,6 +194,11 @@ void TSClass_Update::InitProperties() {
 
 String TSClass_Update::GetUserClassName() const { return IntToStr(MajorVersion()); }
 
+void TSClass_Update::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  TreeViewUI_AddChildClass(GetBuildUpdates());
+}
+
 TS_Stavix* TSClass_Update::GetLastBuildUpdate() const {
   auto* builds = dynamic_cast<TSClass_BuildUpdates*>(GetBuildUpdates());
   return builds ? builds->GetLastUpdateByUpdateFile(kUpdateProgramFile, 0) : nullptr;

@@ -83,6 +83,8 @@ class TSClass_Update : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   void InitHelpClassID() override {}
+  // The build updates are the only child node.
+  void TreeViewUI_CreateChildNodes() override;
   uint8_t MajorVersion() const { return GetPVByte(1); }
   void SetMajorVersion(uint8_t v) { SetPVByte(1, v); }
   TS_Stavix* GetBuildUpdates() const { return GetChild(2); }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_String.h"
 #include "model/ModelClasses.h"
 #include "model/TS_FieldDefs.h"
@@ -24,6 +27,28 @@ class FieldDefTest : public ::testing::Test {
   }
   StavixPtr<TSClass_FieldDefs> list_;
 };
+
+// The objects a tree view shows directly below the object.
+std::vector<TS_Stavix*> ShownBelow(TS_Stavix& o) {
+  TSE_MemoryTreeViewHandler view;
+  o.TreeViewUI_AddRootClassTree(&view);
+  std::vector<TS_Stavix*> list;
+  if (const TSE_TreeNode* root = view.Root.FirstChild())
+    for (const auto& child : root->Children) list.push_back(child->Data);
+  o.TreeViewUI_ClearConnection();
+  return list;
+}
+
+// A field shows its localized long names in a tree only while it is compared.
+TEST_F(FieldDefTest, TheLongNamesAreShownOnlyInAComparison) {
+  TSClass_FieldDef* f = Add(u"DEPTH", u"N", 8, 2);
+  f->Field_LongLocalizeStrings()->SetString(TResourceLanguage::sstr_german, u"Tiefe");
+  EXPECT_TRUE(ShownBelow(*f).empty());
+  f->Compare_StavixCompareNeeded();
+  EXPECT_EQ(ShownBelow(*f), std::vector<TS_Stavix*>{f->Field_LongLocalizeStrings()});
+  f->Compare_StavixCompareClear();
+  EXPECT_TRUE(ShownBelow(*f).empty());
+}
 
 TEST_F(FieldDefTest, RoundTripThroughTheStreamKeepsEveryIdent) {
   auto* f = list_->AddField(u"DEPTH", u"N", 8, 2, 3, (1u << 5) | (1u << 19), u"Depth", u"", u"GRP", u"m_ft",
