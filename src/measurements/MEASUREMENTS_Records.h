@@ -19,7 +19,7 @@
 #include "core/TS_String.h"
 #include "database/SDO_CORE_Records.h"
 #include "projectstore/SDO_BAS.h"
-#include "measurements/MesLoadMode.h"
+#include "service/TS_DataTypeLoadMode.h"
 
 namespace stavix {
 

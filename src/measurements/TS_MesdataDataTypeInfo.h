@@ -10,7 +10,7 @@
 
 #include "core/TS_Collections.h"
 #include "core/TS_OBJ.h"
-#include "measurements/MesLoadMode.h"
+#include "service/TS_DataTypeLoadMode.h"
 
 namespace stavix {
 

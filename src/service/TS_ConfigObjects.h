@@ -9,6 +9,7 @@
 
 #include "core/TS_OBJ.h"
 #include "core/TimeRangeTypes.h"
+#include "service/TS_DataTypeLoadMode.h"
 
 namespace stavix {
 
@@ -102,8 +103,6 @@ class TSClass_User_Config : public TS_Stavix {
   int32_t GetClassImageIndex() const override { return 334; }
   TSClass_HTTP_ProxyConfig* HTTP_ProxyConfig() const;
 };
-
-enum TDataTypeLoadMode : uint8_t { dtlm_all, dtlm_timerange };
 
 class TSClass_MeasurementDataTypeLoadOptions : public TS_Stavix {
   STAVIX_CLASS(TSClass_MeasurementDataTypeLoadOptions, TS_Stavix)

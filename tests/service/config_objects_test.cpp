@@ -85,7 +85,7 @@ TEST_F(ConfigObjectsTest, CaptionsDefaultsAndLoadRange) {
   EXPECT_EQ(script->CSVTempFileFormat(), sctf_US);
 
   auto options = TS_Stavix::CreateRoot<TSClass_MeasurementDataTypeLoadOptions>();
-  EXPECT_EQ(options->DataTypeLoadMode(), dtlm_all);
+  EXPECT_EQ(options->DataTypeLoadMode(), TDataTypeLoadMode::dtlm_all);
   EXPECT_EQ(options->TimeRange(), tiaxrt_months);
   EXPECT_EQ(options->RangeCount(), 1);
   EXPECT_EQ(options->MinDate, 2147483647.0);
