@@ -411,6 +411,11 @@ class TS_Stavix : public TS_Object {
   // --- presentation hooks ---
   virtual String GetFrameMainCaption() const { return GetUserClassName(); }
   virtual String GetFrameMainHint() const { return String(); }
+  // The help-context id an editor shows for the object: the help field unless the class chooses by its place.
+  virtual int32_t GetHelpClassID() const { return helpClassId_; }
+  // The rich-text form of the object; none unless the class keeps one.
+  virtual String GetRTFText() const { return String(); }
+  virtual void SetRTFText(const String& text) { (void)text; }
   virtual String GetClassBaseEditTitle() const { return String(); }
   virtual bool ClassIsValid(TTS_ValidInfo& info) const { (void)info; return true; }
   // Clears the info and asks ClassIsValid of the object and, when recursive,
@@ -445,7 +450,7 @@ class TS_Stavix : public TS_Object {
   void TreeViewUI_AddClass(TSE_CustomTreeViewHandler* handler, TSE_TreeNode* parentNode, TSE_TreeNode* siblingNode);
   virtual bool TreeViewUI_NodeHasChildren() const { return false; }
   virtual void TreeViewUI_CreateChildNodes();
-  void TreeViewUI_RefreshChildNodes(bool expand);
+  virtual void TreeViewUI_RefreshChildNodes(bool expand);
   void TreeViewUI_RebuildParentClass(uint16_t classId);
   void TreeViewUI_AddChildClass(TS_Stavix* child);
   void TreeViewUI_AddChildNode(TS_Stavix* child, TS_Stavix* viewParent);
@@ -456,7 +461,7 @@ class TS_Stavix : public TS_Object {
   void TreeViewUI_DeleteChildNodes();
   void TreeViewUI_RemoveClass();
   void TreeViewUI_ClearConnection();
-  void TreeViewUI_RefreshNodeName();
+  virtual void TreeViewUI_RefreshNodeName();
   void TreeViewUI_RefreshNodeNames();
   void TreeViewUI_RefreshImage();
   void TreeViewUI_GetStateIndexes();

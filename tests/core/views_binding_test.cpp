@@ -433,5 +433,39 @@ TEST_F(ViewsTest, ACopyOnTheClipboardReadsBackAsTheSameObject) {
   EXPECT_EQ(back->ObjectAt(1)->GetUserClassName(), u"two");
 }
 
+// A class that follows the refresh, help-id and rich-text slots of the base.
+class THookedItem : public TS_Stavix {
+  STAVIX_CLASS(THookedItem, TS_Stavix)
+ public:
+  void TreeViewUI_RefreshChildNodes(bool expand) override { Calls.push_back(expand ? u"children+" : u"children"); }
+  void TreeViewUI_RefreshNodeName() override { Calls.push_back(u"name"); }
+  int32_t GetHelpClassID() const override { return ParentStavix ? 8630 : 8505; }
+  String GetRTFText() const override { return Rtf; }
+  void SetRTFText(const String& text) override { Rtf = u"{" + text + u"}"; }
+  std::vector<String> Calls;
+  String Rtf;
+};
+STAVIX_IMPLEMENT_CLASS(THookedItem, TS_Stavix)
+
+TEST(PresentationSlots, ClassesAreReachedThroughTheObjectBase) {
+  auto plain = TS_Stavix::CreateRoot<TViewItem>();
+  const TS_Stavix& plainBase = *plain;
+  plain->SetHelpClassID(4711);
+  EXPECT_EQ(plainBase.GetHelpClassID(), 4711);  // base: the help field
+  EXPECT_EQ(plainBase.GetRTFText(), u"");        // base: no rich text
+  plain->SetRTFText(u"ignored");
+  EXPECT_EQ(plainBase.GetRTFText(), u"");
+
+  auto hooked = TS_Stavix::CreateRoot<THookedItem>();
+  TS_Stavix& base = *hooked;
+  base.TreeViewUI_RefreshChildNodes(true);
+  base.TreeViewUI_RefreshNodeName();
+  base.TreeViewUI_RefreshChildNodes(false);
+  EXPECT_EQ(hooked->Calls, (std::vector<String>{u"children+", u"name", u"children"}));
+  EXPECT_EQ(base.GetHelpClassID(), 8505);
+  base.SetRTFText(u"\\b x");
+  EXPECT_EQ(base.GetRTFText(), u"{\\b x}");
+}
+
 }  // namespace
 }  // namespace stavix::testing
