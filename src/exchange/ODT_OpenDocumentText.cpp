@@ -21,6 +21,7 @@
 #include "core/StavixMessages.h"
 #include "core/StavixZip.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_Collections.h"
 #include "core/TS_Property.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicPortal.h"
@@ -200,6 +201,12 @@ STAVIX_IMPLEMENT_CLASS(TSClass_ODTChangeProtocols, TS_Stavix)
 void TSClass_ODTChangeProtocols::InitProperties() {
   inherited::InitProperties();
   LoadClassCollection<TSClass_ODTChangeProtocol>();
+}
+
+void TSClass_ODTChangeProtocols::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = &TSClass_ODTChangeProtocol::StaticClassInfo();
+  options.HintRes = 6634;
 }
 
 TSClass_ODTChangeProtocol* TSClass_ODTChangeProtocols::Item(int index) const {

@@ -40,6 +40,7 @@ class TSClass_ODTChangeProtocols : public TS_Stavix {
   STAVIX_CLASS(TSClass_ODTChangeProtocols, TS_Stavix)
  public:
   void InitProperties() override;
+  void GetCollectionClassInfo(TCollectionOptions& options) const override;
   TSClass_ODTChangeProtocol* Item(int index) const;
   void Add(TODTMakroType type, TODTMessageType message, const String& makroText, const String& protocolText);
 };

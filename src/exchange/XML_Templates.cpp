@@ -8,6 +8,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
+#include "core/TS_Collections.h"
 #include "core/TS_XMLDocument.h"
 #include "core/Ext_Str.h"
 #include "core/StavixIOUtils.h"
@@ -595,6 +596,13 @@ void TSClass_XML_Attributes::InitProperties() {
   LoadClassCollection<TSClass_XML_Attribute>();
 }
 
+void TSClass_XML_Attributes::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionFrameOption = {TCollectionFrameOption::tcfb_hideworkbutton};
+  options.CollectionClass = &TSClass_XML_Attribute::StaticClassInfo();
+  options.PropsMsg = 320;
+}
+
 String TSClass_XML_Attributes::GetUserClassName() const { return GetMessage(2751); }
 
 TSClass_XML_Attribute* TSClass_XML_Attributes::Item(int index) const {
@@ -613,6 +621,13 @@ STAVIX_IMPLEMENT_CLASS(TSClass_XML_Nodes, TS_Stavix)
 void TSClass_XML_Nodes::InitProperties() {
   inherited::InitProperties();
   LoadClassCollection<TSClass_XML_Node>();
+}
+
+void TSClass_XML_Nodes::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionFrameOption = {TCollectionFrameOption::tcfb_hideworkbutton, TCollectionFrameOption::tcfb_SearchPanel};
+  options.CollectionClass = &TSClass_XML_Node::StaticClassInfo();
+  options.PropsMsg = 320;
 }
 
 TSClass_XML_Node* TSClass_XML_Nodes::Item(int index) const { return XmlItemAt<TSClass_XML_Node>(*this, index); }
@@ -891,6 +906,12 @@ STAVIX_IMPLEMENT_CLASS(TSClass_XML_Documents, TS_Stavix)
 void TSClass_XML_Documents::InitProperties() {
   inherited::InitProperties();
   LoadClassCollection<TSClass_XML_Document>();
+}
+
+void TSClass_XML_Documents::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  options.CollectionFrameOption = {TCollectionFrameOption::tcfb_SpecialButtonSet};
+  options.CollectionClass = &TSClass_XML_Document::StaticClassInfo();
 }
 
 String TSClass_XML_Documents::GetUserClassName() const { return GetMessage(5722); }

@@ -415,6 +415,7 @@ class TSClass_XML_Attributes : public TS_Stavix {
   STAVIX_CLASS(TSClass_XML_Attributes, TS_Stavix)
  public:
   void InitProperties() override;
+  void GetCollectionClassInfo(TCollectionOptions& options) const override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 264; }
   TSClass_XML_Attribute* Item(int index) const;
@@ -425,6 +426,7 @@ class TSClass_XML_Nodes : public TS_Stavix {
   STAVIX_CLASS(TSClass_XML_Nodes, TS_Stavix)
  public:
   void InitProperties() override;
+  void GetCollectionClassInfo(TCollectionOptions& options) const override;
   int32_t GetClassImageIndex() const override { return 275; }
   TSClass_XML_Node* Item(int index) const;
   TSClass_XML_Node* AddNode(const String& tagName);
@@ -602,6 +604,7 @@ class TSClass_XML_Documents : public TS_Stavix {
   STAVIX_CLASS(TSClass_XML_Documents, TS_Stavix)
  public:
   void InitProperties() override;
+  void GetCollectionClassInfo(TCollectionOptions& options) const override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 270; }
   TSClass_XML_Document* Item(int index) const;

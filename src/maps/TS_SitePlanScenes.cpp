@@ -9,6 +9,7 @@
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_Collections.h"
 #include "core/TS_Property.h"
 #include "core/TS_StavixLoaded.h"
 #include "core/Variant.h"
@@ -172,6 +173,16 @@ bool TSClass_SitePlanScene::PasteSceneObject(const TS_Stavix& source) {
 void TSClass_SitePlanScenes::InitProperties() {
   inherited::InitProperties();
   LoadClassCollection<TSClass_SitePlanScene>();
+}
+
+void TSClass_SitePlanScenes::GetCollectionClassInfo(TCollectionOptions& options) const {
+  inherited::GetCollectionClassInfo(options);
+  // new scenes are chosen from the prepared ones
+  options.CollectionFrameOption = {TCollectionFrameOption::tcfb_addnewclassinstance};
+  options.CollectionClass = &TSClass_SitePlanScene::StaticClassInfo();
+  options.PropsMsg = 238;
+  options.HintRes = 3256;
+  options.MinItemCount = 0;
 }
 
 void TSClass_SitePlanScenes::SetDefaults() {

@@ -123,6 +123,7 @@ class TSClass_SitePlanScenes : public TS_Stavix {
   static constexpr uint64_t kMaxStreamSize = uint64_t(16) << 20;
 
   void InitProperties() override;
+  void GetCollectionClassInfo(TCollectionOptions& options) const override;
   // An empty list gets the four default scenes.
   void SetDefaults() override;
   void InitHelpClassID() override;

@@ -15,6 +15,7 @@
 #include "calculation/TS_InputPropertyValue.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "core/TS_Collections.h"
 #include "exchange/ODT_OpenDocumentText.h"
 #include "xml_fixture.h"
 
@@ -104,6 +105,19 @@ class OdtFill : public test::XmlFixture {
   }
   CountingRenderer renderer_;
 };
+
+
+// The change protocol tells whoever holds only the object base which items
+// it collects and which hint its editing list shows.
+TEST(OdtChangeProtocols, TheProtocolIsACollectionOfItsEntries) {
+  auto protocols = TS_Stavix::CreateRoot<TSClass_ODTChangeProtocols>();
+  const TS_Stavix& base = *protocols;
+  TCollectionOptions o;
+  base.GetCollectionClassInfo(o);
+  EXPECT_EQ(o.CollectionClass, &TSClass_ODTChangeProtocol::StaticClassInfo());
+  EXPECT_EQ(base.CollectionClassType(), &TSClass_ODTChangeProtocol::StaticClassInfo());
+  EXPECT_EQ(o.HintRes, 6634);
+}
 
 TEST_F(OdtFill, ParametersGiveOneValueEachAndAreReplacedEscaped) {
   auto odt = Open(MakePackage(Para("Title: TextParam?Report title|") + Para("Depth NumParam?Max depth|"),

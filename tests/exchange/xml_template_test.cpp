@@ -3,11 +3,15 @@
 // and the node-generating kinds, the produced XML read back by libxml2.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
+
 #include "../EightBitTexts.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/StavixStreamTextMode.h"
+#include "core/TS_Collections.h"
 #include "core/TS_ValidInfo.h"
 #include "database/SDO_Driver.h"
 #include "queries/SVQ_DefinitionClasses.h"
@@ -95,6 +99,37 @@ TEST_F(XmlTemplates, ConfigurationFileReadsBackAndFirstVersionReadsEightBitTexts
   bad.Data() = legacy;
   EXPECT_ANY_THROW(TS_Stavix::CreateRoot<TSClass_XML_TemplateConfig>()->LoadStavixClassFromStream(bad));
   EXPECT_EQ(PendingTextMode(), 3);
+}
+
+// The template lists describe themselves as collections to whoever holds
+// only the object base: their item class and editing options.
+TEST_F(XmlTemplates, TheTemplateListsAreCollectionsOfTheirItems) {
+  struct Case {
+    StavixPtr<TS_Stavix> list;
+    const TS_ClassInfo* item;
+    std::set<TCollectionFrameOption> frame;
+    uint16_t propsMsg;
+  };
+  using O = TCollectionFrameOption;
+  const Case cases[] = {
+      {TS_Stavix::CreateRoot<TSClass_XML_Attributes>(), &TSClass_XML_Attribute::StaticClassInfo(),
+       {O::tcfb_hideworkbutton}, 320},
+      {TS_Stavix::CreateRoot<TSClass_XML_Nodes>(), &TSClass_XML_Node::StaticClassInfo(),
+       {O::tcfb_hideworkbutton, O::tcfb_SearchPanel}, 320},
+      {TS_Stavix::CreateRoot<TSClass_XML_Documents>(), &TSClass_XML_Document::StaticClassInfo(),
+       {O::tcfb_SpecialButtonSet}, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const TS_Stavix& base = *c.list;
+    SCOPED_TRACE(i);
+    TCollectionOptions o;
+    base.GetCollectionClassInfo(o);
+    EXPECT_EQ(o.CollectionClass, c.item);
+    EXPECT_EQ(base.CollectionClassType(), c.item);
+    EXPECT_EQ(o.CollectionFrameOption, c.frame);
+    EXPECT_EQ(o.PropsMsg, c.propsMsg);
+  }
 }
 
 TEST_F(XmlTemplates, NodeNeedsATagName) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "SitePlanTestSupport.h"
 #include "core/EStavixError.h"
 #include "core/StavixStream.h"
+#include "core/TS_Collections.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SitePlanFrame.h"
@@ -257,6 +259,21 @@ class SitePlanScenesTest : public ::testing::Test {
  protected:
   void SetUp() override { sitetest::Prepare(); }
 };
+
+// The scene list tells whoever holds only the object base how it is edited:
+// scenes of its own class, chosen from prepared ones.
+TEST_F(SitePlanScenesTest, TheSceneListIsACollectionOfScenes) {
+  auto scenes = TS_Stavix::CreateRoot<TSClass_SitePlanScenes>();
+  const TS_Stavix& base = *scenes;
+  TCollectionOptions o;
+  base.GetCollectionClassInfo(o);
+  EXPECT_EQ(o.CollectionClass, &TSClass_SitePlanScene::StaticClassInfo());
+  EXPECT_EQ(base.CollectionClassType(), &TSClass_SitePlanScene::StaticClassInfo());
+  EXPECT_EQ(o.CollectionFrameOption, std::set<TCollectionFrameOption>{TCollectionFrameOption::tcfb_addnewclassinstance});
+  EXPECT_EQ(o.PropsMsg, 238);
+  EXPECT_EQ(o.HintRes, 3256);
+  EXPECT_EQ(o.MinItemCount, 0);
+}
 
 TEST_F(SitePlanScenesTest, NewListHoldsTheFourDefaultScenes) {
   // A new list gets them on creation.
