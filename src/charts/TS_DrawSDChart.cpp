@@ -6,6 +6,7 @@
 #include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_SDChartDesign.h"
 #include "charts/TS_DiagParams.h"
+#include "charts/TS_GrainMacros.h"
 #include "charts/TS_SDChartAxes.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDChartTernary.h"
@@ -527,25 +528,8 @@ void AddDrawSDChartClasses() {
 
 namespace {
 
-struct TChartMacro {
-  const char16_t* Macro;
-  uint16_t Caption;
-};
-
 // The property editor's lists and parameter trees: the choices of selectors
 // and data sources, and the parameters and text macros a chart's texts may use.
-
-// The grain-size analysis' macros of a grain-size series, with their captions.
-const std::vector<TChartMacro> kGrainMacros{
-    {u"%GRAININDICATORS", 5404}, {u"%GRAINKeyName", 5412},     {u"%GRAIN_U", 5405},
-    {u"%GRAIN_C", 5411},         {u"%GRAINKf_Beyer", 5406},    {u"%GRAINKf_BeyerLagerung", 8378},
-    {u"%GRAINKf_Hazen", 5407},   {u"%GRAINKf_Seelheim", 5409}, {u"%GRAINKf_USBR", 5408},
-    {u"%GRAINExNr", 5319},       {u"%GRAINExType", 5321},      {u"%GRAINExPerson", 5322},
-    {u"%GRAINAccDate", 5323},    {u"%GRAINExDate", 5324},      {u"%GRAINComment", 1825},
-    {u"%GRAINSoilType", 1822},   {u"%GRAINd10", 5391},         {u"%GRAINd30", 5392},
-    {u"%GRAINd50", 5602},        {u"%GRAINd60", 5393},         {u"%GRAINd90", 5603},
-    {u"%GRAINDg", 5678},         {u"%GRAINFg", 5679},          {u"%GRAINDs", 5680},
-    {u"%GRAINKorngrp", 5681},    {u"%GRAINDIN18196", 9245}};
 
 constexpr int32_t kCalcParsImage = 46;
 constexpr int32_t kMacroImage = 110;
@@ -657,7 +641,7 @@ bool TSClass_DrawSDChart::BuildParameterTree(TS_Stavix* PropStavix, uint8_t Prop
       if (!dataSeq || m.DataSeq) add(GetMessage(m.Axis) + u" " + GetMessage(m.What), m.Macro);
   }
   if (grain)
-    for (const TChartMacro& m : kGrainMacros) add(GetMessage(m.Caption), m.Macro);
+    for (const TGrainMacro& m : GrainChartLegendMacros()) add(GetMessage(m.CaptionMsg), m.Macro);
   return true;
 }
 

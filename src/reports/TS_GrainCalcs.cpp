@@ -26,15 +26,6 @@ void AddGrainCalcsClasses() {
 
 namespace {
 
-const std::vector<TGrainMacro> kCalculatedMacros{
-    {u"%GRAININDICATORS", 5404}, {u"%GRAINKeyName", 5412},      {u"%GRAIN_U", 5405},
-    {u"%GRAIN_C", 5411},         {u"%GRAINKf_Beyer", 5406},     {u"%GRAINKf_BeyerLagerung", 8378},
-    {u"%GRAINKf_Hazen", 5407},   {u"%GRAINKf_Seelheim", 5409},  {u"%GRAINKf_USBR", 5408},
-    {u"%GRAINExNr", 5319},       {u"%GRAINExType", 5321},       {u"%GRAINExPerson", 5322},
-    {u"%GRAINAccDate", 5323},    {u"%GRAINExDate", 5324},       {u"%GRAINComment", 1825},
-    {u"%GRAINSoilType", 1822},   {u"%GRAINd10", 5391},          {u"%GRAINd30", 5392},
-    {u"%GRAINd50", 5602},        {u"%GRAINd60", 5393},          {u"%GRAINd90", 5603}};
-
 const std::vector<TGrainMacro> kSieveMacros{
     {u"%GRAINWetMassF", 5313},   {u"%GRAINWaterPercent", 5314}, {u"%GRAINSampleMassF", 4801},
     {u"%GRAINDryMassF", 5798},   {u"%GRAINRemainderF", 4803},   {u"%GRAINLossF", 4804},
@@ -48,29 +39,14 @@ const std::vector<TGrainMacro> kHydrometerMacros{
     {u"%GRAINDryMassA", 4813},            {u"%GRAINMuA", 5470},
     {u"%GRAINDensity", 4817}};
 
-const std::vector<TGrainMacro> kAddonMacros{{u"%GRAINDg", 5678},
-                                            {u"%GRAINFg", 5679},
-                                            {u"%GRAINDs", 5680},
-                                            {u"%GRAINKorngrp", 5681},
-                                            {u"%GRAINDIN18196", 9245}};
-
 }  // namespace
 
-const std::vector<TGrainMacro>& GrainChartLegendMacros() {
-  static const std::vector<TGrainMacro> macros = [] {
-    std::vector<TGrainMacro> all = kCalculatedMacros;
-    all.insert(all.end(), kAddonMacros.begin(), kAddonMacros.end());
-    return all;
-  }();
-  return macros;
-}
-
 const std::vector<TGrainMacroGroup>& GrainReportParameterGroups() {
-  static const std::vector<TGrainMacroGroup> groups{{3308, kCalculatedMacros},
+  static const std::vector<TGrainMacroGroup> groups{{3308, GrainCalculatedMacros()},
                                                      {5695, kSieveMacros},
                                                      {5413, kSieveMacros},
                                                      {5427, kHydrometerMacros},
-                                                     {5674, kAddonMacros}};
+                                                     {5674, GrainAddonMacros()}};
   return groups;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "charts/TS_GrainMacros.h"
 #include "core/TS_OBJ.h"
 #include "graphics/TS_PolyPoints.h"
 
@@ -22,21 +23,12 @@ namespace stavix {
 class IMesLegendMacros;
 class TSClass_GrainChartSetup;
 
-// A grain macro as the editors offer it: its name (without the "$" signs)
-// and the message that captions it.
-struct TGrainMacro {
-  const char16_t* Macro;
-  uint16_t CaptionMsg;
-};
-
 // A group of grain macros with its caption message.
 struct TGrainMacroGroup {
   uint16_t CaptionMsg;
   std::vector<TGrainMacro> Macros;
 };
 
-// The grain-size macros offered for the legends of grain-size charts, in order.
-const std::vector<TGrainMacro>& GrainChartLegendMacros();
 // The grain parameter groups offered for the text of a grain-size summary
 // report: calculated parameters, pre-sieving, sieving, hydrometer, add-on.
 const std::vector<TGrainMacroGroup>& GrainReportParameterGroups();
