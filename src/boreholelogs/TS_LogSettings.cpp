@@ -200,8 +200,8 @@ void TSClass_LogDataSource::InitProperties() {
 }
 
 String TSClass_LogDataSource::GetUserClassName() const { return GetMessage(3141); }
-TSClass_GraphicElementar* TSClass_LogDataSource::GetFrameInfoHandler() const {
-  return GetParentGraphicElementar(*this);
+TS_Stavix* TSClass_LogDataSource::GetFrameInfoHandler() const {
+  return GetParentFrameInfoHandler(*this);
 }
 
 bool TSClass_LogDataSource::BuildFromDocuments() const { return DataSource().starts_with(u">DOC"); }
@@ -352,8 +352,8 @@ void TSClass_LogTextMacro::InitProperties() {
 }
 
 String TSClass_LogTextMacro::GetUserClassName() const { return GetMessage(1142); }
-TSClass_GraphicElementar* TSClass_LogTextMacro::GetFrameInfoHandler() const {
-  return GetParentGraphicElementar(*this);
+TS_Stavix* TSClass_LogTextMacro::GetFrameInfoHandler() const {
+  return GetParentFrameInfoHandler(*this);
 }
 
 void TSClass_LogText::InitProperties() {
@@ -443,7 +443,7 @@ void TSClass_Log::LoadSgnSymTabs() const { TryLoadSignSymbTables(LogLayers()->Lo
 
 std::vector<TS_Stavix*> TSClass_Log::EditorChildNodes() const {
   std::vector<TS_Stavix*> nodes;
-  if (const TSClass_GraphicElementar* element = GetParentGraphicElementar(*this))
+  if (const TSClass_GraphicElementar* element = ParentGraphicElementar(*this))
     if (TSClass_ScaleParams* scale = element->GetGroupScaleProperties()) nodes.push_back(scale);
   nodes.push_back(LogDataSource());
   if (LogDataSource()->BuildFromDocuments()) {

@@ -143,7 +143,7 @@ class TSClass_LogDataSource : public TS_Stavix {
   String GetUserClassName() const override;
   // The children the editor shows for the current values.
   std::vector<TS_Stavix*> EditorChildNodes() const;
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   String DataSource() const { return GetPVString(1); }
   void SetDataSource(const String& v) { SetPVString(1, v); }
@@ -361,7 +361,7 @@ class TSClass_LogTextMacro : public TS_Stavix {
  public:
   void InitProperties() override;
   String GetUserClassName() const override;
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   TWB_WhatText TextType() const { return LogTextTypeOfOrdinal(GetPVByte(1)); }
   void SetTextType(TWB_WhatText v) { SetPVByte(1, LogTextTypeOrdinal(v)); }

@@ -64,8 +64,8 @@ void TSClass_SampleTextMacro::InitProperties() {
 }
 
 String TSClass_SampleTextMacro::GetUserClassName() const { return GetMessage(1142); }
-TSClass_GraphicElementar* TSClass_SampleTextMacro::GetFrameInfoHandler() const {
-  return GetParentGraphicElementar(*this);
+TS_Stavix* TSClass_SampleTextMacro::GetFrameInfoHandler() const {
+  return GetParentFrameInfoHandler(*this);
 }
 
 void TSClass_SampleText::InitProperties() {
@@ -200,7 +200,7 @@ std::vector<TS_Stavix*> TSClass_Samples::TreeViewUI_ChildNodes() const {
   std::vector<TS_Stavix*> nodes;
   // In a layout document the column's scale settings come first.
   if (HasAsParent(kSamplesGraphicDocumentId))
-    if (const TSClass_GraphicElementar* element = GetParentGraphicElementar(*this))
+    if (const TSClass_GraphicElementar* element = ParentGraphicElementar(*this))
       if (TS_Stavix* scale = element->GetGroupScaleProperties()) {
         scale->SetHelpClassID(1160);
         nodes.push_back(scale);

@@ -49,7 +49,7 @@ class TSClass_SampleTextMacro : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 50; }
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   TSampleTextMacroType TextType() const { return TSampleTextMacroType(GetPVByte(1)); }
   void SetTextType(TSampleTextMacroType v) { SetPVByte(1, uint8_t(v)); }

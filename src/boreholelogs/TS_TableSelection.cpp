@@ -91,8 +91,8 @@ String TSClass_TableSelection::GetUserClassName() const {
   return GetMessage(HasAsParent(kClassIdSampleSourceOptions) ? 7550 : 3323);
 }
 
-TSClass_GraphicElementar* TSClass_TableSelection::GetFrameInfoHandler() const {
-  return GetParentGraphicElementar(*this);
+TS_Stavix* TSClass_TableSelection::GetFrameInfoHandler() const {
+  return GetParentFrameInfoHandler(*this);
 }
 
 void TSClass_TableSelection::SetExpressionMacro(const String& v) {

@@ -35,7 +35,7 @@ class TSClass_TableSelection : public TS_Stavix {
   // "Selection" inside the sample source options, else "Post-selection".
   String GetUserClassName() const override;
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   String ExpressionMacro() const { return GetPVString(1); }
   void SetExpressionMacro(const String& v);

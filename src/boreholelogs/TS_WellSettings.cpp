@@ -146,7 +146,7 @@ String TSClass_WellTableText::GetUserClassName() const {
 
 int TSClass_WellTableText::TabType() const { return FIdent >= 3 && FIdent <= 7 ? FIdent + 1 : 0; }
 
-TS_Stavix* TSClass_WellTableText::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_WellTableText::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 
 void TSClass_WellText::InitProperties() {
   inherited::InitProperties();
@@ -274,7 +274,7 @@ std::vector<TS_Stavix*> TSClass_Well::TreeViewUI_ChildNodes() const {
   std::vector<TS_Stavix*> nodes;
   // In a layout document the column's scale settings come first.
   if (HasAsParent(kWellGraphicDocumentId))
-    if (const TSClass_GraphicElementar* element = GetParentGraphicElementar(*this))
+    if (const TSClass_GraphicElementar* element = ParentGraphicElementar(*this))
       if (TS_Stavix* scale = element->GetGroupScaleProperties()) {
         scale->SetHelpClassID(1333);
         nodes.push_back(scale);

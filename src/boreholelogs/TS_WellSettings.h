@@ -160,7 +160,7 @@ class TSClass_WellTableText : public TS_Stavix {
   int TabType() const;
   bool UseText() const { return DrawText() && !TextMacro().empty(); }
   // The enclosing layout element (nullptr outside one).
-  TS_Stavix* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 };
 
 // 1 WellTextOptions, 2 Schriftart, 3 TextBorehole, 4 TextBackfill,

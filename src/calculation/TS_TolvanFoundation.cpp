@@ -28,14 +28,6 @@ void AddFoundationClasses() {
   std::call_once(once, [] {
     AddImplementedClass(TSClass_TolvanO_Foundation::StaticClassInfo());
     AddImplementedClass(TSClass_TolvanO_Foundations::StaticClassInfo());
-    // foundations are the class data with an edit preview
-    TClassDataPreviewServices& previews = ClassDataPreviewServices();
-    previews.HasEditPreview = [](const TS_Stavix& data) { return data.Is<TSClass_TolvanO_Foundation>(); };
-    previews.DrawEditPreview = [](const TS_Stavix& data, gfx::DeviceContext& dc, const TRect& destination,
-                                  uint8_t options) {
-      return data.Is<TSClass_TolvanO_Foundation>() &&
-             static_cast<const TSClass_TolvanO_Foundation&>(data).DrawClassEditPreview(dc, destination, options);
-    };
   });
 }
 

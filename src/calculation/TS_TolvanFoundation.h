@@ -26,10 +26,6 @@ class TTolvanXmlOut;
 inline constexpr char16_t kTolvanSpudcanGUID[] = u"{80E96BE2-3C89-42E6-9501-B970EE9F043D}";
 
 
-// Options of a class preview: a bit set, bit n = option n.
-enum TTS_ClassPreviewOption : uint8_t { tscpro_EditPreview = 0, tscpro_Graphic = 1 };
-using TStavixClassPreviewOptions = uint8_t;
-
 // The schematic of a spudcan in world coordinates (y up): the world
 // rectangle, the lines, and at most one circle or rectangle for the shape.
 struct TTolvanSpudcanPreview {
@@ -120,7 +116,7 @@ class TSClass_TolvanO_Foundation : public TS_Stavix, public ITolvanAnalysisOwner
   // Draws the spudcan schematic fitted into the rectangle when the type's
   // draw type is a spudcan; nothing otherwise. Answers whether it drew.
   bool DrawClassEditPreview(gfx::DeviceContext& drawDC, const TRect& destination,
-                            TStavixClassPreviewOptions options) const;
+                            TStavixClassPreviewOptions options) const override;
 };
 
 // A collection of foundations whose GUID (property 2) is unique.

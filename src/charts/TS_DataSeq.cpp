@@ -489,7 +489,7 @@ bool TSClass_DataSeqSerie::UseSeriesLegend() const {
 
 bool TSClass_DataSeqSerie::ShowAllMFrameObjects() const {
   if (MFrameObjIndex() != 0) return false;
-  const TSClass_GraphicElementar* element = GetParentGraphicElementar(*this);
+  const TSClass_GraphicElementar* element = ParentGraphicElementar(*this);
   return element && element->INFO_IsPartOfMFrame();
 }
 

@@ -417,7 +417,7 @@ void TSClass_DiagParam::InitHelpClassID() {
   else if (GetParentClass(TSClass_SDChartGenese::StaticClassInfo())) SetHelpClassID(627);
 }
 
-TSClass_GraphicElementar* TSClass_DiagParam::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_DiagParam::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 String TSClass_DiagParam::GetUserClassName() const {
   const int id = ID();
   if (id < 0 || id >= kDiagParamCount) return String();

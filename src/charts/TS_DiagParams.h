@@ -81,7 +81,7 @@ class TSClass_DiagParam : public TS_Stavix {
   void InitHelpClassID() override;
   String GetUserClassName() const override;
   // The layout element that handles the editor frame.
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
   int32_t GetClassImageIndex() const override { return 110; }
   uint16_t GetClassChangeMsg() const override { return 203; }
 

@@ -64,7 +64,7 @@ void TSClass_SDChartParameter::InitProperties() {
   InitProperty<TS_PropertyWord16>(8);
 }
 
-TSClass_GraphicElementar* TSClass_SDChartParameter::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_SDChartParameter::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 String TSClass_SDChartParameter::GetUserClassName() const {
   String name;
   if (ParentStavix && ParentStavix->Is<TSClass_SDChartTriangle>()) {
@@ -260,7 +260,7 @@ void TSClass_SchoellerChartParam::InitRuntimeFields() {
   RuntimeValue = 0;
 }
 
-TSClass_GraphicElementar* TSClass_SchoellerChartParam::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_SchoellerChartParam::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 String TSClass_SchoellerChartParam::GetUserClassName() const {
   if (!Title().empty()) return Title();
   if (!Formula().empty()) return Formula();

@@ -39,7 +39,7 @@ class TSClass_SDChartParameter : public TS_Stavix, public ISDChartParameter {
   // parentheses after two blanks.
   String GetUserClassName() const override;
   // The layout element that handles the editor frame.
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
   int32_t GetClassImageIndex() const override { return 110; }
   uint16_t GetClassChangeMsg() const override { return 203; }
 
@@ -157,7 +157,7 @@ class TSClass_SchoellerChartParam : public TS_Stavix {
   void InitRuntimeFields() override;
   String GetUserClassName() const override;
   // The layout element that handles the editor frame.
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
   int32_t GetClassImageIndex() const override { return 110; }
   void AfterAddCollectionItem() override;
 

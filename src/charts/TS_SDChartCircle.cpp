@@ -126,7 +126,7 @@ void TSClass_ValueParam::InitProperties() {
   InitStavixClass<TSClass_SegmentDef>(3);
 }
 
-TSClass_GraphicElementar* TSClass_ValueParam::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_ValueParam::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 String TSClass_ValueParam::GetUserClassName() const { return GetMessage(3683); }
 TSClass_SegmentDef* TSClass_ValueParam::SegmentDef() const { return GetChild<TSClass_SegmentDef>(3); }
 
@@ -158,7 +158,7 @@ void TSClass_SDChartAxisCircle::InitProperties() {
   if (InitStavixClass<TSClass_ValueAxisParams>(2, 1)) AxisParams()->PrepareForCharts();
 }
 
-TSClass_GraphicElementar* TSClass_SDChartAxisCircle::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_SDChartAxisCircle::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 String TSClass_SDChartAxisCircle::GetUserClassName() const { return GetMessage(1246); }
 String TSClass_SDChartAxisCircle::Formula() const {
   const TS_Stavix* p = ChartParameter();
@@ -243,7 +243,7 @@ void TSClass_SDChartCircle::IntDrawCircleChart(gfx::DeviceContext* DrawDC, IGrfE
   TSClass_SDChartAxisCircle* axis = SDChartAxisCircle();
   TSClass_ValueAxisParams* scale = axis ? axis->AxisParams() : nullptr;
   if (!scale) return;
-  TSClass_GraphicElementar* element = GetParentGraphicElementar(AGraphicBasic);
+  TSClass_GraphicElementar* element = ParentGraphicElementar(AGraphicBasic);
   const uint8_t layer = AGraphicBasic.Layer();
   IGrfExpGroup* group = ParentClass && element ? element->CheckExportBlock(ParentClass, u"ChartSeries") : nullptr;
   gfx::DeviceContext* dc = group ? nullptr : DrawDC;

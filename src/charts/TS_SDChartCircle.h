@@ -43,7 +43,7 @@ class TSClass_ValueParam : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   // The layout element that handles the editor frame.
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
   int32_t GetClassImageIndex() const override { return 110; }
 
   String Formula() const { return GetPVString(1); }
@@ -84,7 +84,7 @@ class TSClass_SDChartAxisCircle : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   // The layout element that handles the editor frame.
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
   int32_t GetClassImageIndex() const override { return 6; }
   uint16_t GetClassChangeMsg() const override { return 203; }
 

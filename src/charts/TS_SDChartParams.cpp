@@ -67,7 +67,7 @@ void TSClass_SDChartXYSeriesParameters::InitProperties() {
   InitProperty<TS_PropertyString>(2);
 }
 
-TSClass_GraphicElementar* TSClass_SDChartXYSeriesParameters::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_SDChartXYSeriesParameters::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 String TSClass_SDChartXYSeriesParameters::GetUserClassName() const { return GetMessage(3050); }
 
 // ----------------------------------------------------------------------------- connection line
@@ -82,7 +82,7 @@ void TSClass_SDChartLineConnection::InitProperties() {
   InitProperty<TS_PropertyByte>(6);
 }
 
-TSClass_GraphicElementar* TSClass_SDChartLineConnection::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_SDChartLineConnection::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 String TSClass_SDChartLineConnection::GetUserClassName() const { return GetMessage(5840); }
 TSClass_Line* TSClass_SDChartLineConnection::Line() const { return GetChild<TSClass_Line>(4); }
 TSClass_PolyCurve* TSClass_SDChartLineConnection::PolyCurve() const { return GetChild<TSClass_PolyCurve>(5); }
@@ -104,7 +104,7 @@ void TSClass_SDChartDataSource::InitProperties() {
   if (InitProperty<TS_PropertyByte>(11)) SetPVBoolean(11, true);
 }
 
-TSClass_GraphicElementar* TSClass_SDChartDataSource::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_SDChartDataSource::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 String TSClass_SDChartDataSource::GetUserClassName() const { return GetMessage(3141); }
 
 std::vector<TS_Stavix*> TSClass_SDChartDataSource::EditorChildNodes() const {

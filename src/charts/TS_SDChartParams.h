@@ -78,7 +78,7 @@ class TSClass_SDChartXYSeriesParameters : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   // The layout element that handles the editor frame.
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
   int32_t GetClassImageIndex() const override { return 110; }
   uint16_t GetClassChangeMsg() const override { return 203; }
 
@@ -96,7 +96,7 @@ class TSClass_SDChartLineConnection : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   // The layout element that handles the editor frame.
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
   int32_t GetClassImageIndex() const override { return 125; }
   uint16_t GetClassChangeMsg() const override { return 203; }
 
@@ -121,7 +121,7 @@ class TSClass_SDChartDataSource : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   // The layout element that handles the editor frame.
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
   int32_t GetClassImageIndex() const override { return 25; }
   uint16_t GetClassChangeMsg() const override { return 203; }
 

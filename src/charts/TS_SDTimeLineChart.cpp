@@ -295,7 +295,7 @@ std::vector<TS_Stavix*> TSClass_SDTimeLineAxis::EditorChildNodes() const {
   for (TS_Stavix* child : {static_cast<TS_Stavix*>(AxisRange()), static_cast<TS_Stavix*>(AxisScale()),
                            static_cast<TS_Stavix*>(AxisText())})
     if (child) nodes.push_back(child);
-  const TSClass_GraphicElementar* element = GetParentGraphicElementar(*this);
+  const TSClass_GraphicElementar* element = ParentGraphicElementar(*this);
   if (element && element->PortalEnabled())
     if (TS_Stavix* links = ConditionLinks()) nodes.push_back(links);
   return nodes;

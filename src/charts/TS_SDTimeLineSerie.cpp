@@ -302,8 +302,8 @@ void TSClass_SDTimeLineSerie::TreeViewUI_CreateChildNodes() {
   for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
 }
 
-TSClass_GraphicElementar* TSClass_SDTimeLineSerie::GetFrameInfoHandler() const {
-  return GetParentGraphicElementar(*this);
+TS_Stavix* TSClass_SDTimeLineSerie::GetFrameInfoHandler() const {
+  return GetParentFrameInfoHandler(*this);
 }
 
 TSClass_SDTimeLineSeries* TSClass_SDTimeLineSerie::Collection() const {

@@ -267,7 +267,7 @@ class TSClass_SDTimeLineSerie : public TS_Stavix {
   std::vector<TS_Stavix*> EditorChildNodes() const;
   void TreeViewUI_CreateChildNodes() override;
   // The graphic element that handles the series' editor frame.
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   TSClass_SDTimeLineSeries* Collection() const;
   // 1-based position in the collection (0 outside one).

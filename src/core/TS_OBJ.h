@@ -27,6 +27,22 @@ class TSClass_StavixObjectPathItem;
 class TSClass_DocumentLinksChangeInfo;  // the document-link change record of the archive (projectstore)
 class TTS_ValidInfo;
 class TSClass_StavixTree;
+struct TRect;
+namespace gfx {
+class DeviceContext;
+}
+
+// Options of a class preview: a bit set, bit n = option n.
+enum TTS_ClassPreviewOption : uint8_t { tscpro_EditPreview = 0, tscpro_Graphic = 1 };
+using TStavixClassPreviewOptions = uint8_t;
+
+// What a host hands to an object it prepares or draws: a stored document,
+// the view record of a map, the extended draw options of a layout. Each
+// class takes the kind it knows and ignores any other.
+class TS_DrawClassOptions {
+ public:
+  virtual ~TS_DrawClassOptions() = default;
+};
 
 // What an editor may do with a clipboard object on an object: a 16-bit set, bit n = option n.
 enum TClipInsertOption : uint8_t {
@@ -332,6 +348,10 @@ class TS_Stavix : public TS_Object {
   TS_Stavix* GetParentClass(const TS_ClassInfo& cls) const;
   TS_Stavix* GetParentClass(uint16_t classId) const;
   TS_Stavix* GetParentClassSelf(const TS_ClassInfo& cls);
+  // The nearest layout element above (class id 110); else the frame-info
+  // handler of the nearest section scene above (class id 221); else nullptr.
+  // Both classes are found through the registry.
+  TS_Stavix* GetParentGraphicElementar() const;
   bool HasParent() const { return ParentStavix != nullptr; }
   bool HasAsParent(const TS_ClassInfo& cls) const { return GetParentClass(cls) != nullptr; }
   bool HasAsParent(uint16_t classId) const { return GetParentClass(classId) != nullptr; }
@@ -426,6 +446,25 @@ class TS_Stavix : public TS_Object {
     return true;
   }
   virtual bool HasClassEditPreview() const { return false; }
+  // The object whose frame information an editor of this object shows: the
+  // object itself unless the class hands it to an element it belongs to.
+  virtual TS_Stavix* GetFrameInfoHandler() const { return const_cast<TS_Stavix*>(this); }
+  // Draws the class's preview of itself fitted into the rectangle; nothing
+  // by default. Answers whether it drew.
+  virtual bool DrawClassEditPreview(gfx::DeviceContext& drawDC, const TRect& destination,
+                                    TStavixClassPreviewOptions options) const {
+    (void)drawDC; (void)destination; (void)options;
+    return false;
+  }
+  // Makes the object ready to be drawn by a host; nothing by default.
+  virtual void PrepareDrawStavixClass(TS_DrawClassOptions* ExtendedPrepareOptions) { (void)ExtendedPrepareOptions; }
+  // Draws the object into the destination (a class may narrow it to what it
+  // covers) within the clip; draws nothing and answers false by default.
+  virtual bool DrawStavixClass(gfx::DeviceContext& DrawDC, int32_t PixelsPerInch, TRect& DestinationRectangle,
+                               const TRect& ClipRectangle, TS_DrawClassOptions* ExtendedDrawOptions) {
+    (void)DrawDC; (void)PixelsPerInch; (void)DestinationRectangle; (void)ClipRectangle; (void)ExtendedDrawOptions;
+    return false;
+  }
   virtual void GUID_GenerateNew() {}
   virtual bool BuildParameterTree(TS_Stavix* propStavix, uint8_t propId, String& infoHint,
                                   TSClass_StavixTree& tree) const;

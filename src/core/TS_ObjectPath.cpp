@@ -109,6 +109,14 @@ TS_Stavix* TS_Stavix::GetParentClass(uint16_t classId) const {
   return cls ? GetParentClass(*cls) : nullptr;
 }
 
+TS_Stavix* TS_Stavix::GetParentGraphicElementar() const {
+  constexpr uint16_t kClassIdGraphicElementar = 110;
+  constexpr uint16_t kClassIdSectionScene = 221;
+  if (TS_Stavix* element = GetParentClass(kClassIdGraphicElementar)) return element;
+  if (const TS_Stavix* scene = GetParentClass(kClassIdSectionScene)) return scene->GetFrameInfoHandler();
+  return nullptr;
+}
+
 TS_Stavix* TS_Stavix::GetParentClassSelf(const TS_ClassInfo& cls) {
   return InheritsFrom(cls) ? this : GetParentClass(cls);
 }

@@ -15,9 +15,16 @@
 
 namespace stavix {
 
-TSClass_GraphicElementar* GetParentGraphicElementar(const TS_Stavix& object) {
-  return static_cast<TSClass_GraphicElementar*>(object.GetParentClass(TSClass_GraphicElementar::StaticClassInfo()));
+TSClass_GraphicElementar* ParentGraphicElementar(const TS_Stavix& object) {
+  if (TS_Stavix* element = object.GetParentClass(TSClass_GraphicElementar::StaticClassInfo()))
+    return static_cast<TSClass_GraphicElementar*>(element);
+  // the element that shows a section scene above
+  TS_Stavix* handler = object.GetParentGraphicElementar();
+  return handler && handler->Is<TSClass_GraphicElementar>() ? static_cast<TSClass_GraphicElementar*>(handler)
+                                                            : nullptr;
 }
+
+TS_Stavix* GetParentFrameInfoHandler(const TS_Stavix& object) { return ParentGraphicElementar(object); }
 
 void AddLinkRequestValueClasses() {
   static std::once_flag once;

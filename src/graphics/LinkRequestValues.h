@@ -15,9 +15,12 @@ class TSClass_GraphicElementar;
 // and record of the element whose link is built.
 using TLinkValueTranslate = std::function<String(const String&)>;
 
-// The nearest layout element above the object (nullptr when there is none):
-// the value classes of a link request answer it as their frame-info handler.
-TSClass_GraphicElementar* GetParentGraphicElementar(const TS_Stavix& object);
+// The object's GetParentGraphicElementar, typed: the nearest layout element
+// above; else the element that shows the nearest section scene above; else
+// nullptr. The value classes of a link request answer it as their frame-info
+// handler (GetParentFrameInfoHandler, where the element's type is not known).
+TSClass_GraphicElementar* ParentGraphicElementar(const TS_Stavix& object);
+TS_Stavix* GetParentFrameInfoHandler(const TS_Stavix& object);
 
 // Adds the value classes of portal link requests to the class registry (once).
 void AddLinkRequestValueClasses();

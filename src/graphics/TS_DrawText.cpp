@@ -12,9 +12,11 @@
 #include "graphics/GfxMeasure.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GraphicRound.h"
+#include "graphics/LinkRequestValues.h"
 #include "graphics/GrfExpGroup.h"
 #include "graphics/StavixRTF.h"
 #include "graphics/TS_DrawVarText.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_QuickViewControl.h"
@@ -57,6 +59,12 @@ void TSClass_TextParams::InitProperties() {
   InitProperty<TS_PropertyByte>(3);
   if (InitProperty<TS_PropertyInt32>(4)) SetWordBreakBy(500);
   for (uint8_t id = 5; id <= 9; ++id) InitProperty<TS_PropertyByte>(id);
+}
+
+TS_Stavix* TSClass_TextParams::GetFrameInfoHandler() const {
+  constexpr uint16_t kClassIdSitePlan = 299;
+  if (TS_Stavix* element = ParentGraphicElementar(*this)) return element;
+  return GetParentClass(kClassIdSitePlan);
 }
 
 String TSClass_TextParams::PlainText() const { return AsRTF() ? RTFToPlainText(Text(), false) : Text(); }

@@ -29,6 +29,8 @@ class TSClass_TextParams : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override;
   uint16_t GetClassChangeMsg() const override { return 202; }
+  // The nearest layout element above, else the nearest site plan above.
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   String Text() const { return GetPVString(1); }
   void SetText(const String& v) { SetPVString(1, v); }

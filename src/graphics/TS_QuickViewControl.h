@@ -62,7 +62,7 @@ class TSClass_QVC_Elementar : public TS_Stavix {
   virtual void SetPortalFrameHTML(const String& AValue) { (void)AValue; }
 
   // The handler its layout finds for the control; nullptr outside a layout.
-  TS_Stavix* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 };
 
 // Content for text elements (499): 1 ElementName, 2 Text, 3 AsRTF; run-time

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/TS_OBJ.h"
+#include "graphics/LinkRequestValues.h"
 #include "graphics/TS_SLLink.h"
 
 namespace stavix {
@@ -25,7 +26,7 @@ class TSClass_SLConditionLink : public TS_Stavix {
   // "<n>.) <name>", or the condition cut to 15 characters with "...".
   String GetUserClassName() const override;
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+  TS_Stavix* GetFrameInfoHandler() const override { return GetParentFrameInfoHandler(*this); }
 
   String ConditionLinkName() const { return GetPVString(1); }
   void SetConditionLinkName(const String& v) { SetPVString(1, v); }
@@ -54,7 +55,7 @@ class TSClass_SLConditionLinks : public TS_Stavix {
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
   String GetUserClassName() const override;
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+  TS_Stavix* GetFrameInfoHandler() const override { return GetParentFrameInfoHandler(*this); }
 
   TSClass_SLConditionLink* Item(int index) const;
   TSClass_SLConditionLink* AddConditionLink();

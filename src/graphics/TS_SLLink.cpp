@@ -109,7 +109,7 @@ TSClass_SLObjectIDs* TSClass_SLGetPortalReport::ObjectIDs() const { return GetCh
 TSClass_SLQueries* TSClass_SLGetPortalReport::Queries() const { return GetChild<TSClass_SLQueries>(4); }
 void TSClass_SLGetPortalReport::AddReportNames(TSClass_StavixTree& Tree) const {
   const String listName = LayoutListName();
-  const TSClass_GraphicElementar* element = GetFrameInfoHandler();
+  const TSClass_GraphicElementar* element = ParentGraphicElementar(*this);
   IGraphicLayoutLoader* loader = GraphicLayoutLoader();
   if (listName.empty() || !element || !loader || element->GetGraphFullFileName().empty()) return;
   // The list lies beside the document.

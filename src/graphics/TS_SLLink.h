@@ -64,7 +64,7 @@ class TSClass_SLGetPortalPage : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+  TS_Stavix* GetFrameInfoHandler() const override { return GetParentFrameInfoHandler(*this); }
 
   String LayoutName() const { return GetPVString(1); }
   void SetLayoutName(const String& v) { SetPVString(1, v); }
@@ -110,7 +110,7 @@ class TSClass_SLGetPortalReport : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+  TS_Stavix* GetFrameInfoHandler() const override { return GetParentFrameInfoHandler(*this); }
 
   String LayoutListName() const { return GetPVString(1); }
   void SetLayoutListName(const String& v) { SetPVString(1, v); }
@@ -131,7 +131,7 @@ class TSClass_SLShowDocument : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+  TS_Stavix* GetFrameInfoHandler() const override { return GetParentFrameInfoHandler(*this); }
 
   String Params() const { return GetPVString(1); }
   void SetParams(const String& v) { SetPVString(1, v); }
@@ -145,7 +145,7 @@ class TSClass_SLGetPortalData : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+  TS_Stavix* GetFrameInfoHandler() const override { return GetParentFrameInfoHandler(*this); }
 
   String LayoutName() const { return GetPVString(1); }
   void SetLayoutName(const String& v) { SetPVString(1, v); }
@@ -164,7 +164,7 @@ class TSClass_SLLink : public TS_Stavix {
   void InitProperties() override;
   String GetUserClassName() const override;
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+  TS_Stavix* GetFrameInfoHandler() const override { return GetParentFrameInfoHandler(*this); }
 
   TSLinkType LinkType() const { return TSLinkType(GetPVByte(1)); }
   void SetLinkType(TSLinkType v) { SetPVByte(1, uint8_t(v)); }

@@ -14,6 +14,6 @@ void TSClass_SLObjectID::InitProperties() {
 
 String TSClass_SLObjectID::GetUserClassName() const { return GetMessage(5899); }
 
-TSClass_GraphicElementar* TSClass_SLObjectID::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_SLObjectID::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 
 }  // namespace stavix

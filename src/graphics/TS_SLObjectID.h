@@ -15,7 +15,7 @@ class TSClass_SLObjectID : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 250; }
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   String ObjectID() const { return GetPVString(1); }
   void SetObjectID(const String& v) { SetPVString(1, v); }

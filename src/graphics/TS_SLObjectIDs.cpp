@@ -24,7 +24,7 @@ void TSClass_SLObjectIDs::GetCollectionClassInfo(TCollectionOptions& options) co
 
 String TSClass_SLObjectIDs::GetUserClassName() const { return GetMessage(5886); }
 
-TSClass_GraphicElementar* TSClass_SLObjectIDs::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_SLObjectIDs::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 
 TSClass_SLObjectID* TSClass_SLObjectIDs::Item(int index) const {
   TS_Stavix* item = ObjectAt(index);

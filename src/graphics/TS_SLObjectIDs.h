@@ -17,7 +17,7 @@ class TSClass_SLObjectIDs : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 158; }
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   TSClass_SLObjectID* Item(int index) const;
   TSClass_SLObjectID* AddObjectID(const String& objectId);

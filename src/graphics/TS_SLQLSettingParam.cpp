@@ -22,8 +22,8 @@ String TSClass_SLQLSettingParam::GetUserClassName() const {
   return GetMessage(5942);
 }
 
-TSClass_GraphicElementar* TSClass_SLQLSettingParam::GetFrameInfoHandler() const {
-  return GetParentGraphicElementar(*this);
+TS_Stavix* TSClass_SLQLSettingParam::GetFrameInfoHandler() const {
+  return GetParentFrameInfoHandler(*this);
 }
 
 }  // namespace stavix

@@ -24,8 +24,8 @@ void TSClass_SLQLSettingParams::GetCollectionClassInfo(TCollectionOptions& optio
 
 String TSClass_SLQLSettingParams::GetUserClassName() const { return GetMessage(5924); }
 
-TSClass_GraphicElementar* TSClass_SLQLSettingParams::GetFrameInfoHandler() const {
-  return GetParentGraphicElementar(*this);
+TS_Stavix* TSClass_SLQLSettingParams::GetFrameInfoHandler() const {
+  return GetParentFrameInfoHandler(*this);
 }
 
 TSClass_SLQLSettingParam* TSClass_SLQLSettingParams::Item(int index) const {

@@ -18,7 +18,7 @@ class TSClass_SLQLSettingParams : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 132; }
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   TSClass_SLQLSettingParam* Item(int index) const;
   TSClass_SLQLSettingParam* AddParam(const String& value);

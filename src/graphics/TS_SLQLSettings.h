@@ -39,7 +39,7 @@ class TSClass_SLQLSetting : public TS_Stavix, public ISLQLSettingParamDescriptio
   // for an unknown class.
   String GetUserClassName() const override;
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+  TS_Stavix* GetFrameInfoHandler() const override { return GetParentFrameInfoHandler(*this); }
   String QVParamDescription(int index) const override;
 
   uint16_t QVClassID() const { return GetPVWord16(1); }
@@ -57,7 +57,7 @@ class TSClass_SLQLSettings : public TS_Stavix {
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
   String GetUserClassName() const override;
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+  TS_Stavix* GetFrameInfoHandler() const override { return GetParentFrameInfoHandler(*this); }
 
   TSClass_SLQLSetting* Item(int index) const;
   TSClass_SLQLSetting* AddSetting(uint16_t ClassID);

@@ -23,7 +23,7 @@ void TSClass_SLQueries::GetCollectionClassInfo(TCollectionOptions& options) cons
 
 String TSClass_SLQueries::GetUserClassName() const { return GetMessage(2991); }
 
-TSClass_GraphicElementar* TSClass_SLQueries::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_SLQueries::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 
 TSClass_SLQuery* TSClass_SLQueries::Item(int index) const {
   TS_Stavix* item = ObjectAt(index);

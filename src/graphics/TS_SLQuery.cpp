@@ -20,7 +20,7 @@ String TSClass_SLQuery::GetUserClassName() const {
   return name.empty() ? GetMessage(2384) : name;
 }
 
-TSClass_GraphicElementar* TSClass_SLQuery::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_SLQuery::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 
 TSClass_SLQueryParams* TSClass_SLQuery::QueryParams() const { return GetChild<TSClass_SLQueryParams>(2); }
 

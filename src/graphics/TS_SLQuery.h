@@ -18,7 +18,7 @@ class TSClass_SLQuery : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 90; }
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   String QueryName() const { return GetPVString(1); }
   void SetQueryName(const String& v) { SetPVString(1, v); }

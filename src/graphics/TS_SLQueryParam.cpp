@@ -14,6 +14,6 @@ void TSClass_SLQueryParam::InitProperties() {
 
 String TSClass_SLQueryParam::GetUserClassName() const { return IsDefined() ? Param() : GetMessage(3469); }
 
-TSClass_GraphicElementar* TSClass_SLQueryParam::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_SLQueryParam::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 
 }  // namespace stavix

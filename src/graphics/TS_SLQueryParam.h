@@ -15,7 +15,7 @@ class TSClass_SLQueryParam : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 110; }
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   String Param() const { return GetPVString(1); }
   void SetParam(const String& v) { SetPVString(1, v); }

@@ -24,8 +24,8 @@ void TSClass_SLQueryParams::GetCollectionClassInfo(TCollectionOptions& options) 
 
 String TSClass_SLQueryParams::GetUserClassName() const { return GetMessage(5911); }
 
-TSClass_GraphicElementar* TSClass_SLQueryParams::GetFrameInfoHandler() const {
-  return GetParentGraphicElementar(*this);
+TS_Stavix* TSClass_SLQueryParams::GetFrameInfoHandler() const {
+  return GetParentFrameInfoHandler(*this);
 }
 
 TSClass_SLQueryParam* TSClass_SLQueryParams::Item(int index) const {

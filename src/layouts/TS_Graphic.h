@@ -492,10 +492,11 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   // The page shown in DestRect: centred with its proportion when Fit, else stretched.
   TWO_System InitStretchDraw(const TRect& DestRect, bool Fit) const;
   void StretchDraw(gfx::DeviceContext& DrawDC, const TSL_DrawOptions& DrawOpt, const TRect& DestRect, bool Fit);
-  void PrepareDrawStavixClass(const TSL_ExtendedOptions* ExtendedPrepareOptions);
+  // Without options the document calculates itself; with any options nothing.
+  void PrepareDrawStavixClass(TS_DrawClassOptions* ExtendedPrepareOptions) override;
   // Draws only for extended draw options; false for any other options object.
-  bool DrawStavixClass(gfx::DeviceContext& DrawDC, int32_t PixelsPerInch, const TRect& DestinationRectangle,
-                       const TRect& ClipRectangle, const TSL_ExtendedOptions* ExtendedDrawOptions);
+  bool DrawStavixClass(gfx::DeviceContext& DrawDC, int32_t PixelsPerInch, TRect& DestinationRectangle,
+                       const TRect& ClipRectangle, TS_DrawClassOptions* ExtendedDrawOptions) override;
   // Counts the elements (group members included) per layer into the layers' ObjCount.
   void CountLayerElements(const TSClass_GraphicObjects* ObjectsList);
   // Data binding; none of these marks the document changed.

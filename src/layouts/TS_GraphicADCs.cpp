@@ -37,16 +37,14 @@ TADCObjectsCache* TSClass_Graphic::GraphADCObjectsCache() {
 void RegisterGraphicDocumentDisplay() {
   RegisterADCPictureServices();
   TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
-  display.PrepareGraphicDisplay = [](TS_Stavix& graphic) {
-    if (auto* g = dynamic_cast<TSClass_Graphic*>(&graphic)) g->PrepareDrawStavixClass(nullptr);
-  };
+  display.PrepareGraphicDisplay = [](TS_Stavix& graphic) { graphic.PrepareDrawStavixClass(nullptr); };
+  // any other prepared object draws nothing through its slot
   display.DrawGraphic = [](TS_Stavix& graphic, gfx::DeviceContext& dc, const TRect& target, const TRect& clip,
                            int32_t resolution, bool keepAspect) {
-    auto* g = dynamic_cast<TSClass_Graphic*>(&graphic);
-    if (!g) return false;
     TSL_ExtendedDrawOptions options;
     options.KeepAspect = keepAspect;
-    return g->DrawStavixClass(dc, resolution, target, clip, &options);
+    TRect into = target;
+    return graphic.DrawStavixClass(dc, resolution, into, clip, &options);
   };
 }
 

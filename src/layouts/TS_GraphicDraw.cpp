@@ -247,13 +247,13 @@ void TSClass_Graphic::StretchDraw(gfx::DeviceContext& DrawDC, const TSL_DrawOpti
   DrawAll(&DrawDC, nullptr, world, options);
 }
 
-void TSClass_Graphic::PrepareDrawStavixClass(const TSL_ExtendedOptions* ExtendedPrepareOptions) {
+void TSClass_Graphic::PrepareDrawStavixClass(TS_DrawClassOptions* ExtendedPrepareOptions) {
   if (!ExtendedPrepareOptions) CALC_Initialization();
 }
 
 bool TSClass_Graphic::DrawStavixClass(gfx::DeviceContext& DrawDC, int32_t PixelsPerInch,
-                                      const TRect& DestinationRectangle, const TRect& ClipRectangle,
-                                      const TSL_ExtendedOptions* ExtendedDrawOptions) {
+                                      TRect& DestinationRectangle, const TRect& ClipRectangle,
+                                      TS_DrawClassOptions* ExtendedDrawOptions) {
   (void)PixelsPerInch;
   (void)ClipRectangle;
   const auto* options = dynamic_cast<const TSL_ExtendedDrawOptions*>(ExtendedDrawOptions);

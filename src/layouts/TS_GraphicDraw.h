@@ -22,10 +22,7 @@ using TSectionLegendBreakOff = bool (*)(TSClass_Graphic& Graphic, TSClass_Graphi
 void SetSectionLegendBreakOff(TSectionLegendBreakOff Handler);
 
 // Options a host hands to DrawStavixClass; only TSL_ExtendedDrawOptions draws.
-class TSL_ExtendedOptions {
- public:
-  virtual ~TSL_ExtendedOptions() = default;
-};
+class TSL_ExtendedOptions : public TS_DrawClassOptions {};
 
 class TSL_ExtendedDrawOptions : public TSL_ExtendedOptions {
  public:

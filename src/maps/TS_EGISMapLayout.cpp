@@ -8,6 +8,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
+#include "graphics/LinkRequestValues.h"
 #include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_SLConditionLinks.h"
 #include "graphics/TS_SLLink.h"
@@ -151,11 +152,7 @@ TEGISExtent TSClass_EGIS_MapLayoutExtent::ShownExtent(const TEGISExtent& fullExt
   return RoundedExtent(fullExtent);
 }
 
-TSClass_GraphicElementar* TSClass_EGIS_MapLayoutExtent::GetFrameInfoHandler() const {
-  for (TS_Stavix* p = ParentStavix; p; p = p->ParentStavix)
-    if (auto* element = p->As<TSClass_GraphicElementar>()) return element;
-  return nullptr;
-}
+TS_Stavix* TSClass_EGIS_MapLayoutExtent::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 
 IEGISMapInfo* TSClass_EGIS_MapLayoutExtent::GetEGISMapInfo() const {
   for (TS_Stavix* p = ParentStavix; p; p = p->ParentStavix)

@@ -174,7 +174,7 @@ class TSClass_EGIS_MapLayoutExtent : public TS_Stavix {
 
   // The layout element the map layout lies in (for the property frame);
   // nullptr when none.
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
   // The map information of the owning layout element; nullptr when none.
   IEGISMapInfo* GetEGISMapInfo() const;
   // The centre extent becomes the view extent widened to the owning

@@ -287,13 +287,14 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   // --- drawing in layouts
   // Builds the layers into the hidden view on the first call (4957 when a
   // layer failed), then updates the document's map information. Nothing
-  // for a nil document.
-  virtual void PrepareDrawStavixClass(TADCObject* ExtendedPrepareOptions);
+  // unless the options are the stored document.
+  void PrepareDrawStavixClass(TS_DrawClassOptions* ExtendedPrepareOptions) override;
   // Draws the map's display extent into the destination (narrowed in place
   // to the area the map covers, centred) within the clip. False, and
-  // nothing drawn, without map information; else whether no layer failed.
-  virtual bool DrawStavixClass(gfx::DeviceContext& DrawDC, int32_t PixelsPerInch, TRect& DestinationRectangle,
-                               const TRect& ClipRectangle, TADC_EGISMapInfo* ExtendedDrawOptions);
+  // nothing drawn, unless the options are the document's map information;
+  // else whether no layer failed.
+  bool DrawStavixClass(gfx::DeviceContext& DrawDC, int32_t PixelsPerInch, TRect& DestinationRectangle,
+                       const TRect& ClipRectangle, TS_DrawClassOptions* ExtendedDrawOptions) override;
   void UpdateMapInfo(TADCObject* ADoc);
   void UpdateNorthArrowRotation(TADCObject* ADoc);
   void PORTAL_FillLinkLayerNames(TADCObject* ADoc);

@@ -46,8 +46,8 @@ TEGISExtent ToEGISExtent(const gk::GkExtent& e) {
 
 // ----------------------------------------------------------------------------- preparing
 
-void TSClass_EGIS_Map::PrepareDrawStavixClass(TADCObject* ExtendedPrepareOptions) {
-  TADCObject* doc = ExtendedPrepareOptions;
+void TSClass_EGIS_Map::PrepareDrawStavixClass(TS_DrawClassOptions* ExtendedPrepareOptions) {
+  auto* doc = dynamic_cast<TADCObject*>(ExtendedPrepareOptions);
   if (!doc) return;
   SetCurrentMapADC(doc);
   bool failed = false;
@@ -154,8 +154,8 @@ TSClass_EGIS_MapObjectLink* TSClass_EGIS_Map::PORTAL_MapObjectLink(const TSClass
 // ----------------------------------------------------------------------------- drawing
 
 bool TSClass_EGIS_Map::DrawStavixClass(gfx::DeviceContext& DrawDC, int32_t PixelsPerInch, TRect& DestinationRectangle,
-                                       const TRect& ClipRectangle, TADC_EGISMapInfo* ExtendedDrawOptions) {
-  TADC_EGISMapInfo* info = ExtendedDrawOptions;
+                                       const TRect& ClipRectangle, TS_DrawClassOptions* ExtendedDrawOptions) {
+  auto* info = dynamic_cast<TADC_EGISMapInfo*>(ExtendedDrawOptions);
   if (!info) return false;
   const bool answer = !ContainsErrorLayer();
   if (!FScreenDumpGIS || FScreenDumpGIS->IsPainting() || FPainting) return answer;
@@ -271,8 +271,7 @@ void RegisterDisplayServices() {
   };
   display.DrawEGISMap = [](TS_Stavix& object, gfx::DeviceContext& dc, TRect& target, const TRect& clip,
                            int32_t resolution, TADC_EGISMapInfo& info) {
-    auto* map = object.As<TSClass_EGIS_Map>();
-    return map && map->DrawStavixClass(dc, resolution, target, clip, &info);
+    return object.DrawStavixClass(dc, resolution, target, clip, &info);
   };
   display.NiceGridStep = [](int32_t intervals, double length) { return NiceGridStep(intervals, length); };
 }

@@ -12,6 +12,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Property.h"
 #include "graphics/ADC_Pictures.h"
+#include "graphics/LinkRequestValues.h"
 #include "graphics/Images.h"
 #include "graphics/PictureDecode.h"
 #include "layouts/TS_Graphic.h"
@@ -90,6 +91,8 @@ String TSClass_PictureDataSource::GetFrameClass() const {
     if (p->IsClassType(kVarPictureClassID)) return u"TSFrame_VarPictureDataSource";
   return String();
 }
+
+TS_Stavix* TSClass_PictureDataSource::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 
 TStavixStream* TSClass_PictureDataSource::PictureData() const { return GetStreamProperty(4); }
 

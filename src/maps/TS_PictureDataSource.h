@@ -84,6 +84,8 @@ class TSClass_PictureDataSource : public TS_Stavix {
   // The editing frame: the variable picture frame when the data source
   // belongs to a variable picture element, else none.
   String GetFrameClass() const;
+  // The owning layout element answers the frame's questions.
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   TGraphPictureType PictureType() const { return TGraphPictureType(GetPVByte(1)); }
   void SetPictureType(TGraphPictureType v) { SetPVByte(1, uint8_t(v)); }

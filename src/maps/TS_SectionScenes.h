@@ -87,7 +87,7 @@ class TSClass_SectionScene : public TS_Stavix {
   bool RequiresObjectLink() const;
   void LoadSgnSymTabs() const;
   // The drawn element of the scene when it is a graphic element, else nil.
-  TS_Stavix* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
   // The editing frame of the scene: the ruler's and the legend's own frames,
   // else empty (the editor's general frame).
   String GetFrameClassName() const;

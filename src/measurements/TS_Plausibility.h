@@ -34,6 +34,11 @@ class TSClass_Plausibility : public TS_Stavix {
     id = Name();
     return true;
   }
+  // Inside a layout element the element answers the frame's questions.
+  TS_Stavix* GetFrameInfoHandler() const override {
+    if (TS_Stavix* element = GetParentGraphicElementar()) return element;
+    return inherited::GetFrameInfoHandler();
+  }
   // Adds the parameters a rule may reference: the fields of the nearest
   // table structure inside object-type definitions, else the formula
   // parameters of the owning data type; false without either.

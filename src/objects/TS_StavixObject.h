@@ -73,20 +73,6 @@ struct TLocationObjectServices {
 };
 TLocationObjectServices& LocationObjectServices();
 
-// The class data that draw an edit preview of themselves: an area whose
-// classes have previews registers these at start-up (the calculation area:
-// its foundations); unset, no class data has a preview.
-struct TClassDataPreviewServices {
-  // Whether the class data have an edit preview.
-  std::function<bool(const TS_Stavix& classData)> HasEditPreview;
-  // Draws the class data's preview into the rectangle with the preview
-  // options (a bit set); false when nothing was drawn.
-  std::function<bool(const TS_Stavix& classData, gfx::DeviceContext& dc, const TRect& destination,
-                     uint8_t options)>
-      DrawEditPreview;
-};
-TClassDataPreviewServices& ClassDataPreviewServices();
-
 // The text setting of one well table of a well column: the use-text switch,
 // the text template (field macros) and the alignment byte; the borehole
 // logs' well-text settings hand theirs over in this form.

@@ -213,24 +213,13 @@ TS_Stavix* TSClass_StavixObject::TABLES_FindLayerDataClass(StringView dataSource
   return nullptr;
 }
 
-TClassDataPreviewServices& ClassDataPreviewServices() {
-  static TClassDataPreviewServices services;
-  return services;
-}
-
-// Whether class data draw an edit preview of themselves.
-static bool ClassDataHasEditPreview(const TS_Stavix& classData) {
-  const TClassDataPreviewServices& s = ClassDataPreviewServices();
-  return s.HasEditPreview && s.HasEditPreview(classData);
-}
-
 void TSClass_StavixObject::TABLES_AddStavixDrawClasses(std::vector<TStavixDrawClassItem>& list) const {
   TSClass_Tables* tables = DataTables();
   for (int i = 0; i < tables->Count(); ++i) {
     TSClass_Table* t = tables->Table(i);
     if (!t->TableStructure()->Description()->HasClassData()) continue;
     TS_Stavix* data = t->TableClassData();
-    if (!data || !ClassDataHasEditPreview(*data)) continue;
+    if (!data || !data->HasClassEditPreview()) continue;
     list.push_back({t->TableStructure()->Description()->DisplayNameUILocalized(), data->GetClassImageIndex(), data});
   }
 }
@@ -241,10 +230,9 @@ bool TSClass_StavixObject::TABLES_DrawStavixClass(StringView source, gfx::Device
   TSClass_Table* t = TABLES_FindTable(String(source));
   if (!t || !t->TableStructure()->Description()->HasClassData()) return false;
   TS_Stavix* data = t->TableClassData();
-  if (!data || !ClassDataHasEditPreview(*data)) return false;
-  // preview mode 2: the graphic option alone
-  const TClassDataPreviewServices& s = ClassDataPreviewServices();
-  if (s.DrawEditPreview) s.DrawEditPreview(*data, *drawDC, destination, 2);
+  if (!data || !data->HasClassEditPreview()) return false;
+  // the graphic option alone
+  data->DrawClassEditPreview(*drawDC, destination, TStavixClassPreviewOptions(1u << tscpro_Graphic));
   return true;
 }
 

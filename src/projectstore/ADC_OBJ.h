@@ -179,7 +179,7 @@ struct TADC_DepthInfo {
 // map extent, units and current view when it prepares the map; the picture
 // element that shows the map hands its layout's settings over before every
 // calculation and draw.
-class TADC_EGISMapInfo {
+class TADC_EGISMapInfo : public TS_DrawClassOptions {
  public:
   double MapExtentXMin = 0, MapExtentYMin = 0, MapExtentXMax = 0, MapExtentYMax = 0;
   String MapUnits;
@@ -232,7 +232,7 @@ class TADC_EGISMapInfo {
 inline constexpr uint16_t kADCClassIdGraphic = 135;
 inline constexpr uint16_t kADCClassIdEGISMap = 684;
 
-class TADCObject {
+class TADCObject : public TS_DrawClassOptions {
  public:
   TADCObject();
   ~TADCObject();

@@ -31,6 +31,12 @@ class TSClass_Selector : public TS_Stavix {
     id = SelectorName();
     return true;
   }
+  // A selector inside a layout element is edited in the element's frame:
+  // the element answers the frame's questions.
+  TS_Stavix* GetFrameInfoHandler() const override {
+    if (TS_Stavix* element = GetParentGraphicElementar()) return element;
+    return inherited::GetFrameInfoHandler();
+  }
 
   // The name; quick-view pages address a selector by it.
   String SelectorName() const { return GetPVString(1); }

@@ -97,14 +97,14 @@ void TSClass_ListComparisonParam::AssignRuntime(const TS_Stavix* source) {
   }
 }
 
-TSClass_GraphicElementar* TSClass_ListComparisonParam::GetFrameInfoHandler() const {
-  return GetParentGraphicElementar(*this);
+TS_Stavix* TSClass_ListComparisonParam::GetFrameInfoHandler() const {
+  return GetParentFrameInfoHandler(*this);
 }
 
 String TSClass_ListComparisonParam::GetUserClassName() const {
   const String name = ParameterName();
   if (name.empty()) return GetMessage(6157);
-  if (const TSClass_GraphicElementar* element = GetFrameInfoHandler()) return element->GetParameterTVName(name);
+  if (const TSClass_GraphicElementar* element = ParentGraphicElementar(*this)) return element->GetParameterTVName(name);
   return name;
 }
 
@@ -186,7 +186,7 @@ void TSClass_ListComparisonAutoParams::InitParameterSet() {
       static_cast<const TSClass_ListComparison*>(GetParentClass(TSClass_ListComparison::StaticClassInfo()));
   const TSClass_ListComparisonBase* base = comparison ? comparison->Base() : nullptr;
   if (!base || base->ParameterSourceType() != pms_Auto || base->DataType().empty()) return;
-  const TSClass_GraphicElementar* element = GetParentGraphicElementar(*this);
+  const TSClass_GraphicElementar* element = ParentGraphicElementar(*this);
   if (!element) return;
   std::vector<String> names;
   element->GetParamsFromMesProg(base->DataType(), base->ParameterSource(), names, true);
@@ -224,8 +224,8 @@ TSClass_ListComparisonManualParams* TSClass_ListComparison::Params() const {
   return autoParams ? autoParams->Params() : nullptr;
 }
 
-TSClass_GraphicElementar* TSClass_ListComparison::GetFrameInfoHandler() const {
-  return GetParentGraphicElementar(*this);
+TS_Stavix* TSClass_ListComparison::GetFrameInfoHandler() const {
+  return GetParentFrameInfoHandler(*this);
 }
 
 void TSClass_ListComparison::CheckAutoParams() {

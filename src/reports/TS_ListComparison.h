@@ -90,7 +90,7 @@ class TSClass_ListComparisonParam : public TS_Stavix, public IListComparisonPara
                                                        const String& dataType, const String& listGroup,
                                                        const String& listName, const String& parameterName);
   // The nearest layout element above.
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
  private:
   double FListValue = -1;
@@ -164,7 +164,7 @@ class TSClass_ListComparison : public TS_Stavix, public IListComparison, public 
   std::vector<TS_Stavix*> TreeViewChildNodes() const;
   void TreeViewUI_CreateChildNodes() override;
   // The nearest layout element above.
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   // IListComparison
   TListComparisonBase GetBase() const override;

@@ -167,8 +167,8 @@ TStavixFieldType TSClass_SReportCellDesign::CellFieldType() const {
   }
 }
 
-TSClass_GraphicElementar* TSClass_SReportCellDesign::GetFrameInfoHandler() const {
-  return GetParentGraphicElementar(*this);
+TS_Stavix* TSClass_SReportCellDesign::GetFrameInfoHandler() const {
+  return GetParentFrameInfoHandler(*this);
 }
 
 void TSClass_SReportCellDesign::TreeViewUI_CreateChildNodes() {
@@ -325,7 +325,7 @@ std::vector<TS_Stavix*> TSClass_ReportCol::EditorChildNodes() const {
 }
 
 bool TSClass_ReportCol::PortalEnabled() const {
-  const TSClass_GraphicElementar* element = GetParentGraphicElementar(*this);
+  const TSClass_GraphicElementar* element = ParentGraphicElementar(*this);
   return element && element->PortalEnabled();
 }
 

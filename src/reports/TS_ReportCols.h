@@ -151,7 +151,7 @@ class TSClass_SReportCellDesign : public TS_Stavix {
   // 2 number, 4 date, 8 date and time, anything else text.
   TStavixFieldType CellFieldType() const;
   // The nearest layout element above.
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
   // Font, then the fill and the outline of the background.
   std::vector<TS_Stavix*> EditorChildNodes() const;
   void TreeViewUI_CreateChildNodes() override;

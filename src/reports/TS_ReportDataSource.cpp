@@ -116,8 +116,8 @@ bool TSClass_ReportDataSource::HasQueryReportDesc() const {
   return d == u"->UTQREP" || d.starts_with(u"-> ");
 }
 
-TSClass_GraphicElementar* TSClass_ReportDataSource::GetFrameInfoHandler() const {
-  return GetParentGraphicElementar(*this);
+TS_Stavix* TSClass_ReportDataSource::GetFrameInfoHandler() const {
+  return GetParentFrameInfoHandler(*this);
 }
 
 TSClass_Report* TSClass_ReportDataSource::ParentReport() const {

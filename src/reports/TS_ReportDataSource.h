@@ -114,7 +114,7 @@ class TSClass_ReportDataSource : public TS_Stavix {
   void TreeViewUI_CreateChildNodes() override;
 
   // The nearest layout element above.
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   // The nearest report definition above.
   TSClass_Report* ParentReport() const;

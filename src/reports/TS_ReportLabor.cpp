@@ -582,7 +582,7 @@ class TLaborReportBuilder {
     if (prog.DatType().empty()) return params;
     if (labor_.ProgramParams) {
       labor_.ProgramParams(prog.DatType(), prog.MesProgName(), params);
-    } else if (const TSClass_GraphicElementar* element = GetParentGraphicElementar(labor_)) {
+    } else if (const TSClass_GraphicElementar* element = ParentGraphicElementar(labor_)) {
       element->GetParamsFromMesProg(prog.DatType(), prog.MesProgName(), params, false);
     }
     return params;

@@ -191,12 +191,12 @@ void TSClass_ReportStatParam::AssignRuntime(const TS_Stavix* source) {
 String TSClass_ReportStatParam::GetUserClassName() const {
   const String name = ParameterName();
   if (name.empty()) return GetMessage(6157);
-  if (const TSClass_GraphicElementar* element = GetFrameInfoHandler()) return element->GetParameterTVName(name);
+  if (const TSClass_GraphicElementar* element = ParentGraphicElementar(*this)) return element->GetParameterTVName(name);
   return name;
 }
 
-TSClass_GraphicElementar* TSClass_ReportStatParam::GetFrameInfoHandler() const {
-  return GetParentGraphicElementar(*this);
+TS_Stavix* TSClass_ReportStatParam::GetFrameInfoHandler() const {
+  return GetParentFrameInfoHandler(*this);
 }
 
 String TSClass_ReportStatParam::DataTypePrefix() const { return PrefixBeforeColon(ParameterName()); }
@@ -458,7 +458,7 @@ void TSClass_ReportStatAutoParams::InitParameterSet() {
   params->FreeAll();
   const auto* owner = static_cast<const TSClass_ReportStat*>(GetParentClass(TSClass_ReportStat::StaticClassInfo()));
   if (!owner || owner->ParameterSourceType() != pms_Auto || owner->DatType().empty()) return;
-  const TSClass_GraphicElementar* element = GetParentGraphicElementar(*this);
+  const TSClass_GraphicElementar* element = ParentGraphicElementar(*this);
   if (!element) return;
   std::vector<String> names;
   element->GetParamsFromMesProg(owner->DatType(), owner->ParameterSource(), names, false);
@@ -506,7 +506,7 @@ void TSClass_ReportStat::AssignRuntime(const TS_Stavix* source) {
 
 String TSClass_ReportStat::GetUserClassName() const { return GetMessage(6687); }
 
-TSClass_GraphicElementar* TSClass_ReportStat::GetFrameInfoHandler() const { return GetParentGraphicElementar(*this); }
+TS_Stavix* TSClass_ReportStat::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 
 bool TSClass_ReportStat::UsesManualParams() const {
   if (ParameterSourceType() == pms_Manuell) return true;

@@ -135,7 +135,7 @@ class TSClass_ReportStatParam : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 110; }
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   String ParameterName() const { return GetPVString(1); }
   void SetParameterName(const String& v) { SetPVString(1, v); }
@@ -237,7 +237,7 @@ class TSClass_ReportStat : public TS_Stavix, public IReportStat, public IReportK
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 133; }
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
   // The parameter list when manual parameters are in use, and the blank-data option.
   std::vector<TS_Stavix*> EditorChildNodes() const;
   void TreeViewUI_CreateChildNodes() override;

@@ -64,8 +64,8 @@ void TSClass_ReportYearStat::SetDefaults() {
 
 String TSClass_ReportYearStat::GetUserClassName() const { return GetMessage(3495); }
 
-TSClass_GraphicElementar* TSClass_ReportYearStat::GetFrameInfoHandler() const {
-  return GetParentGraphicElementar(*this);
+TS_Stavix* TSClass_ReportYearStat::GetFrameInfoHandler() const {
+  return GetParentFrameInfoHandler(*this);
 }
 
 StavixPtr<TSClass_PreSelection> TSClass_ReportYearStat::CreatePreSelection() const {

@@ -61,7 +61,7 @@ class TSClass_ReportYearStat : public TS_Stavix, public IReportYearStat, public 
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 133; }
   uint16_t GetClassChangeMsg() const override { return 203; }
-  TSClass_GraphicElementar* GetFrameInfoHandler() const;
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   // --- IReportYearStat ---
   String Formula() const override { return GetPVString(1); }

@@ -168,13 +168,14 @@ TEST(TolvanFoundationPreview, ASpudcanDrawsItsSchematicFittedIntoTheRectangle) {
   auto f = TS_Stavix::CreateRoot<TSClass_TolvanO_Foundation>();
   f->SetFoundationTypeGUID(kSpudcanTypeGUID);
 
-  ASSERT_TRUE(ClassDataPreviewServices().HasEditPreview);
-  EXPECT_TRUE(ClassDataPreviewServices().HasEditPreview(*f));
-  EXPECT_FALSE(ClassDataPreviewServices().HasEditPreview(*TS_Stavix::CreateRoot<TSClass_TolvanO_GroundMass>()));
+  // drawn through the object base, as the location's class-data drawing does
+  const TS_Stavix& asBase = *f;
+  EXPECT_TRUE(asBase.HasClassEditPreview());
+  EXPECT_FALSE(TS_Stavix::CreateRoot<TSClass_TolvanO_GroundMass>()->HasClassEditPreview());
 
   gfx::CairoRasterDC dc(210, 210);
   // the graphic mode of a layout: the can without a shape, 4.2 x 1 world units
-  ASSERT_TRUE(ClassDataPreviewServices().DrawEditPreview(*f, dc, TRect{5, 5, 205, 205}, 1u << tscpro_Graphic));
+  ASSERT_TRUE(asBase.DrawClassEditPreview(dc, TRect{5, 5, 205, 205}, 1u << tscpro_Graphic));
   const TReadPng png = ReadPng(dc.EncodePNG());
   ASSERT_EQ(png.Width, 210u);
   int darkRows = 0, firstDark = -1, lastDark = -1;

@@ -350,7 +350,7 @@ TEST_F(ChartEditorTreeTest, SettingsWithEditorFramesNameTheirChartElementAsHandl
   auto doc = TS_Stavix::CreateRoot<OnePageTestDocument>();
   auto element = TS_Stavix::CreateRuntime<TSClass_DrawSDChart>(doc.get());
   auto loose = TS_Stavix::CreateRoot<TSClass_SDChartParams>();
-  using Handler = std::function<TSClass_GraphicElementar*(TSClass_SDChartParams&)>;
+  using Handler = std::function<TS_Stavix*(TSClass_SDChartParams&)>;
   struct Case {
     const char* what;
     Handler handler;

@@ -455,6 +455,8 @@ TEST(PresentationSlots, ClassesAreReachedThroughTheObjectBase) {
   EXPECT_EQ(plainBase.GetRTFText(), u"");        // base: no rich text
   plain->SetRTFText(u"ignored");
   EXPECT_EQ(plainBase.GetRTFText(), u"");
+  EXPECT_EQ(plainBase.GetFrameInfoHandler(), plain.get());  // base: the object itself
+  EXPECT_FALSE(plainBase.HasClassEditPreview());
 
   auto hooked = TS_Stavix::CreateRoot<THookedItem>();
   TS_Stavix& base = *hooked;

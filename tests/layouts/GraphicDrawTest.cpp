@@ -222,7 +222,8 @@ TEST_F(GraphicDrawTest, StretchDrawMapsThePageIntoTheRectangle) {
     TSL_ExtendedDrawOptions options;
     options.KeepAspect = c.Fit;
     options.DrawOptions.ClipRect = TRect{5, 5, 6, 6};
-    EXPECT_TRUE(doc_->DrawStavixClass(dc, 96, c.Dest, c.Dest, &options));
+    TRect dest = c.Dest;
+    EXPECT_TRUE(doc_->DrawStavixClass(dc, 96, dest, c.Dest, &options));
     EXPECT_EQ(box->LastClip, (TRect{0, 0, 2100, 2970}));
     std::vector<TRect> rects;
     for (const gfx::TRecord& r : dc.Recording().Records)
@@ -236,15 +237,21 @@ TEST_F(GraphicDrawTest, OtherDrawOptionsDrawNothing) {
   DrawTestBox* box = Box();
   gfx::RecordingDC dc(TRect{0, 0, 100, 100});
   TSL_ExtendedOptions other;
-  EXPECT_FALSE(doc_->DrawStavixClass(dc, 96, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, &other));
-  EXPECT_FALSE(doc_->DrawStavixClass(dc, 96, TRect{0, 0, 100, 100}, TRect{0, 0, 100, 100}, nullptr));
+  TRect dest{0, 0, 100, 100};
+  EXPECT_FALSE(doc_->DrawStavixClass(dc, 96, dest, dest, &other));
+  EXPECT_FALSE(doc_->DrawStavixClass(dc, 96, dest, dest, nullptr));
   EXPECT_EQ(box->DrawCount, 0);
   EXPECT_TRUE(dc.Recording().Records.empty());
-  // preparing without options is the calculation after loading; with options nothing
-  doc_->PrepareDrawStavixClass(&other);
+  // preparing without options is the calculation after loading; with options
+  // nothing. A host holds the document as an object base.
+  TS_Stavix& asBase = *doc_;
+  asBase.PrepareDrawStavixClass(&other);
   EXPECT_EQ(box->CalcCount, 0);
-  doc_->PrepareDrawStavixClass(nullptr);
+  asBase.PrepareDrawStavixClass(nullptr);
   EXPECT_EQ(box->CalcCount, 1);
+  TSL_ExtendedDrawOptions draw;
+  EXPECT_TRUE(asBase.DrawStavixClass(dc, 96, dest, dest, &draw));
+  EXPECT_EQ(box->DrawCount, 1);
 }
 
 TEST_F(GraphicDrawTest, PageExtents) {

@@ -309,9 +309,12 @@ TEST_F(EGISMapDraw, PreparingFillsTheMapInformationOnce) {
   int loaded = 0;
   map->OnMapLoaded = [&](TSClass_EGIS_Map*) { ++loaded; };
   Shown shown;
-  map->PrepareDrawStavixClass(nullptr);  // no document: nothing
+  // a host holds only the object base; options that are no document are ignored
+  TS_Stavix& asBase = *map;
+  asBase.PrepareDrawStavixClass(nullptr);
+  asBase.PrepareDrawStavixClass(shown.Info);
   EXPECT_EQ(map->ScreenDumpView(), nullptr);
-  map->PrepareDrawStavixClass(&shown.Doc);
+  asBase.PrepareDrawStavixClass(&shown.Doc);
   ASSERT_NE(map->ScreenDumpView(), nullptr);
   EXPECT_TRUE(map->IsScreenDumpMap());
   EXPECT_EQ(map->CurrentMapADC(), &shown.Doc);
@@ -350,6 +353,14 @@ TEST_F(EGISMapDraw, AWideDestinationIsNarrowedToTheMapAndCentred) {
   // a well (50, 70) is drawn at its marker colour
   EXPECT_TRUE(Near(png.At(200, 200 - 140), look.MarkerColor, 40)) << std::hex << png.At(200, 60);
   EXPECT_FALSE(map->DrawStavixClass(page, 96, dest, dest, nullptr)) << "no map information: nothing";
+  // through the object base; the document is no map information
+  TS_Stavix& asBase = *map;
+  gfx::CairoRasterDC other(400, 200, 96);
+  TRect again{0, 0, 400, 200};
+  EXPECT_FALSE(asBase.DrawStavixClass(other, 96, again, again, &shown.Doc));
+  EXPECT_EQ(again, (TRect{0, 0, 400, 200}));
+  EXPECT_TRUE(asBase.DrawStavixClass(other, 96, again, again, shown.Info));
+  EXPECT_EQ(again, (TRect{100, 0, 300, 200}));
 }
 
 TEST_F(EGISMapDraw, AClipOutsideTheMapDrawsNothing) {

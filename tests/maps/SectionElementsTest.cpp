@@ -14,6 +14,7 @@
 #include "boreholelogs/TS_LegendItems.h"
 #include "SectionTestSupport.h"
 #include "core/RequestScope.h"
+#include "graphics/LinkRequestValues.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_DrawText.h"
@@ -297,6 +298,36 @@ TEST_F(SectionOverProject, SceneEditsReachTheElements) {
     EXPECT_EQ(e->As<TSClass_DrawVarText>()->Text(), u"$SHORTNAME$ (edited)");
   }
   EXPECT_TRUE(graphic_->IsChangedGraph);
+}
+
+// A scene's settings are edited in the frame of an element that shows the
+// scene: with no layout element above them, the scene's objects answer that
+// element (through the scene's frame-info handler), and nothing before the
+// scene is shown.
+TEST_F(SectionOverProject, ASceneHandsItsObjectsTheElementThatShowsIt) {
+  TSClass_SectionScene* name = section_->SectionScenes()->FindSceneByID(2);
+  auto* text = name->SceneObject()->As<TSClass_TextOut>();
+  ASSERT_NE(text, nullptr);
+  const TS_Stavix& scene = *name;
+  const TS_Stavix& params = *text->TextParams();
+  EXPECT_EQ(scene.GetFrameInfoHandler(), nullptr);
+  EXPECT_EQ(ParentGraphicElementar(params), nullptr);
+
+  section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  TS_Stavix* handler = scene.GetFrameInfoHandler();
+  ASSERT_NE(handler, nullptr);
+  std::vector<TSClass_GraphicElementar*> shown;
+  for (int16_t id : {1, 2, 3})
+    shown.push_back(ByLocation(id)->ObjectFrame->GroupObjects()->FindByName(SLOT_ESCText, u"2"));
+  EXPECT_NE(std::find(shown.begin(), shown.end(), handler), shown.end());
+  EXPECT_EQ(ParentGraphicElementar(params), handler);
+  EXPECT_EQ(params.GetParentGraphicElementar(), handler);  // the base finds the scene by its class id
+  EXPECT_EQ(GetParentFrameInfoHandler(*text), handler);
+  // an element answers for itself; its own objects answer it, not the scene
+  const TS_Stavix& element = *shown.front();
+  EXPECT_EQ(element.GetFrameInfoHandler(), &element);
+  const TS_Stavix& inElement = *shown.front()->Basic();
+  EXPECT_EQ(inElement.GetParentGraphicElementar(), &element);
 }
 
 // A copy of a section moves its paper origin, builds layers of its own and

@@ -296,6 +296,20 @@ TEST_F(SitePlanScenesTest, NewListHoldsTheFourDefaultScenes) {
   EXPECT_EQ(scenes->SceneCount(), 4);
 }
 
+// A scene's text is edited for its site plan; in a text element the
+// element answers for it; on its own it has no frame-info handler.
+TEST_F(SitePlanScenesTest, TheTextOfASceneNamesItsSitePlanAsFrameInfoHandler) {
+  AddSitePlanClasses();  // the site plan is found by its class id
+  auto plan = TS_Stavix::CreateRoot<TSClass_SitePlan>();
+  const TS_Stavix& text = *plan->SitePlanScenes()->Scene(3)->TextObject()->TextParams();
+  EXPECT_EQ(text.GetFrameInfoHandler(), plan.get());
+  auto loose = TS_Stavix::CreateRoot<TSClass_SitePlanScenes>();
+  EXPECT_EQ(static_cast<const TS_Stavix&>(*loose->Scene(3)->TextObject()->TextParams()).GetFrameInfoHandler(),
+            nullptr);
+  auto element = TS_Stavix::CreateRoot<TSClass_DrawText>();
+  EXPECT_EQ(static_cast<const TS_Stavix&>(*element->TextO()->TextParams()).GetFrameInfoHandler(), element.get());
+}
+
 TEST_F(SitePlanScenesTest, LayerIdsAndGridSteps) {
   auto scenes = TS_Stavix::CreateRoot<TSClass_SitePlanScenes>();
   scenes->FreeAll();

@@ -18,6 +18,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StavixTree.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_GraphicElementarData.h"
 #include "graphics/TS_SLConditionLinks.h"
 #include "graphics/TS_SLLink.h"
@@ -36,11 +37,14 @@
 #include "model/TS_FieldDefs.h"
 #include "model/TS_SystemStructures.h"
 #include "objects/TS_StavixObject.h"
+#include "queries/TS_PreSelection.h"
+#include "queries/TS_Selector.h"
 #include "reports/TS_DrawReport.h"
 #include "reports/TS_ListComparison.h"
 #include "reports/TS_PlausiCalculator.h"
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportCols.h"
+#include "reports/TS_ReportDataSource.h"
 #include "reports/TS_ReportLabor.h"
 
 namespace stavix {
@@ -164,6 +168,24 @@ class DrawReportEditorTest : public ::testing::Test {
 // The text of a column offers the result fields of the report's kind; a
 // laboratory report also the comparison lists of the description, except in
 // the text lines of its row definition.
+// A rule or a selector inside the report element is edited in the element's
+// frame: the element answers the frame's questions; outside an element the
+// rule or selector answers them itself.
+TEST_F(DrawReportEditorTest, RulesAndSelectorsInTheElementNameItAsFrameInfoHandler) {
+  AddGraphicElementClasses();  // the element class is found by its class id
+  SetKind(grfcrp_Plausi);
+  const TS_Stavix& rule =
+      *element_->GetReport()->PlausiCalculator()->As<TSClass_PlausiCalculator>()->Plausibilities()->Rule(0);
+  const TS_Stavix& selector = *element_->GetReport()->ReportDataSource()->PreSelection()->Selectors()->AddSelector();
+  EXPECT_EQ(rule.GetFrameInfoHandler(), element_.get());
+  EXPECT_EQ(selector.GetFrameInfoHandler(), element_.get());
+
+  auto looseRule = TS_Stavix::CreateRoot<TSClass_Plausibility>();
+  auto looseSelector = TS_Stavix::CreateRoot<TSClass_Selector>();
+  EXPECT_EQ(static_cast<const TS_Stavix&>(*looseRule).GetFrameInfoHandler(), looseRule.get());
+  EXPECT_EQ(static_cast<const TS_Stavix&>(*looseSelector).GetFrameInfoHandler(), looseSelector.get());
+}
+
 TEST_F(DrawReportEditorTest, AColumnTextOffersTheResultFieldsOfTheReportKind) {
   const std::string rowNumber = "[%ROWNUMBER]", statMean = "[%MESPARAMMID]", weighted = "[%MESPARAMWEIGHTEDAVERAGE]",
                     listValue = "[%LISTVALUE]", sampling = "[W01:SMPNAME]", laborAgs = "%MESPARAMAGS",
