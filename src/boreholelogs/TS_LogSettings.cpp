@@ -514,40 +514,28 @@ std::vector<TS_Stavix*> TSClass_LogDataSource::TreeViewUI_ChildNodes() const {
   return Shown({LayerQuery()});
 }
 
-void TSClass_LogDataSource::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_LogDataSource::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_MainLayers::TreeViewUI_ChildNodes() const {
   if (!DrawMainLayers()) return {};
   return Shown({LayerSign(), LayerSignLevel(), LayerBorders()});
 }
 
-void TSClass_MainLayers::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_MainLayers::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_LogLayers::TreeViewUI_ChildNodes() const {
   if (!DrawLayers()) return {};
   return Shown({MainLayers(), SubLayers()});
 }
 
-void TSClass_LogLayers::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_LogLayers::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_LogGraphic::TreeViewUI_ChildNodes() const {
   if (DrawType() == TLogDrawType::dlogdt_table) return Shown({LogTable()});
   return Shown({LogBorhole(), LogSpecialElements()});
 }
 
-void TSClass_LogGraphic::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_LogGraphic::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_LogLayerQuery::TreeViewUI_ChildNodes() const {
   if (LayerQueryType() != TLayerQueryType::dloglqt_singlequery) return Shown({LayerQueryOperation()});
@@ -555,10 +543,7 @@ std::vector<TS_Stavix*> TSClass_LogLayerQuery::TreeViewUI_ChildNodes() const {
   return Shown({single, single ? static_cast<TS_Stavix*>(single->QuerySign()) : nullptr});
 }
 
-void TSClass_LogLayerQuery::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_LogLayerQuery::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes()); }
 
 
 namespace {
@@ -575,16 +560,13 @@ std::vector<TS_Stavix*> TSClass_LogLayerQueryOperation::TreeViewUI_ChildNodes() 
 }
 
 void TSClass_LogLayerQueryOperation::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+  // the list prepares the parameter values: only for a node that is shown
+  if (TreeViewUI_HasConnection()) TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes());
 }
 
 std::vector<TS_Stavix*> TSClass_LogTable::TreeViewUI_ChildNodes() const { return WithoutAbsent(EditorChildNodes()); }
 
-void TSClass_LogTable::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_LogTable::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_LogBoreholeDocuments::TreeViewUI_ChildNodes() const {
   TSClass_SignOutLine* frame = SignOutLine();
@@ -592,15 +574,11 @@ std::vector<TS_Stavix*> TSClass_LogBoreholeDocuments::TreeViewUI_ChildNodes() co
 }
 
 void TSClass_LogBoreholeDocuments::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+  TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes());
 }
 
 std::vector<TS_Stavix*> TSClass_Log::TreeViewUI_ChildNodes() const { return WithoutAbsent(EditorChildNodes()); }
 
-void TSClass_Log::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_Log::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes()); }
 
 }  // namespace stavix

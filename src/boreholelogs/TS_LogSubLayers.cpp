@@ -383,17 +383,13 @@ std::vector<TS_Stavix*> TSClass_SubLayerSymbolSettings::TreeViewUI_ChildNodes() 
 }
 
 void TSClass_SubLayerSymbolSettings::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
+  TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes());
 }
 
 std::vector<TS_Stavix*> TSClass_SubLayers::TreeViewUI_ChildNodes() const {
   return PresentSchemeNodes(EditorChildNodes());
 }
 
-void TSClass_SubLayers::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SubLayers::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes()); }
 
 }  // namespace stavix

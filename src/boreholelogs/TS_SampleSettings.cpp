@@ -147,10 +147,7 @@ std::vector<TS_Stavix*> TSClass_SampleDrawType::TreeViewUI_ChildNodes() const {
   return shown ? std::vector<TS_Stavix*>{shown} : std::vector<TS_Stavix*>{};
 }
 
-void TSClass_SampleDrawType::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SampleDrawType::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes()); }
 
 // ----------------------------------------------------------------------------- source and root
 
@@ -211,10 +208,7 @@ std::vector<TS_Stavix*> TSClass_Samples::TreeViewUI_ChildNodes() const {
   return nodes;
 }
 
-void TSClass_Samples::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_Samples::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes()); }
 
 void TSClass_Samples::LoadSgnSymTabs() const { TryLoadSignSymbTables(SampleGraphic()->SampleTRC()); }
 

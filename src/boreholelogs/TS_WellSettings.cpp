@@ -287,9 +287,6 @@ std::vector<TS_Stavix*> TSClass_Well::TreeViewUI_ChildNodes() const {
   return nodes;
 }
 
-void TSClass_Well::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_Well::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes()); }
 
 }  // namespace stavix

@@ -157,10 +157,7 @@ std::vector<TS_Stavix*> TSClass_RegressionVisualResult::EditorChildNodes() const
   return nodes;
 }
 
-void TSClass_RegressionVisualResult::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_RegressionVisualResult::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 TSClass_Table* TSClass_RegressionVisualResult::TABLE_HighBand() {
   if (!ShowHighBand()) return nullptr;
@@ -257,10 +254,7 @@ std::vector<TS_Stavix*> TSClass_RegressionTextResult::EditorChildNodes() const {
   return nodes;
 }
 
-void TSClass_RegressionTextResult::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_RegressionTextResult::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 namespace {
 bool IsFitText(TRegrResTextType t) {

@@ -115,10 +115,7 @@ std::vector<TS_Stavix*> TSClass_SDChartDataSource::EditorChildNodes() const {
   return nodes;
 }
 
-void TSClass_SDChartDataSource::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SDChartDataSource::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 TSClass_PreSelection* TSClass_SDChartDataSource::PreSelection() const { return GetChild<TSClass_PreSelection>(6); }
 String TSClass_SDChartDataSource::TableSelectionExpression() const {
   const TSClass_TableSelection* selection = TableSelection();
@@ -184,10 +181,7 @@ std::vector<TS_Stavix*> TSClass_SDChartSerie::EditorChildNodes() const {
   return nodes;
 }
 
-void TSClass_SDChartSerie::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SDChartSerie::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 TSClass_DataSeqSymbol* TSClass_SDChartSerie::Symbol() const { return GetChild<TSClass_DataSeqSymbol>(3); }
 TSClass_LegendMacros* TSClass_SDChartSerie::LegendMacros() const { return GetChild<TSClass_LegendMacros>(5); }
@@ -529,10 +523,7 @@ String TSClass_SDChartParams::GetUserClassName() const { return GetMessage(2494)
 
 TSClass_SDChartTemplate* TSClass_SDChartParams::ChartTemplate() const { return GetChild<TSClass_SDChartTemplate>(3); }
 
-void TSClass_SDChartParams::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SDChartParams::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 TCTO_DiagrammTyp EnclosingChartType(const TS_Stavix& object) {
   const TS_Stavix* params = object.Is<TSClass_SDChartParams>()

@@ -79,10 +79,7 @@ std::vector<TS_Stavix*> TSClass_SDChartTemplate::EditorChildNodes() const {
   return nodes;
 }
 
-void TSClass_SDChartTemplate::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SDChartTemplate::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 void TSClass_SDChartTemplateSingleCharts::InitProperties() {
   inherited::InitProperties();

@@ -301,10 +301,7 @@ std::vector<TS_Stavix*> TSClass_SDTimeLineAxis::EditorChildNodes() const {
   return nodes;
 }
 
-void TSClass_SDTimeLineAxis::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SDTimeLineAxis::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 TSClass_SLConditionLinks* TSClass_SDTimeLineAxis::ConditionLinks() const {
   return GetChild<TSClass_SLConditionLinks>(6);

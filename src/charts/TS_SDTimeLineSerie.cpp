@@ -97,10 +97,7 @@ std::vector<TS_Stavix*> TSClass_SDTimeLineDataSource::EditorChildNodes() const {
   return nodes;
 }
 
-void TSClass_SDTimeLineDataSource::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SDTimeLineDataSource::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 void TSClass_SDTimeLineCalculation::InitProperties() {
   inherited::InitProperties();
@@ -155,10 +152,7 @@ std::vector<TS_Stavix*> TSClass_SDTimeLineGraphic::EditorChildNodes() const {
   return nodes;
 }
 
-void TSClass_SDTimeLineGraphic::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SDTimeLineGraphic::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 TSClass_SDChartPointLabel* TSClass_SDTimeLineGraphic::PointLabel() const {
   return GetChild<TSClass_SDChartPointLabel>(13);
 }
@@ -297,10 +291,7 @@ std::vector<TS_Stavix*> TSClass_SDTimeLineSerie::EditorChildNodes() const {
   return nodes;
 }
 
-void TSClass_SDTimeLineSerie::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SDTimeLineSerie::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 TS_Stavix* TSClass_SDTimeLineSerie::GetFrameInfoHandler() const {
   return GetParentFrameInfoHandler(*this);

@@ -96,10 +96,7 @@ std::vector<TS_Stavix*> TSClass_SDTimeLineSpecial::EditorChildNodes() const {
   return nodes;
 }
 
-void TSClass_SDTimeLineSpecial::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SDTimeLineSpecial::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 double TSClass_SDTimeLineSpecial::StatisticValue(const TSummaryStatisticResults& s) const {
   switch (SLineType()) {

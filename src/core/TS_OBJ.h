@@ -492,6 +492,8 @@ class TS_Stavix : public TS_Object {
   virtual void TreeViewUI_RefreshChildNodes(bool expand);
   void TreeViewUI_RebuildParentClass(uint16_t classId);
   void TreeViewUI_AddChildClass(TS_Stavix* child);
+  // TreeViewUI_AddChildClass for each child in order (nullptr skipped).
+  void TreeViewUI_AddChildClasses(const std::vector<TS_Stavix*>& children);
   void TreeViewUI_AddChildNode(TS_Stavix* child, TS_Stavix* viewParent);
   void TreeViewUI_InsertChildNode(TS_Stavix* sibling, TS_Stavix* child);
   void TreeViewUI_AddChildNodes(TS_Stavix* viewParent);

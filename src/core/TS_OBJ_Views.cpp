@@ -178,6 +178,11 @@ void TS_Stavix::TreeViewUI_AddChildClass(TS_Stavix* child) {
   child->TreeViewUI_CreateChildNodes();
 }
 
+void TS_Stavix::TreeViewUI_AddChildClasses(const std::vector<TS_Stavix*>& children) {
+  if (!TreeViewUI_HasConnection()) return;
+  for (TS_Stavix* child : children) TreeViewUI_AddChildClass(child);
+}
+
 void TS_Stavix::TreeViewUI_AddChildNode(TS_Stavix* child, TS_Stavix* viewParent) {
   if (!child || !TreeViewUI_HasConnection()) return;
   TSE_TreeNode* parent = viewParent && viewParent->FTreeNodeUI ? viewParent->FTreeNodeUI : FTreeNodeUI;

@@ -483,10 +483,7 @@ std::vector<TS_Stavix*> TSClass_QVConfigTreeNode::TreeViewUI_ChildNodes() const 
   return list;
 }
 
-void TSClass_QVConfigTreeNode::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_QVConfigTreeNode::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes()); }
 
 TSClass_Graphic* TSClass_QVConfigTreeNode::TreeGraphic() const {
   for (const TS_Stavix* p = this; p; p = p->ParentStavix)

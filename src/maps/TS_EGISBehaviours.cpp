@@ -172,10 +172,7 @@ TSClass_EGIS_BehaviorOrvSubMap* TSClass_EGIS_Behavior::EGIS_BehaviorOrvSubMap() 
   return GetChild<TSClass_EGIS_BehaviorOrvSubMap>(7);
 }
 
-void TSClass_EGIS_Behavior::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeChildren()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_EGIS_Behavior::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeChildren()); }
 
 std::vector<TS_Stavix*> TSClass_EGIS_Behavior::TreeChildren() const {
   std::vector<TS_Stavix*> r;
@@ -356,10 +353,7 @@ TSClass_EGIS_DigitizeFields* TSClass_EGIS_DigitizeObject::EGIS_DigitizeFields() 
   return GetChild<TSClass_EGIS_DigitizeFields>(3);
 }
 
-void TSClass_EGIS_DigitizeObject::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeChildren()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_EGIS_DigitizeObject::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeChildren()); }
 
 std::vector<TS_Stavix*> TSClass_EGIS_DigitizeObject::TreeChildren() const {
   std::vector<TS_Stavix*> r;

@@ -547,10 +547,7 @@ bool TSClass_EGIS_LayerElementarVector::HasPolygons() const {
   return v && v->HasPolygons();
 }
 
-void TSClass_EGIS_LayerElementarVector::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeChildren()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_EGIS_LayerElementarVector::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeChildren()); }
 
 std::vector<TS_Stavix*> TSClass_EGIS_LayerElementarVector::TreeChildren() const {
   std::vector<TS_Stavix*> r;

@@ -109,10 +109,7 @@ TSClass_ScaleBarParams* TSClass_EGIS_MapScaleBar::ScaleBarParams() const {
   return GetChild<TSClass_ScaleBarParams>(5);
 }
 
-void TSClass_EGIS_MapScaleBar::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_EGIS_MapScaleBar::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_EGIS_MapScaleBar::TreeViewChildNodes() const {
   std::vector<TS_Stavix*> nodes;

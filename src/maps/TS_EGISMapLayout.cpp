@@ -98,10 +98,7 @@ bool TSClass_EGIS_MapLayout::NeedBuildPortalInformation() const {
   return !host || host->EGIS_HostPortalEnabled();
 }
 
-void TSClass_EGIS_MapLayout::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_EGIS_MapLayout::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_EGIS_MapLayout::TreeViewChildNodes() const {
   std::vector<TS_Stavix*> nodes;

@@ -80,10 +80,7 @@ TSClass_EGIS_WebMapSettings* TSClass_EGIS_MapSettings::WebMapSettings() const {
   return GetChild<TSClass_EGIS_WebMapSettings>(9);
 }
 
-void TSClass_EGIS_MapSettings::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeChildren()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_EGIS_MapSettings::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeChildren()); }
 
 std::vector<TS_Stavix*> TSClass_EGIS_MapSettings::TreeChildren() const {
   std::vector<TS_Stavix*> r;

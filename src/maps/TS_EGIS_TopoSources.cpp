@@ -230,10 +230,7 @@ String TSClass_EGIS_TSQSource::GetUserClassName() const {
   return (SortID == 1 ? String(u"A: ") : String(u"B: ")) + layerName;
 }
 
-void TSClass_EGIS_TSQSource::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeChildren()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_EGIS_TSQSource::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeChildren()); }
 
 std::vector<TS_Stavix*> TSClass_EGIS_TSQSource::TreeChildren() const {
   TS_Stavix* c = SourceType() == st_ResultLink ? static_cast<TS_Stavix*>(EGIS_TSQLinkSource())

@@ -179,10 +179,7 @@ void TSClass_EGIS_TopoOperation::SetRealDataPreview(bool v) {
     processes->SetPreviewType(v ? pt_RealData : pt_Symbol);
 }
 
-void TSClass_EGIS_TopoOperation::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeChildren()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_EGIS_TopoOperation::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeChildren()); }
 
 std::vector<TS_Stavix*> TSClass_EGIS_TopoOperation::TreeChildren() const {
   std::vector<TS_Stavix*> r;

@@ -89,10 +89,7 @@ bool TSClass_Picture::IsEGISMap() const {
   return element && element->EGIS_MapInfo();
 }
 
-void TSClass_Picture::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_Picture::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_Picture::TreeViewChildNodes() const {
   std::vector<TS_Stavix*> nodes;

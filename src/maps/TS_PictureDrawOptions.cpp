@@ -32,10 +32,7 @@ String TSClass_PictureDrawOptions::GetUserClassName() const { return GetMessage(
 
 TSClass_Line* TSClass_PictureDrawOptions::StavixObjectLineStyle() const { return GetChild<TSClass_Line>(6); }
 
-void TSClass_PictureDrawOptions::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_PictureDrawOptions::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_PictureDrawOptions::TreeViewChildNodes() const {
   std::vector<TS_Stavix*> nodes;

@@ -87,10 +87,7 @@ void TSClass_SectionParams::SetDefaults() {
 
 String TSClass_SectionParams::GetUserClassName() const { return GetMessage(3862) + u" / " + GetMessage(1256); }
 
-void TSClass_SectionParams::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SectionParams::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_SectionParams::EditorChildNodes() const { return {SectionElevationOptions()}; }
 

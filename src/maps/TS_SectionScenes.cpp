@@ -371,10 +371,7 @@ String TSClass_SectionScene::GetFrameClassName() const {
   }
 }
 
-void TSClass_SectionScene::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SectionScene::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_SectionScene::EditorChildNodes() const {
   std::vector<TS_Stavix*> nodes;

@@ -150,10 +150,7 @@ std::vector<TS_Stavix*> TSClass_SitePlanScene::TreeViewChildNodes() const {
   return {};
 }
 
-void TSClass_SitePlanScene::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SitePlanScene::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewChildNodes()); }
 
 TSClass_SitePlanFrame* TSClass_SitePlanScene::FrameObject() const { return GetChild<TSClass_SitePlanFrame>(1); }
 

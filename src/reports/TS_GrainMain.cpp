@@ -411,10 +411,7 @@ std::vector<TS_Stavix*> TSClass_GrainMain::TreeViewUI_ChildNodes() const {
   return nodes;
 }
 
-void TSClass_GrainMain::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewUI_ChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_GrainMain::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewUI_ChildNodes()); }
 
 const TS_Stavix* TSClass_GrainMain::CurveAreas() const {
   const TSClass_GrainChartSetup* setup = GrainChartSetup();

@@ -234,10 +234,7 @@ void TSClass_ListComparison::CheckAutoParams() {
     if (TSClass_ListComparisonAutoParams* autoParams = AutoParams()) autoParams->InitParameterSet();
 }
 
-void TSClass_ListComparison::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : TreeViewChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_ListComparison::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeViewChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_ListComparison::TreeViewChildNodes() const {
   const TSClass_ListComparisonBase* base = Base();

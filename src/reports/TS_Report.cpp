@@ -94,10 +94,7 @@ TSClass_GraphicSign* TSClass_ReportLayout::BackGround() const { return GetChild<
 
 void TSClass_ReportLayout::LoadSgnSymTabs(const String& signLibName) { LoadFillSign(BackGround(), signLibName); }
 
-void TSClass_ReportLayout::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_ReportLayout::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_ReportLayout::EditorChildNodes() const {
   const auto* report = static_cast<const TSClass_Report*>(GetParentClass(TSClass_Report::StaticClassInfo()));
@@ -130,10 +127,7 @@ void TSClass_SReportHeader::LoadSgnSymTabs(const String& signLibName) {
   if (TSClass_SignOutLine* design = Design()) LoadFillSign(design->Sign(), signLibName);
 }
 
-void TSClass_SReportHeader::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SReportHeader::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_SReportHeader::EditorChildNodes() const {
   const TSClass_SignOutLine* design = Design();
@@ -351,10 +345,7 @@ void TSClass_Report::PrepareColWide() {
   }
 }
 
-void TSClass_Report::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_Report::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_Report::EditorChildNodes() const {
   std::vector<TS_Stavix*> nodes;

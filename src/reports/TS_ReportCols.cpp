@@ -171,10 +171,7 @@ TS_Stavix* TSClass_SReportCellDesign::GetFrameInfoHandler() const {
   return GetParentFrameInfoHandler(*this);
 }
 
-void TSClass_SReportCellDesign::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_SReportCellDesign::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_SReportCellDesign::EditorChildNodes() const {
   const TSClass_SignOutLine* background = BackGround();
@@ -309,10 +306,7 @@ TSClass_ReportColLegendText* TSClass_ReportCol::ReportColLegendText() const {
   return GetChild<TSClass_ReportColLegendText>(6);
 }
 
-void TSClass_ReportCol::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_ReportCol::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_ReportCol::EditorChildNodes() const {
   const TSClass_ReportColParams* params = ColParams();

@@ -80,10 +80,7 @@ void TSClass_ReportDataSource::SetDefaults() {
 
 String TSClass_ReportDataSource::GetUserClassName() const { return GetMessage(3141); }
 
-void TSClass_ReportDataSource::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_ReportDataSource::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_ReportDataSource::EditorChildNodes() const {
   std::vector<TS_Stavix*> nodes;

@@ -526,10 +526,7 @@ void TSClass_ReportStat::CheckAutoParams() {
   if (TSClass_ReportStatAutoParams* autoParams = AutoParams()) autoParams->InitParameterSet();
 }
 
-void TSClass_ReportStat::TreeViewUI_CreateChildNodes() {
-  if (!TreeViewUI_HasConnection()) return;
-  for (TS_Stavix* child : EditorChildNodes()) TreeViewUI_AddChildClass(child);
-}
+void TSClass_ReportStat::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
 
 std::vector<TS_Stavix*> TSClass_ReportStat::EditorChildNodes() const {
   std::vector<TS_Stavix*> nodes;

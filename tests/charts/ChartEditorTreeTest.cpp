@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "TreeViewTestSupport.h"
 #include "../graphics/OnePageTestDocument.h"
 #include "ChartTestSupport.h"
 #include "boreholelogs/TS_LegendItems.h"
@@ -50,16 +51,7 @@ namespace {
 using T = TCTO_DiagrammTyp;
 using Nodes = std::vector<TS_Stavix*>;
 
-// The objects the editor tree shows directly below the object.
-Nodes TreeChildren(TS_Stavix& object) {
-  TSE_MemoryTreeViewHandler view;
-  object.TreeViewUI_AddRootClassTree(&view);
-  Nodes children;
-  if (const TSE_TreeNode* root = view.Root.FirstChild())
-    for (const auto& child : root->Children) children.push_back(child->Data);
-  object.TreeViewUI_ClearConnection();
-  return children;
-}
+using treetest::ShownBelow;
 
 // The objects shown below a child node of the object's tree.
 Nodes GrandChildren(TS_Stavix& object, TS_Stavix* child) {
@@ -108,8 +100,8 @@ TEST_F(ChartEditorTreeTest, TheSettingsRootShowsTheTypeRootTheSeriesOfTheTypeAnd
   };
   for (const Case& c : cases) {
     SetType(c.type);
-    EXPECT_EQ(TreeChildren(*params), c.root) << int(c.type);
-    EXPECT_EQ(TreeChildren(*chart), c.typeRoot) << int(c.type);
+    EXPECT_EQ(ShownBelow(*params), c.root) << int(c.type);
+    EXPECT_EQ(ShownBelow(*chart), c.typeRoot) << int(c.type);
     // The template of the parameters hangs below the settings of the type
     // (single charts have their own template).
     if (c.typeRoot.empty()) continue;
@@ -145,8 +137,8 @@ TEST_F(ChartEditorTreeTest, ASeriesShowsTheSettingsItsChartTypeUses) {
   };
   for (const Case& c : cases) {
     SetType(c.type);
-    EXPECT_EQ(TreeChildren(*s), c.serie) << int(c.type);
-    EXPECT_EQ(TreeChildren(*source), c.dataSource) << int(c.type);
+    EXPECT_EQ(ShownBelow(*s), c.serie) << int(c.type);
+    EXPECT_EQ(ShownBelow(*source), c.dataSource) << int(c.type);
   }
 }
 
@@ -158,10 +150,10 @@ TEST_F(ChartEditorTreeTest, TheXAxisOfACategoryChartHidesItsScale) {
   TSClass_SDChartAxis* y = xy->YAxis();
   const Nodes xScale = {S(x->AxisParams())};
   const Nodes yScale = {S(y->AxisParams())};
-  EXPECT_EQ(TreeChildren(*x), xScale);
+  EXPECT_EQ(ShownBelow(*x), xScale);
   x->ChartParameter()->SetRecordsBuildXCategories(true);
-  EXPECT_EQ(TreeChildren(*x), Nodes{});
-  EXPECT_EQ(TreeChildren(*y), yScale);
+  EXPECT_EQ(ShownBelow(*x), Nodes{});
+  EXPECT_EQ(ShownBelow(*y), yScale);
 }
 
 TEST_F(ChartEditorTreeTest, TheTemplateLeavesOutWhatRoseAndCircleChartsDoNotDraw) {
@@ -183,7 +175,7 @@ TEST_F(ChartEditorTreeTest, TheTemplateLeavesOutWhatRoseAndCircleChartsDoNotDraw
   };
   for (const Case& c : cases) {
     SetType(c.type);
-    EXPECT_EQ(TreeChildren(*t), c.expected) << int(c.type);
+    EXPECT_EQ(ShownBelow(*t), c.expected) << int(c.type);
   }
 }
 
@@ -194,21 +186,21 @@ TEST_F(ChartEditorTreeTest, TheTimeAxisShowsItsConditionLinksOnlyWithPortalOutpu
   ASSERT_NE(timeLine, nullptr);
   TSClass_SDTimeLineAxis* axis = timeLine->As<TSClass_SDTimeLineChart>()->TimeAxis();
   const Nodes plain = {S(axis->AxisRange()), S(axis->AxisScale()), S(axis->AxisText())};
-  EXPECT_EQ(TreeChildren(*axis), plain);
+  EXPECT_EQ(ShownBelow(*axis), plain);
   doc->Portal = true;
   Nodes withLinks = plain;
   withLinks.push_back(S(axis->ConditionLinks()));
-  EXPECT_EQ(TreeChildren(*axis), withLinks);
+  EXPECT_EQ(ShownBelow(*axis), withLinks);
 }
 
 TEST_F(ChartEditorTreeTest, ParametersAndSymbolsShowTheirStyles) {
   auto value = TS_Stavix::CreateRoot<TSClass_ValueParam>();
-  EXPECT_EQ(TreeChildren(*value), Nodes{S(value->SegmentDef()->ColoredSegmentDef())});
+  EXPECT_EQ(ShownBelow(*value), Nodes{S(value->SegmentDef()->ColoredSegmentDef())});
   auto slice = TS_Stavix::CreateRoot<TSClass_SingleChartParam>();
-  EXPECT_EQ(TreeChildren(*slice), Nodes{S(slice->SignOutLine())});
+  EXPECT_EQ(ShownBelow(*slice), Nodes{S(slice->SignOutLine())});
   auto symbol = TS_Stavix::CreateRoot<TSClass_UserSymbol>();
   const Nodes symbolNodes = {S(symbol->Symbol()->SymbolDefs()), S(symbol->Symbol()->SignOutLine())};
-  EXPECT_EQ(TreeChildren(*symbol), symbolNodes);
+  EXPECT_EQ(ShownBelow(*symbol), symbolNodes);
 }
 
 TEST_F(ChartEditorTreeTest, ATimeLineSeriesShowsTheSettingsOfItsKind) {
@@ -237,7 +229,7 @@ TEST_F(ChartEditorTreeTest, ATimeLineSeriesShowsTheSettingsOfItsKind) {
   for (const Case& c : cases) {
     s->SetSerieType(c.type);
     s->Aggregation()->SetStatisticType(c.aggregation);
-    EXPECT_EQ(TreeChildren(*s), c.expected) << int(c.type) << " " << int(c.aggregation);
+    EXPECT_EQ(ShownBelow(*s), c.expected) << int(c.type) << " " << int(c.aggregation);
   }
   // The series' editor frame is handled by its chart element.
   auto doc = TS_Stavix::CreateRoot<OnePageTestDocument>();
@@ -257,30 +249,30 @@ TEST_F(ChartEditorTreeTest, ATimeLineGraphicShowsTheStylesInUse) {
   TS_Stavix* stack = S(g->StackSignOutLine());
   TS_Stavix* label = S(g->PointLabel());
   // Defaults: a data series drawn as a curve of its data points.
-  EXPECT_EQ(TreeChildren(*g), (Nodes{curve, label}));
+  EXPECT_EQ(ShownBelow(*g), (Nodes{curve, label}));
   g->SetDrawCurve(false);
   g->SetDrawBar(true);
   g->SetDrawSymbols(true);
-  EXPECT_EQ(TreeChildren(*g), (Nodes{bar, symbol, label}));
+  EXPECT_EQ(ShownBelow(*g), (Nodes{bar, symbol, label}));
   // A series of period statistics has no point labels.
   s->Calculation()->SetCalcType(tlca_CStatistic);
-  EXPECT_EQ(TreeChildren(*g), (Nodes{bar, symbol}));
+  EXPECT_EQ(ShownBelow(*g), (Nodes{bar, symbol}));
   s->Calculation()->SetCalcType(tlca_cData);
   // In a stack: the stack style shows.
   TSClass_SDTimeLineSerie* stacking = series->AddSerie();
   stacking->SetSerieType(sdtlsAggregation);
   stacking->Aggregation()->SetStatisticType(tsm_Stack);
   stacking->Aggregation()->SourceSeries()->AddID(uint32_t(s->SortID()));
-  EXPECT_EQ(TreeChildren(*g), (Nodes{bar, symbol, stack, label}));
+  EXPECT_EQ(ShownBelow(*g), (Nodes{bar, symbol, stack, label}));
   // Only a data series shows point labels.
   s->SetSerieType(sdtlsRegression);
-  EXPECT_EQ(TreeChildren(*g), (Nodes{bar, symbol, stack}));
+  EXPECT_EQ(ShownBelow(*g), (Nodes{bar, symbol, stack}));
 
   // The data source shows the pre-selection only for measurement data.
   TSClass_SDTimeLineDataSource* source = s->DataSource();
-  EXPECT_EQ(TreeChildren(*source), (Nodes{S(source->PreSelection()), S(source->MesFrequency())}));
+  EXPECT_EQ(ShownBelow(*source), (Nodes{S(source->PreSelection()), S(source->MesFrequency())}));
   source->SetDataSourceType(0);
-  EXPECT_EQ(TreeChildren(*source), Nodes{S(source->MesFrequency())});
+  EXPECT_EQ(ShownBelow(*source), Nodes{S(source->MesFrequency())});
 }
 
 TEST_F(ChartEditorTreeTest, ATrendLineOfAnXYSeriesShowsItsBandAndTextResults) {
@@ -301,7 +293,7 @@ TEST_F(ChartEditorTreeTest, ATrendLineOfAnXYSeriesShowsItsBandAndTextResults) {
     TSClass_SDTimeLineSpecial* line = c.xy ? xyLine : tlLine;
     line->SetSLineType(c.type);
     const Nodes expected = c.shows ? results : Nodes{};
-    EXPECT_EQ(TreeChildren(*line), expected) << int(c.type) << " xy " << c.xy;
+    EXPECT_EQ(ShownBelow(*line), expected) << int(c.type) << " xy " << c.xy;
   }
 }
 
@@ -311,16 +303,16 @@ TEST_F(ChartEditorTreeTest, BandDisplaysAndResultTextsShowTheirSettings) {
   TSClass_RegressionVisualResult* band = line->RegressionVisualResults()->AddResult();
   band->SetShowLine(true);
   band->SetShowSymbol(false);
-  EXPECT_EQ(TreeChildren(*band), Nodes{S(band->CurveLine())});
+  EXPECT_EQ(ShownBelow(*band), Nodes{S(band->CurveLine())});
   band->SetShowLine(false);
   band->SetShowSymbol(true);
-  EXPECT_EQ(TreeChildren(*band), Nodes{S(band->CurveSymbol())});
+  EXPECT_EQ(ShownBelow(*band), Nodes{S(band->CurveSymbol())});
   // Inside a time-line regression the event rules show as well.
   TSClass_SDTimeLineSerie* tlSerie = params->TimeLineDrawSeries()->TimeLineSeries()->AddSerie();
   TSClass_RegressionVisualResult* regBand = tlSerie->Regression()->RegressionVisualResults()->AddResult();
   regBand->SetShowLine(true);
   regBand->SetShowSymbol(true);
-  EXPECT_EQ(TreeChildren(*regBand),
+  EXPECT_EQ(ShownBelow(*regBand),
             (Nodes{S(regBand->CurveLine()), S(regBand->CurveSymbol()), S(regBand->MesValueEvents())}));
 
   // A display sorts by its confidence level.
@@ -342,7 +334,7 @@ TEST_F(ChartEditorTreeTest, BandDisplaysAndResultTextsShowTheirSettings) {
   for (const Case& c : cases) {
     text->SetTextType(c.type);
     const Nodes expected = c.settings ? Nodes{c.settings, font} : Nodes{font};
-    EXPECT_EQ(TreeChildren(*text), expected) << int(c.type);
+    EXPECT_EQ(ShownBelow(*text), expected) << int(c.type);
   }
 }
 

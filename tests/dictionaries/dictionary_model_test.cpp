@@ -1,6 +1,7 @@
 // One dictionary: its file form, the run-time indexes and the lookups.
 #include <algorithm>
 
+#include "TreeViewTestSupport.h"
 #include "core/StavixStream.h"
 #include "core/TSE_ViewHandlers.h"
 #include "dictionary_fixture.h"
@@ -92,16 +93,7 @@ TEST_F(DictionaryModel, CodeOptionsPackAndGroupTypes) {
   EXPECT_FALSE(c->HasInputCategory(u"LAB"));
 }
 
-// The objects a tree view shows directly below the node.
-static std::vector<TS_Stavix*> ShownBelow(TS_Stavix& o) {
-  TSE_MemoryTreeViewHandler view;
-  o.TreeViewUI_AddRootClassTree(&view);
-  std::vector<TS_Stavix*> list;
-  if (const TSE_TreeNode* root = view.Root.FirstChild())
-    for (const auto& child : root->Children) list.push_back(child->Data);
-  o.TreeViewUI_ClearConnection();
-  return list;
-}
+using treetest::ShownBelow;
 
 // A dictionary shows its codes and its code tree's root; a code and a code
 // definition show the sign; a tree node shows its child nodes.

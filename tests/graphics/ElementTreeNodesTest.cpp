@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "TreeViewTestSupport.h"
 #include "core/TSE_ViewHandlers.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/TS_GraphicSign.h"
@@ -25,16 +26,6 @@ class ElementTreeNodesTest : public ::testing::Test {
     AddGraphicSymbolClasses();
     AddPolyPointsClasses();
     AddUserPaletteClasses();
-  }
-  // The objects of the root's child nodes, in order.
-  static std::vector<TS_Stavix*> ChildNodes(TS_Stavix& root) {
-    TSE_MemoryTreeViewHandler view;
-    root.TreeViewUI_AddRootClassTree(&view);
-    std::vector<TS_Stavix*> list;
-    if (const TSE_TreeNode* node = view.Root.FirstChild())
-      for (const auto& child : node->Children) list.push_back(child->Data);
-    root.TreeViewUI_ClearConnection();
-    return list;
   }
 };
 
@@ -62,22 +53,22 @@ TEST_F(ElementTreeNodesTest, ASymbolShowsWhatItsSymbolSetDraws) {
       if (c.sign) expected.push_back(pair->Sign());
       expected.push_back(pair->OutLine());
     }
-    EXPECT_EQ(ChildNodes(*symbol), expected);
+    EXPECT_EQ(treetest::ShownBelow(*symbol), expected);
   }
 }
 
 TEST_F(ElementTreeNodesTest, AUserPolylineAndPaletteEntriesShowTheirStyleParts) {
   auto polyline = TS_Stavix::CreateRoot<TSClass_UserPolyLine>();
   TSClass_GraphicSign* fill = polyline->SignOutLine()->Sign();
-  EXPECT_EQ(ChildNodes(*polyline),
+  EXPECT_EQ(treetest::ShownBelow(*polyline),
             (std::vector<TS_Stavix*>{polyline->PolyPoints(), fill->SignDefs(), fill->Colors(),
                                      polyline->SignOutLine()->OutLine(), polyline->PolyCurve()}));
 
   auto sign = TS_Stavix::CreateRoot<TSClass_NamedGraphicSign>();
-  EXPECT_EQ(ChildNodes(*sign),
+  EXPECT_EQ(treetest::ShownBelow(*sign),
             (std::vector<TS_Stavix*>{sign->GraphicSign()->SignDefs(), sign->GraphicSign()->Colors()}));
   auto symbol = TS_Stavix::CreateRoot<TSClass_NamedSymbol>();
-  EXPECT_EQ(ChildNodes(*symbol),
+  EXPECT_EQ(treetest::ShownBelow(*symbol),
             (std::vector<TS_Stavix*>{symbol->Symbol()->SymbolDefs(), symbol->Symbol()->SignOutLine()}));
 }
 

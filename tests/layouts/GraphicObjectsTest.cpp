@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "TreeViewTestSupport.h"
 #include "LayoutTestElements.h"
 #include "core/StavixMessages.h"
 #include "core/StavixMsg.h"
@@ -231,13 +232,7 @@ TEST_F(GraphicObjectsTest, SelectionHelpersOfTheDocument) {
 namespace stavix {
 namespace {
 
-// The elements a tree node lists under it, in order.
-std::vector<TS_Stavix*> NodeObjects(const TSE_TreeNode* node) {
-  std::vector<TS_Stavix*> list;
-  if (node)
-    for (const auto& child : node->Children) list.push_back(child->Data);
-  return list;
-}
+using treetest::NodeObjects;
 
 TSE_TreeNode* NodeOf(const TSE_TreeNode& root, const TS_Stavix* object) {
   for (TSE_TreeNode* n = root.FirstChild(); n; n = n->GetNext())

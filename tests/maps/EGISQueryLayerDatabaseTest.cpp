@@ -83,6 +83,17 @@ const Location kLocations[] = {
     {2, u"L2", u"500000", u"5700000", u"25832", 9, 51.4511822067798},
 };
 
+// The register entry of a borehole of project DEMO01, without coordinates.
+TPJO_LocRegObjectData BoreholeEntry(int32_t id, const String& name) {
+  TPJO_LocRegObjectData reg;
+  reg.ProjectID = u"DEMO01";
+  reg.LocationID = id;
+  reg.ObjectType = u"BOREHOLE";
+  reg.InvID = u"DEMO01" + Ext_Str::IntToStrZeroPad(id, 4) + u"BOH000";
+  reg.ShortName = name;
+  return reg;
+}
+
 class EGISQueryLayerDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -97,12 +108,7 @@ class EGISQueryLayerDatabase : public ::testing::Test {
     TSClass_DatabaseProject* project = r.Project;
     project_ = project;
     for (const Location& l : kLocations) {
-      TPJO_LocRegObjectData reg;
-      reg.ProjectID = u"DEMO01";
-      reg.LocationID = l.Id;
-      reg.ObjectType = u"BOREHOLE";
-      reg.InvID = u"DEMO01" + Ext_Str::IntToStrZeroPad(l.Id, 4) + u"BOH000";
-      reg.ShortName = l.Name;
+      TPJO_LocRegObjectData reg = BoreholeEntry(l.Id, l.Name);
       reg.XCoord = l.X;
       reg.YCoord = l.Y;
       reg.EPSG = l.EPSG;
@@ -430,12 +436,7 @@ namespace {
 // link is connected to the layer: the prepared map gives each loaded
 // borehole its portal link at its map point.
 TEST_F(EGISQueryLayerDatabase, APreparedMapGivesTheBoreholesOfItsQueryLayerTheirPortalLinks) {
-  TPJO_LocRegObjectData reg;
-  reg.ProjectID = u"DEMO01";
-  reg.LocationID = 3;
-  reg.ObjectType = u"BOREHOLE";
-  reg.InvID = u"DEMO010003BOH000";
-  reg.ShortName = u"L3";
+  TPJO_LocRegObjectData reg = BoreholeEntry(3, u"L3");
   reg.XCoord = u"3500500";
   reg.YCoord = u"5800500";
   reg.EPSG = u"31467";
@@ -541,12 +542,7 @@ namespace {
 // A cross-section takes the locations of a query's result from their
 // register entries.
 TEST_F(EGISQueryLayerDatabase, ASectionAddsEachQueriedLocationOnceAndOnlyWithCoordinates) {
-  TPJO_LocRegObjectData bare;
-  bare.ProjectID = u"DEMO01";
-  bare.LocationID = 3;
-  bare.ObjectType = u"BOREHOLE";
-  bare.InvID = u"DEMO010003BOH000";
-  bare.ShortName = u"L3";
+  const TPJO_LocRegObjectData bare = BoreholeEntry(3, u"L3");
   project_->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, bare);
   auto section = TS_Stavix::CreateRoot<TSClass_Section>();
   section->SetDefaults();

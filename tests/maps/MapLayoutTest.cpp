@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "TreeViewTestSupport.h"
 #include "MapsTestSupport.h"
 #include "core/StavixMessages.h"
 #include "maps/TS_EGISMapFurniture.h"
@@ -301,32 +302,23 @@ TEST_F(MapLayoutTest, SettingsSurviveTheStoredForm) {
   EXPECT_TRUE(loaded->MapRuntimeInformation()->FPossiblePortalLinkLayers.empty());
 }
 
-// The objects the tree shows below the object's node.
-std::vector<TS_Stavix*> TreeNodesOf(TS_Stavix& object) {
-  TSE_MemoryTreeViewHandler view;
-  object.TreeViewUI_AddRootClassTree(&view);
-  std::vector<TS_Stavix*> list;
-  if (const TSE_TreeNode* root = view.Root.FirstChild())
-    for (const auto& child : root->Children) list.push_back(child->Data);
-  object.TreeViewUI_ClearConnection();
-  return list;
-}
+using treetest::ShownBelow;
 
 TEST_F(MapLayoutTest, TheTreeShowsTheChosenChildrenOfMapsAndPictures) {
   host_.Portal = false;
-  EXPECT_EQ(TreeNodesOf(*layout_), layout_->TreeViewChildNodes());
-  EXPECT_EQ(TreeNodesOf(*layout_).size(), 5u);  // no object links without portal output
+  EXPECT_EQ(ShownBelow(*layout_), layout_->TreeViewChildNodes());
+  EXPECT_EQ(ShownBelow(*layout_).size(), 5u);  // no object links without portal output
   host_.Portal = true;
-  EXPECT_EQ(TreeNodesOf(*layout_).size(), 6u);
-  EXPECT_EQ(TreeNodesOf(*layout_->ScaleBar()), layout_->ScaleBar()->TreeViewChildNodes());
+  EXPECT_EQ(ShownBelow(*layout_).size(), 6u);
+  EXPECT_EQ(ShownBelow(*layout_->ScaleBar()), layout_->ScaleBar()->TreeViewChildNodes());
 
   auto picture = TS_Stavix::CreateRoot<TSClass_Picture>();
   const std::vector<TS_Stavix*> pictureNodes{picture->PictureDataSource(), picture->PictureDrawOptions()};
-  EXPECT_EQ(TreeNodesOf(*picture), pictureNodes);
+  EXPECT_EQ(ShownBelow(*picture), pictureNodes);
   // the line style only for pictures of object-class drawings
-  EXPECT_TRUE(TreeNodesOf(*picture->PictureDrawOptions()).empty());
+  EXPECT_TRUE(ShownBelow(*picture->PictureDrawOptions()).empty());
   picture->PictureDataSource()->SetVarPictureSource(gvps_classdata);
-  EXPECT_EQ(TreeNodesOf(*picture->PictureDrawOptions()),
+  EXPECT_EQ(ShownBelow(*picture->PictureDrawOptions()),
             std::vector<TS_Stavix*>{picture->PictureDrawOptions()->StavixObjectLineStyle()});
 }
 

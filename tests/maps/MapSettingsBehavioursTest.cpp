@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "TreeViewTestSupport.h"
 #include "MapsTestSupport.h"
 #include "core/EXT_REG.h"
 #include "core/StavixStream.h"
@@ -335,15 +336,6 @@ TEST_F(MapSettings, ObjectMapsAreCheckedAndShownOnlyWhileTheirSwitchIsOn) {
 }
 
 TEST_F(MapSettings, TheTreeShowsTheChosenChildrenOfMapParts) {
-  const auto shown = [](TS_Stavix& object) {
-    TSE_MemoryTreeViewHandler view;
-    object.TreeViewUI_AddRootClassTree(&view);
-    std::vector<TS_Stavix*> list;
-    if (const TSE_TreeNode* root = view.Root.FirstChild())
-      for (const auto& child : root->Children) list.push_back(child->Data);
-    object.TreeViewUI_ClearConnection();
-    return list;
-  };
   auto settings = TS_Stavix::CreateRoot<TSClass_EGIS_MapSettings>();  // not a portal map
   auto digitize = TS_Stavix::CreateRoot<TSClass_EGIS_DigitizeObject>();  // creates no objects
   auto operation = TS_Stavix::CreateRoot<TSClass_EGIS_TopoOperation>();
@@ -362,10 +354,10 @@ TEST_F(MapSettings, TheTreeShowsTheChosenChildrenOfMapParts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(shown(*c.object), c.expected);
+    EXPECT_EQ(treetest::ShownBelow(*c.object), c.expected);
   }
   SetSettingsFileName((dir_ / "settings.ini").string());
   auto behaviour = TS_Stavix::CreateRoot<TSClass_EGIS_Behavior>();
-  EXPECT_EQ(shown(*behaviour), behaviour->TreeChildren());
+  EXPECT_EQ(treetest::ShownBelow(*behaviour), behaviour->TreeChildren());
   SetSettingsFileName(std::string());
 }

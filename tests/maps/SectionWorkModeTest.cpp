@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "TreeViewTestSupport.h"
 #include "SectionTestSupport.h"
 #include "core/StavixMessages.h"
 #include "core/StavixMsg.h"
@@ -282,12 +283,7 @@ TEST_F(SectionOnGraphic, DeletingASectionAsksOnlyWhenItHasPositionedObjects) {
 }
 
 namespace {
-std::vector<TS_Stavix*> ChildObjects(const TSE_TreeNode* node) {
-  std::vector<TS_Stavix*> list;
-  if (node)
-    for (const auto& child : node->Children) list.push_back(child->Data);
-  return list;
-}
+using treetest::NodeObjects;
 }  // namespace
 
 TEST_F(SectionOnGraphic, TheTreeShowsTheSectionsPartsOnlyInWorkMode) {
@@ -301,7 +297,7 @@ TEST_F(SectionOnGraphic, TheTreeShowsTheSectionsPartsOnlyInWorkMode) {
         working ? std::vector<TS_Stavix*>{section_->SectionObjects(), section_->SectionPoints(),
                                           section_->SectionParams(), section_->SectionScenes()}
                 : std::vector<TS_Stavix*>{};
-    EXPECT_EQ(ChildObjects(view.Root.FirstChild()), expected);
+    EXPECT_EQ(NodeObjects(view.Root.FirstChild()), expected);
     section_->TreeViewUI_ClearConnection();
   }
   section_->WorkStarted = false;
@@ -326,7 +322,7 @@ TEST_F(SectionOnGraphic, TheSectionListShowsTheMasterSectionFirst) {
   TSE_MemoryTreeViewHandler view;
   subs->TreeViewUI_AddRootClassTree(&view);
   ASSERT_EQ(view.Root.Children.size(), 1u);
-  EXPECT_EQ(ChildObjects(view.Root.FirstChild()), expected);
+  EXPECT_EQ(NodeObjects(view.Root.FirstChild()), expected);
   subs->TreeViewUI_ClearConnection();
 
   // a collection outside a graphic has no master section to show

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "TreeViewTestSupport.h"
 #include "SitePlanTestSupport.h"
 #include "core/EStavixError.h"
 #include "core/StavixStream.h"
@@ -498,12 +499,7 @@ TEST_F(SitePlanScenesTest, TruncatedListsFailCleanly) {
 }  // namespace
 
 namespace {
-std::vector<TS_Stavix*> TreeChildren(const TSE_TreeNode* node) {
-  std::vector<TS_Stavix*> list;
-  if (node)
-    for (const auto& child : node->Children) list.push_back(child->Data);
-  return list;
-}
+using treetest::NodeObjects;
 }  // namespace
 
 TEST(SitePlanTree, TheSitePlanShowsItsPartsOnlyInWorkModeAndItsObjectsNoNodes) {
@@ -520,8 +516,8 @@ TEST(SitePlanTree, TheSitePlanShowsItsPartsOnlyInWorkModeAndItsObjectsNoNodes) {
     const std::vector<TS_Stavix*> expected =
         working ? std::vector<TS_Stavix*>{plan->SitePlanObjects(), plan->SitePlanParams(), plan->SitePlanScenes()}
                 : std::vector<TS_Stavix*>{};
-    EXPECT_EQ(TreeChildren(root), expected);
-    if (working) EXPECT_TRUE(TreeChildren(root->FirstChild()).empty());  // the objects
+    EXPECT_EQ(NodeObjects(root), expected);
+    if (working) EXPECT_TRUE(NodeObjects(root->FirstChild()).empty());  // the objects
     plan->TreeViewUI_ClearConnection();
   }
 }
@@ -544,7 +540,7 @@ TEST(SitePlanTree, TheSitePlanListShowsTheMasterSitePlanFirst) {
   TSE_MemoryTreeViewHandler view;
   subs->TreeViewUI_AddRootClassTree(&view);
   ASSERT_EQ(view.Root.Children.size(), 1u);
-  EXPECT_EQ(TreeChildren(view.Root.FirstChild()), expected);
+  EXPECT_EQ(NodeObjects(view.Root.FirstChild()), expected);
   subs->TreeViewUI_ClearConnection();
 }
 
@@ -568,7 +564,7 @@ TEST(SitePlanTree, EachSceneShowsThePartsOfItsDrawingObject) {
     TSE_MemoryTreeViewHandler view;
     scene->TreeViewUI_AddRootClassTree(&view);
     ASSERT_EQ(view.Root.Children.size(), 1u);
-    EXPECT_EQ(TreeChildren(view.Root.FirstChild()), expected[i]);
+    EXPECT_EQ(NodeObjects(view.Root.FirstChild()), expected[i]);
     scene->TreeViewUI_ClearConnection();
   }
 }

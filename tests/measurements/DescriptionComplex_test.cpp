@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "TreeViewTestSupport.h"
 #include "DescriptionFixture.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
@@ -117,16 +118,7 @@ TEST_F(DescriptionComplexTest, TheTreeShowsAGroupsDataTypesInOrder) {
   ions->TreeViewUI_ClearConnection();
 }
 
-// The objects a tree view shows below the node.
-std::vector<TS_Stavix*> Shown(TS_Stavix& o) {
-  TSE_MemoryTreeViewHandler view;
-  o.TreeViewUI_AddRootClassTree(&view);
-  std::vector<TS_Stavix*> list;
-  if (const TSE_TreeNode* root = view.Root.FirstChild())
-    for (const auto& child : root->Children) list.push_back(child->Data);
-  o.TreeViewUI_ClearConnection();
-  return list;
-}
+using treetest::ShownBelow;
 
 TEST_F(DescriptionComplexTest, TheTreeShowsADataTypesPartsByKindAndComparison) {
   BuildStandard();
@@ -135,37 +127,37 @@ TEST_F(DescriptionComplexTest, TheTreeShowsADataTypesPartsByKindAndComparison) {
   using V = std::vector<TS_Stavix*>;
   // A database's own description: parameter groups, then the groups.
   d->DescriptionType = TMESDescriptionType::mesdest_DBDefault;
-  EXPECT_EQ(Shown(*w01), (V{w01->MeasurementParameterGroups(), w01->MeasurementDataTypeGroups()}));
-  EXPECT_EQ(Shown(*b01), (V{b01->MeasurementParameterGroups(), b01->MeasurementDataTypeGroups()}));
+  EXPECT_EQ(ShownBelow(*w01), (V{w01->MeasurementParameterGroups(), w01->MeasurementDataTypeGroups()}));
+  EXPECT_EQ(ShownBelow(*b01), (V{b01->MeasurementParameterGroups(), b01->MeasurementDataTypeGroups()}));
   // In a comparison an empty group list is left out; the description shows its data types.
-  EXPECT_TRUE(Shown(*d).empty());
+  EXPECT_TRUE(ShownBelow(*d).empty());
   d->Compare_StavixCompareNeeded();
   b01->Compare_StavixCompareNeeded();
-  EXPECT_EQ(Shown(*b01), V{b01->MeasurementParameterGroups()});
-  EXPECT_EQ(Shown(*d), V{d->GetDataTypes()});
+  EXPECT_EQ(ShownBelow(*b01), V{b01->MeasurementParameterGroups()});
+  EXPECT_EQ(ShownBelow(*d), V{d->GetDataTypes()});
   // A parameter group lists its parameters only in a comparison.
   TS_Stavix* group = b01->MeasurementParameterGroups()->ObjectAt(0);
   ASSERT_NE(group, nullptr);
-  EXPECT_TRUE(Shown(*group).empty());
+  EXPECT_TRUE(ShownBelow(*group).empty());
   group->Compare_StavixCompareNeeded();
   auto* paramGroup = static_cast<TSClass_MeasurementParameterGroup*>(group);
-  EXPECT_EQ(Shown(*group), V{paramGroup->ParamDefs()->ObjectAt(0)});
+  EXPECT_EQ(ShownBelow(*group), V{paramGroup->ParamDefs()->ObjectAt(0)});
   group->Compare_StavixCompareClear();
   b01->Compare_StavixCompareClear();
   d->Compare_StavixCompareClear();
   // The system description adds programs, comparison lists (with the
   // option), formulas and plausibilities.
   d->DescriptionType = TMESDescriptionType::mesdest_System;
-  EXPECT_EQ(Shown(*w01), (V{w01->MeasurementParameterGroups(), w01->MesPrograms(), w01->CalcFormulas(),
+  EXPECT_EQ(ShownBelow(*w01), (V{w01->MeasurementParameterGroups(), w01->MesPrograms(), w01->CalcFormulas(),
                             w01->Plausibilities(), w01->MeasurementDataTypeGroups()}));
   w01->SetOption(0, true);
-  EXPECT_EQ(Shown(*w01), (V{w01->MeasurementParameterGroups(), w01->MesPrograms(), w01->CompareLists(),
+  EXPECT_EQ(ShownBelow(*w01), (V{w01->MeasurementParameterGroups(), w01->MesPrograms(), w01->CompareLists(),
                             w01->CalcFormulas(), w01->Plausibilities(), w01->MeasurementDataTypeGroups()}));
   // A list group shows its lists.
   TSClass_CompListGroup* lists = w01->CompareLists()->AddGroup(u"Limits");
   TSClass_CompList* first = lists->AddList(u"A", u"a");
   TSClass_CompList* second = lists->AddList(u"B", u"b");
-  EXPECT_EQ(Shown(*lists), (V{first, second}));
+  EXPECT_EQ(ShownBelow(*lists), (V{first, second}));
 }
 
 TEST_F(DescriptionComplexTest, ComplexListAddsTheAncestorsOnce) {

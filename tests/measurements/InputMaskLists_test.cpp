@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "TreeViewTestSupport.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TSE_ViewHandlers.h"
@@ -127,21 +128,12 @@ class DynamicMeasurementDataTest : public InputMaskListsTest {
   TSClass_Table* cpt = nullptr;
 };
 
-// The children a tree view shows below the node.
-std::vector<TS_Stavix*> ShownChildren(TS_Stavix& o) {
-  TSE_MemoryTreeViewHandler view;
-  o.TreeViewUI_AddRootClassTree(&view);
-  std::vector<TS_Stavix*> list;
-  if (const TSE_TreeNode* root = view.Root.FirstChild())
-    for (const auto& child : root->Children) list.push_back(child->Data);
-  o.TreeViewUI_ClearConnection();
-  return list;
-}
+using treetest::ShownBelow;
 
 TEST_F(DynamicMeasurementDataTest, TheTreeShowsTheResultTables) {
-  EXPECT_EQ(ShownChildren(*data), (std::vector<TS_Stavix*>{res, cpt}));
+  EXPECT_EQ(ShownBelow(*data), (std::vector<TS_Stavix*>{res, cpt}));
   auto item = TS_Stavix::CreateRoot<TSClass_InputMaskRegistrationItem>();
-  EXPECT_EQ(ShownChildren(*item), std::vector<TS_Stavix*>{item->DisplayName_LocalizeStrings()});
+  EXPECT_EQ(ShownBelow(*item), std::vector<TS_Stavix*>{item->DisplayName_LocalizeStrings()});
 }
 
 TEST_F(DynamicMeasurementDataTest, TableOfAChartMacro) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "TreeViewTestSupport.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -28,16 +29,7 @@ class FieldDefTest : public ::testing::Test {
   StavixPtr<TSClass_FieldDefs> list_;
 };
 
-// The objects a tree view shows directly below the object.
-std::vector<TS_Stavix*> ShownBelow(TS_Stavix& o) {
-  TSE_MemoryTreeViewHandler view;
-  o.TreeViewUI_AddRootClassTree(&view);
-  std::vector<TS_Stavix*> list;
-  if (const TSE_TreeNode* root = view.Root.FirstChild())
-    for (const auto& child : root->Children) list.push_back(child->Data);
-  o.TreeViewUI_ClearConnection();
-  return list;
-}
+using treetest::ShownBelow;
 
 // A field shows its localized long names in a tree only while it is compared.
 TEST_F(FieldDefTest, TheLongNamesAreShownOnlyInAComparison) {

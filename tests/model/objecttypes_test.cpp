@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "TreeViewTestSupport.h"
 #include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -74,16 +75,7 @@ class SchemaTest : public ::testing::Test {
   String folder_;
 };
 
-// The objects a tree view shows directly below the node.
-static std::vector<TS_Stavix*> ShownBelow(TS_Stavix& o) {
-  TSE_MemoryTreeViewHandler view;
-  o.TreeViewUI_AddRootClassTree(&view);
-  std::vector<TS_Stavix*> list;
-  if (const TSE_TreeNode* root = view.Root.FirstChild())
-    for (const auto& child : root->Children) list.push_back(child->Data);
-  o.TreeViewUI_ClearConnection();
-  return list;
-}
+using treetest::ShownBelow;
 
 // In a definitions holder an object type, the structure list and each
 // structure show their editable parts; a schema elsewhere shows none.

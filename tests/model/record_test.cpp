@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "TreeViewTestSupport.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TSE_ViewHandlers.h"
@@ -110,27 +111,18 @@ TEST_F(RecordTest, RecordWithoutTable) {
 
 // A record's tree node shows its class data's tables and nothing else.
 TEST_F(RecordTest, TheTreeShowsTheClassDataTables) {
-  auto shown = [](TSClass_Record& r) {
-    TSE_MemoryTreeViewHandler view;
-    r.TreeViewUI_AddRootClassTree(&view);
-    std::vector<TS_Stavix*> list;
-    if (const TSE_TreeNode* root = view.Root.FirstChild())
-      for (const auto& child : root->Children) list.push_back(child->Data);
-    r.TreeViewUI_ClearConnection();
-    return list;
-  };
   auto r = TS_Stavix::CreateRoot<TSClass_Record>();
   r->SetValueByFieldName(u"NAME", u"x");
-  EXPECT_TRUE(shown(*r).empty());
+  EXPECT_TRUE(treetest::ShownBelow(*r).empty());
 
   r->SetRecordClassData(TS_Stavix::CreateRoot<TSClass_Table>());
-  EXPECT_EQ(shown(*r), std::vector<TS_Stavix*>{r->RecordClassData()});
+  EXPECT_EQ(treetest::ShownBelow(*r), std::vector<TS_Stavix*>{r->RecordClassData()});
 
   auto tables = TS_Stavix::CreateRoot<TSClass_Tables>();
   for (int i = 0; i < 2; ++i) tables->AddClassToCollection(TSClass_Table::StaticClassInfo());
   TSClass_Tables* held = tables.get();
   r->SetRecordClassData(std::move(tables));
-  EXPECT_EQ(shown(*r), (std::vector<TS_Stavix*>{held->Table(0), held->Table(1)}));
+  EXPECT_EQ(treetest::ShownBelow(*r), (std::vector<TS_Stavix*>{held->Table(0), held->Table(1)}));
 }
 
 TEST_F(RecordTest, DisplayNames) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TreeViewTestSupport.h"
 #include "core/EStavixError.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
@@ -145,41 +146,32 @@ TEST_F(SQQueryTest, StoredFormKeepsTheResultOfGroupsOnly) {
   }
 }
 
-// The objects a tree view shows below the node.
-std::vector<TS_Stavix*> Shown(TS_Stavix& o) {
-  TSE_MemoryTreeViewHandler view;
-  o.TreeViewUI_AddRootClassTree(&view);
-  std::vector<TS_Stavix*> list;
-  if (const TSE_TreeNode* root = view.Root.FirstChild())
-    for (const auto& child : root->Children) list.push_back(child->Data);
-  o.TreeViewUI_ClearConnection();
-  return list;
-}
+using treetest::ShownBelow;
 
 TEST_F(SQQueryTest, TheTreeShowsTheQuerysPartsByKindAndMethod) {
   auto q = NewQuery();
   TSClass_SQSingleQuery* single = q->Queries()->UnionQueries()->AddQuery();
   // The configuration hidden: the first single query alone.
   q->QueryConfig()->SortID = 0;
-  EXPECT_EQ(Shown(*q), std::vector<TS_Stavix*>{single});
+  EXPECT_EQ(ShownBelow(*q), std::vector<TS_Stavix*>{single});
   q->QueryConfig()->SortID = 1;
-  EXPECT_EQ(Shown(*q), (std::vector<TS_Stavix*>{q->QueryConfig(), q->Queries(), q->FavouredQueryLayouts(),
+  EXPECT_EQ(ShownBelow(*q), (std::vector<TS_Stavix*>{q->QueryConfig(), q->Queries(), q->FavouredQueryLayouts(),
                                                 q->EGIS_LayerConfig(), q->FavouredQueryURLs()}));
   // The configuration of a query: system execution only for such a query.
-  EXPECT_EQ(Shown(*q->QueryConfig()), std::vector<TS_Stavix*>{q->QueryConfig()->ConfigSOM()});
+  EXPECT_EQ(ShownBelow(*q->QueryConfig()), std::vector<TS_Stavix*>{q->QueryConfig()->ConfigSOM()});
   q->SetQueryType(TSQ_QueryType::sqsqt_SysExecute);
-  EXPECT_EQ(Shown(*q->QueryConfig()),
+  EXPECT_EQ(ShownBelow(*q->QueryConfig()),
             (std::vector<TS_Stavix*>{q->QueryConfig()->ConfigSysExecute(), q->QueryConfig()->ConfigSOM()}));
 
   // A single query: by type and build method.
-  EXPECT_EQ(Shown(*single), (std::vector<TS_Stavix*>{single->Tables(), single->TemplateDef(), single->Where(),
+  EXPECT_EQ(ShownBelow(*single), (std::vector<TS_Stavix*>{single->Tables(), single->TemplateDef(), single->Where(),
                                                      single->Visuals(), single->Orders(), single->ResultFields()}));
   single->SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
-  EXPECT_EQ(Shown(*single), (std::vector<TS_Stavix*>{single->Tables(), single->UserSQL()}));
+  EXPECT_EQ(ShownBelow(*single), (std::vector<TS_Stavix*>{single->Tables(), single->UserSQL()}));
   single->SOMBuildMethod = true;
-  EXPECT_EQ(Shown(*single), std::vector<TS_Stavix*>{single->Visuals()});
+  EXPECT_EQ(ShownBelow(*single), std::vector<TS_Stavix*>{single->Visuals()});
   single->SetQueryType(TSQ_SingleQueryType::sqsqt_DefaultJoin);
-  EXPECT_EQ(Shown(*single),
+  EXPECT_EQ(ShownBelow(*single),
             (std::vector<TS_Stavix*>{single->Where(), single->Visuals(), single->Orders(), single->ResultFields()}));
 }
 

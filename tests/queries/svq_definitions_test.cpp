@@ -3,6 +3,7 @@
 // packet limits and the stored form.
 #include <functional>
 
+#include "TreeViewTestSupport.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -271,27 +272,18 @@ TEST_F(SvqDefinitions, TheTreeViewShowsTheEditorChildren) {
   auto query = TS_Stavix::CreateRoot<FakeLayerQuery>();
   auto* layer = Add<TSClass_SVQ_Layer>(*query);
   auto* clausel = Add<TSClass_SVQ_Clausel>(*query);
-  auto shown = [](TS_Stavix& o) {
-    TSE_MemoryTreeViewHandler view;
-    o.TreeViewUI_AddRootClassTree(&view);
-    std::vector<TS_Stavix*> list;
-    if (const TSE_TreeNode* root = view.Root.FirstChild())
-      for (const auto& child : root->Children) list.push_back(child->Data);
-    o.TreeViewUI_ClearConnection();
-    return list;
-  };
   std::vector<TS_Stavix*> nodes;
   for (bool voze : {false, true}) {
     SCOPED_TRACE(voze);
     query->VOZE = voze;
     layer->EditorChildNodes(nodes);
-    EXPECT_EQ(shown(*layer), nodes);
+    EXPECT_EQ(treetest::ShownBelow(*layer), nodes);
     clausel->EditorChildNodes(nodes);
-    EXPECT_EQ(shown(*clausel), nodes);
+    EXPECT_EQ(treetest::ShownBelow(*clausel), nodes);
   }
   // The rules hidden for such a query are not in the tree either.
-  EXPECT_TRUE(shown(*clausel).empty());
-  EXPECT_EQ(shown(*layer).front(), layer->LayerGroundWater());
+  EXPECT_TRUE(treetest::ShownBelow(*clausel).empty());
+  EXPECT_EQ(treetest::ShownBelow(*layer).front(), layer->LayerGroundWater());
 }
 
 TEST_F(SvqDefinitions, CalculateFormelPutsInParameters) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TreeViewTestSupport.h"
 #include "ReportTestSupport.h"
 #include "core/StavixTypes.h"
 #include "queries/TS_PreSelection.h"
@@ -251,29 +252,20 @@ TEST_F(ReportDataSourceTest, TheWrittenClassXmlIsWellFormed) {
   ExpectSameDefinition(*report, *back);
 }
 
-// The objects the tree shows below the object's node.
-std::vector<TS_Stavix*> TreeNodesOf(TS_Stavix& object) {
-  TSE_MemoryTreeViewHandler view;
-  object.TreeViewUI_AddRootClassTree(&view);
-  std::vector<TS_Stavix*> list;
-  if (const TSE_TreeNode* root = view.Root.FirstChild())
-    for (const auto& child : root->Children) list.push_back(child->Data);
-  object.TreeViewUI_ClearConnection();
-  return list;
-}
+using treetest::ShownBelow;
 
 TEST_F(ReportDataSourceTest, TheTreeShowsWhatEachPartOfAReportOffers) {
   auto report = TS_Stavix::CreateRoot<TSClass_Report>();
   report->SetCalcReportType(grfcrp_Statistic);
   TSClass_ReportDataSource* ds = report->ReportDataSource();
   ds->SetDataSource(u"MLAYER");  // only the pre-selection's selectors
-  EXPECT_EQ(TreeNodesOf(*ds), ds->EditorChildNodes());
-  EXPECT_EQ(TreeNodesOf(*ds),
+  EXPECT_EQ(ShownBelow(*ds), ds->EditorChildNodes());
+  EXPECT_EQ(ShownBelow(*ds),
             (std::vector<TS_Stavix*>{ds->ReportLineOptions(), ds->PreSelection()->Selectors(), ds->TableSelection()}));
 
   auto* def = report->ReportColsDef()->As<TSClass_ReportColsDef>();
   ASSERT_NE(def, nullptr);
-  EXPECT_EQ(TreeNodesOf(*def), std::vector<TS_Stavix*>{report->ReportCols()});
+  EXPECT_EQ(ShownBelow(*def), std::vector<TS_Stavix*>{report->ReportCols()});
 
   TSClass_ReportCol* col = report->ReportCols()->AddCol();
   auto design = TS_Stavix::CreateRoot<TSClass_SReportCellDesign>();
@@ -296,7 +288,7 @@ TEST_F(ReportDataSourceTest, TheTreeShowsWhatEachPartOfAReportOffers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(c.expected.empty());
-    EXPECT_EQ(TreeNodesOf(*c.object), c.expected);
+    EXPECT_EQ(ShownBelow(*c.object), c.expected);
   }
 }
 
