@@ -154,7 +154,9 @@ class TSClass_SitePlanScenes : public TS_Stavix {
 
 // ----------------------------------------------------------------------------- parameters
 
-// The desktop node under which the label options are edited; no properties.
+// A run-time child of the site-plan parameters, made and freed with them: the
+// entry "Processing options" of their class tree that groups the label
+// options. It holds no properties, so nothing of it is stored or drawn.
 class TSClass_SiteplanCalculationOptions : public TS_Stavix {
   STAVIX_CLASS(TSClass_SiteplanCalculationOptions, TS_Stavix)
  public:

@@ -59,8 +59,9 @@ void Download(const TSClass_GoogleConfiguration& config) {
     http = own.get();
   }
   http->DownloadAndUnzip(2492, config.DownloadURL(), false, config.ConfigFolder);
-  // The desktop edition then tells its main window (command 73); the
-  // service has none.
+  // The archive is unpacked into the configuration folder and the caller
+  // loads the new file from there. No other part of the service holds the
+  // map settings, so nothing else is told of the download.
 }
 
 uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
