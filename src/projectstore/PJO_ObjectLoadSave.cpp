@@ -191,6 +191,13 @@ void TSClass_DatabaseProject::OBJECT_Load(TPJO_LocationObject& object, int32_t l
   }
 }
 
+void TSClass_DatabaseProject::OBJECT_Load(TPJO_LocationObject& object, int32_t locationID, const TTableTypeSet& skip,
+                                          const TTableTypeSet& load) {
+  const TPJO_LOCRegInfo& entry = *LOCRegInfo.Get();
+  OBJECT_Load(object, locationID, 0, skip, load, TUnitType::tuc_original, entry.OptParam(), entry.PhysFile(),
+              entry.LocType());
+}
+
 void TSClass_DatabaseProject::OBJECT_LoadByID(TPJO_LocationObject& object, int32_t locationID,
                                               TObjectLoadOptions options, const TTableTypeSet& skip,
                                               const TTableTypeSet& load, TUnitType unitType) {

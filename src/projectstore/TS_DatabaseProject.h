@@ -316,6 +316,10 @@ class TSClass_DatabaseProject : public TS_Stavix {
   void OBJECT_Load(TPJO_LocationObject& object, int32_t locationID, TObjectLoadOptions options,
                    const TTableTypeSet& skip, const TTableTypeSet& load, TUnitType unitType, int32_t regOptions,
                    const String& createDate, const String& objectType);
+  // The same for the register entry read last (LOCREG_ReadInfo): its type,
+  // creation date and options, no load options, the stored units.
+  void OBJECT_Load(TPJO_LocationObject& object, int32_t locationID, const TTableTypeSet& skip,
+                   const TTableTypeSet& load);
   // Reads the register entry first, then loads with its type, date and options.
   void OBJECT_LoadByID(TPJO_LocationObject& object, int32_t locationID, TObjectLoadOptions options,
                        const TTableTypeSet& skip, const TTableTypeSet& load, TUnitType unitType);

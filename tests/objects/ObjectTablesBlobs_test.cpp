@@ -338,6 +338,35 @@ TEST_P(ObjectTables, LoadingWithoutDataSequenceValuesTakesTheNodesTableRights) {
                                                                 false, String(), 0, TUnitType::tuc_original));
 }
 
+// The short load takes type, date and options from the register entry read
+// last, and honours its table sets.
+TEST_P(ObjectTables, TheShortLoadTakesTheTypeFromTheRegisterEntryReadLast) {
+  project->OBJECT_Save(*NewSounding(9), 0);
+  TPJO_LocRegObjectData v;
+  v.ProjectID = u"PRJ001";
+  v.LocationID = 9;
+  v.ObjectType = kSndType;
+  v.InvID = u"PRJ0010009LOC000";
+  v.LongName = u"Sounding";
+  v.ShortName = u"S9";
+  project->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, v);
+  project->LOCREG_ReadInfo(9, {TPJ_LocRegLoad::lrlLOC}, TUnitType::tuc_original);
+  auto loaded = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project->OBJECT_Load(*loaded, 9, TableTypes({11}), TTableTypeSet());
+  EXPECT_EQ(ToUtf8(loaded->LocationDescriptor()), ToUtf8(kSndType));
+  EXPECT_EQ(loaded->LocationID(), 9);
+  EXPECT_FALSE(loaded->DataSeqDataLoaded);
+  EXPECT_EQ(loaded->TABLES_FindTable(u"TSVAL"), nullptr);
+  ASSERT_NE(loaded->TABLES_FindTable(u"TSREG"), nullptr);
+  EXPECT_EQ(loaded->TABLES_FindTable(u"TSREG")->RecordCount(), 2);
+  // a load set reads only its tables
+  auto sampleOnly = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project->OBJECT_Load(*sampleOnly, 9, TTableTypeSet(), TableTypes({9}));
+  ASSERT_NE(sampleOnly->TABLES_FindTable(u"TSPRB"), nullptr);
+  EXPECT_EQ(sampleOnly->TABLES_FindTable(u"TSPRB")->RecordCount(), 2);
+  EXPECT_EQ(sampleOnly->TABLES_FindTable(u"TSREG"), nullptr);
+}
+
 // A sequence's BLOB holds "depth<TAB>value<CR><LF>" lines; an object loaded
 // without its values reads a requested sequence alone, once.
 TEST_P(ObjectTables, ARequestedSequenceAloneIsReadFromItsBlob) {
