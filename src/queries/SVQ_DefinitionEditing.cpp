@@ -19,7 +19,6 @@
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
-#include "objects/TS_StavixObjectServices.h"
 #include "queries/SVQ_GraphicSign.h"
 #include "queries/SVQ_QueryParts.h"
 #include "queries/TS_SVQ_DefinitionCollections.h"
@@ -293,27 +292,18 @@ void SVQ_FillFieldTreeView(const TSClass_SVQ_LayerQuery& query, TSClass_StavixTr
   const TSClass_ObjectTypeDefinitions* defs = GlobalObjectTypeDefinitions();
   const String objectType = query.ObjectTypeDesc();
   if (!defs || objectType.empty()) return;
-  const auto& build = StavixObjectServices().BuildObjectTypeParameters;
-  auto addTable = [&](const String& tabDesc) {
-    if (tabDesc.empty()) return;
-    if (build) {
-      build(tree, nullptr, TObjectTypeParamsKind::SingleTable, 255, 255, tabDesc, objectType);
-    } else if (const TSClass_TableStructure* ts = defs->TableStructureByDescriptor(tabDesc, objectType);
-               ts && ts->FieldDefs()) {
-      ts->FieldDefs()->AddFieldNamesToTree(tree, nullptr, 0, String());
-    }
-  };
   const String layerTab = query.LayerTabDesc();
-  addTable(layerTab);
-  addTable(defs->TableStructureDescByType(18, false, objectType, -1));
-  // Every head table of the object type.
-  if (const TSClass_ObjectType* type = defs->FindObjectType(objectType, false))
-    for (const String& name : type->GetTableNames()) {
-      const TSClass_TableStructure* ts = defs->TableStructureByDescriptor(name, objectType);
-      if (ts && ts->Description() && ts->Description()->Tab_Type() == 1) addTable(ts->Description()->Tab_Desc());
-    }
-  if (build && !layerTab.empty())
-    build(tree, nullptr, TObjectTypeParamsKind::LocVars, 1, 255, layerTab, objectType);
+  // The table the query reads, the object type's table of kind 18, every
+  // head table and the location variables.
+  defs->BuildObjectTypeParameters(tree, nullptr, objectType, layerTab, -1, -1, LBOpt(lbtvo_addsingletable),
+                                  String());
+  const String extra = defs->TableStructureDescByType(18, false, objectType, -1);
+  if (!extra.empty())
+    defs->BuildObjectTypeParameters(tree, nullptr, objectType, extra, -1, -1, LBOpt(lbtvo_addsingletable),
+                                    String());
+  defs->BuildObjectTypeParameters(tree, nullptr, objectType, layerTab, -1, -1, LBOpt(lbtvo_addallheadtables),
+                                  String());
+  defs->BuildObjectTypeParameters(tree, nullptr, objectType, layerTab, 1, -1, LBOpt(lbtvo_locvars), String());
 }
 
 // ---------------------------------------------------------------- registration

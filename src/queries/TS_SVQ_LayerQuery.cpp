@@ -164,11 +164,9 @@ void TSClass_SVQ_LayerQuery::LoadStavixClassFromStream(TStream& s) {
 String TSClass_SVQ_LayerQuery::LayerTabDesc() const {
   const TSClass_ObjectTypeDefinitions* defs = GlobalObjectTypeDefinitions();
   if (!defs || ObjectTypeDesc().empty()) return String();
-  // The layer table of the object type: its first layer table, else its
-  // first table of layer components.
-  String d = defs->TableStructureDescByType(2, false, ObjectTypeDesc(), -1);
-  if (d.empty()) d = defs->TableStructureDescByType(19, false, ObjectTypeDesc(), -1);
-  return d;
+  // The table layer queries read: the ground description first, else the
+  // layer table of a layer standard.
+  return defs->GetLayerQueryTableDescriptor(ObjectTypeDesc());
 }
 
 bool TSClass_SVQ_LayerQuery::QueryObjectGroundDescription() const {

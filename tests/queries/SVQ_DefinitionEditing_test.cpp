@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../dictionaries/sep3_fixture.h"
 #include "ProjectTestSupport.h"
+#include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/StavixMsg.h"
 #include "core/TS_ClassRegistry.h"
@@ -27,10 +31,12 @@
 #include "model/TS_TableStructures.h"
 #include "objects/TS_LayerPictures.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_UGLConfig.h"
 #include "queries/SVQ_DefinitionClasses.h"
 #include "queries/SVQ_DefinitionEditing.h"
 #include "queries/SVQ_GraphicSign.h"
 #include "queries/SVQ_QueryParts.h"
+#include "queries/TS_SVQ_Clausel.h"
 #include "queries/TS_SVQ_DefinitionCollections.h"
 #include "queries/TS_SVQ_Folge.h"
 #include "queries/TS_SVQ_Layer.h"
@@ -40,7 +46,7 @@
 namespace stavix::test {
 namespace {
 
-constexpr const char16_t* kEditType = u"SLQEDIT";
+constexpr const char16_t* kEditType = u"KA5LOKAT";
 
 class SvqEditing : public Sep3Fixture {
  public:
@@ -60,8 +66,9 @@ class SvqEditing : public Sep3Fixture {
     Sep3Fixture::TearDown();
   }
 
-  // The process-wide object type SLQEDIT: a head table and the layer table
-  // SCHICHT (depths, the coded petrography PETRO, a text, a memo and a date).
+  // The process-wide object type KA5LOKAT, a layer standard: a head table and
+  // the layer table SCHICHT (depths, the coded petrography PETRO, a text, a
+  // memo and a date).
   void DefineObjectType() {
     TSClass_ObjectTypeDefinitions* otd = CreateGlobalObjectTypeDefinitions();
     TSClass_ObjectType* type = otd->ObjectTypes()->AddObjectType(kEditType, u"Layer query test", 0);
@@ -84,6 +91,21 @@ class SvqEditing : public Sep3Fixture {
     layers->FieldDefs()->RenumberFieldCnt();
     otd->CheckObjectTypeStructures();
     query->SetObjectTypeDesc(kEditType);
+  }
+
+  // A ground-description table BESCHR of the object type, listed after the
+  // layer table: its own field SOILTEXT besides the depths.
+  void AddGroundDescription() {
+    TSClass_ObjectTypeDefinitions* otd = GlobalObjectTypeDefinitions();
+    auto* ts = static_cast<TSClass_TableStructure*>(
+        otd->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(u"LOCDEPTH")->FieldDefs());
+    ts->FieldDefs()->AddField(u"SOILTEXT", u"C", 80, 0);
+    ts->FieldDefs()->RenumberFieldCnt();
+    ts->Description()->SetTab_Desc(u"BESCHR");
+    ts->Description()->SetTab_Type(2);
+    ts->Description()->SetFlag(10, true);  // class data: a ground description
+    otd->FindObjectType(kEditType, false)->TableNames()->AddString(u"BESCHR");
   }
 
   TS_Stavix& Layers() { return *query->Definitions()->Layers(); }
@@ -141,6 +163,19 @@ class SvqEditing : public Sep3Fixture {
     c->SetBasisID(basisID);
     c->SetGeneralID(generalID);
     return c;
+  }
+
+  // The texts of all nodes of a tree, every root with its nodes below.
+  static std::vector<String> TreeTexts(const TSClass_StavixTree& tree) {
+    std::vector<String> texts;
+    std::function<void(TSClass_StavixTreeNode*)> walk = [&](TSClass_StavixTreeNode* n) {
+      for (; n; n = n->GetNextSibling()) {
+        texts.push_back(n->Text());
+        walk(n->GetFirstChild());
+      }
+    };
+    walk(tree.GetItems()->GetFirstNode());
+    return texts;
   }
 
   // The texts of the dialogs shown, as the dialog wraps them.
@@ -515,19 +550,61 @@ TEST_F(SvqEditing, ExpandAndFieldTree) {
   const std::vector<TS_Stavix*> expected = {query.get(), query->Definitions(), query->Execute()};
   EXPECT_EQ(expanded, expected);
 
-  // Without the object-type parameter builder the tree holds the fields of
-  // the layer table and of the head table.
+  // The tree holds the layer table and the head table, each with its fields
+  // after the key fields, and the group of the location variables.
   auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
   SVQ_FillFieldTreeView(*query, *tree);
-  std::vector<String> names;
-  for (TSClass_StavixTreeNode* n = tree->GetItems()->GetFirstNode(); n; n = n->GetNext()) names.push_back(n->Text());
+  const std::vector<String> names = TreeTexts(*tree);
   auto count = [&](const String& name) {
     return std::count_if(names.begin(), names.end(), [&](const String& n) { return Ext_Str::ContainsText(name, n); });
   };
+  EXPECT_EQ(count(u"[SCHICHT]"), 1);
+  EXPECT_EQ(count(u"[EDHEAD]"), 1);
   EXPECT_EQ(count(u"[PETRO]"), 1);
   EXPECT_EQ(count(u"[TAKEN]"), 1);
-  // the location id of the layer table and of the head table
-  EXPECT_EQ(count(u"[LOCID]"), 2);
+  EXPECT_EQ(count(u"[LOCID]"), 0);
+  EXPECT_EQ(count(u"[CALCPARS]"), 1);
+}
+
+// An object type with a layer table and a ground description: the query
+// reads the ground description, in the syntax check, the field tree and the
+// clauses' field names.
+TEST_F(SvqEditing, AGroundDescriptionIsTheTableTheQueryReads) {
+  DefineObjectType();
+  AddGroundDescription();
+  EXPECT_EQ(query->LayerTabDesc(), u"BESCHR");
+
+  String parameter;
+  EXPECT_EQ(SVQ_CheckLayerDefSyntax(*query, u"$SOILTEXT$ = 'A'", parameter), TSVQ_LayerDefSyntax::ok);
+  EXPECT_EQ(SVQ_CheckLayerDefSyntax(*query, u"$PETRO$ = 'A'", parameter), TSVQ_LayerDefSyntax::fieldWrong);
+  EXPECT_EQ(parameter, u"$PETRO$");
+
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  SVQ_FillFieldTreeView(*query, *tree);
+  const std::vector<String> names = TreeTexts(*tree);
+  auto count = [&](const String& name) {
+    return std::count_if(names.begin(), names.end(), [&](const String& n) { return Ext_Str::ContainsText(name, n); });
+  };
+  EXPECT_EQ(count(u"[SOILTEXT]"), 1);
+  EXPECT_EQ(count(u"[PETRO]"), 0);
+
+  // The clauses offer the variables of the ground description's configuration.
+  AddUGLConfigClasses();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("stavix_svqedit_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto conf = TS_Stavix::CreateRoot<TSClass_UGL_Conf>();
+  conf->UGL_Conf_Standards()->AddStandard(2, u"Std")->UGL_Conf_Properties()->AddProperty(4, u"Soil", u"SOIL");
+  conf->SaveStavixClassToFile(dir.string() + "/BESCHR.UGL");
+  TUGLConfigs* configs = CreateUGLConfigs();
+  configs->CheckLoadUGL(FromUtf8(dir.string() + "/"), u"BESCHR");
+  TSClass_SVQ_Clausel* clausel = AddClausel(1);
+  std::vector<String> fields;
+  clausel->SetupClauselFieldNames(fields);
+  EXPECT_EQ(fields, (std::vector<String>{u"Std - Soil [UGL_0002_0004]"}));
+  EXPECT_TRUE(shown.empty());
+  FreeUGLConfigs();
+  std::filesystem::remove_all(dir);
 }
 
 // A log column of one condition: the query of one clause marks the layers
