@@ -378,6 +378,7 @@ void TSClass_DatabaseObject::Compare_HandleSimpleTable(TSClass_Table& original, 
         if (changedData) {
           if (!changedData->Compare_ClassIdenticalWith(originalRecord->RecordClassData())) {
             auto copy = changedData->CreateCopy();
+            static_cast<TSClass_Table*>(copy.get())->TableData()->WasUpdateC = true;
             originalRecord->SetRecordClassData(std::move(copy));
           }
         } else {
@@ -494,16 +495,36 @@ void TSClass_DatabaseObject::SyncBack(TSClass_DatabaseProject& project, TSClass_
     const size_t category = type == 10 ? 1 : 2;
     if (!object.CategorieTables[category]) object.CategorieTables[category] = CreateRoot<TSClass_Tables>();
     TSClass_Tables& temp = *object.CategorieTables[category];
+    // The object keys its detail tables by the register's version field (its
+    // third field), as Build found them; the stripped register holds that
+    // field under its name. Without it the record id stands in.
+    const TSClass_TableStructure* registerStructure = object.TABLES_FindStructure(type);
+    const int keyField = registerStructure && registerStructure->FieldDefs()->Count() > 2
+                             ? table->FieldDefs()->FindFieldIndex(registerStructure->FieldDefs()->GetFieldName(2))
+                             : -1;
+    bool detailChanged = false;
     for (int r = 0; r < table->RecordCount(); ++r) {
       TSClass_Record* record = table->GetRecord(r);
       auto* detail = dynamic_cast<TSClass_Table*>(record->RecordClassData());
       if (!detail) continue;
-      const String name = prefix + Ext_Str::IntToStrZeroPad(record->RecordID, 4);
+      const String key = keyField >= 0 ? record->GetValue(keyField) : String();
+      const int32_t id = key.empty() ? record->RecordID : Ext_Str::TextToInt(key);
+      const String name = prefix + Ext_Str::IntToStrZeroPad(id, 4);
+      // the copy takes the place of the object's own temporary table of that name
+      for (int i = temp.Count() - 1; i >= 0; --i)
+        if (SameText(temp.Table(i)->Descriptor(), name)) temp.AtFree(i);
       auto* copy = static_cast<TSClass_Table*>(temp.AddClassCopyToCollection(*detail));
       copy->TableStructure()->Description()->SetTab_Desc(name);
       copy->TableData()->WasUpdateC = detail->TableData()->WasUpdateC;
+      detailChanged = detailChanged || detail->TableData()->WasUpdateC;
     }
     object.TTABS_UpdateTempTables(detailType, object.CategorieTables[category]);
+    // A changed detail table comes whole, without record states: the object's
+    // flat detail table is then written anew.
+    if (TSClass_Table* flat = detailChanged ? object.TABLES_FindTableByType(detailType) : nullptr) {
+      flat->TableData()->WasUpdateC = true;
+      flat->TableData()->DuplRecIDsLoaded = true;
+    }
   }
   project.OBJECT_SaveUpdates(object);
   object.SetLocationRegUpdate(false);

@@ -3,6 +3,7 @@
 // stripping and merging, on SQLite and PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -259,6 +260,67 @@ TEST_P(DatabaseObject, SyncBackStoresTheMergedChanges) {
   EXPECT_EQ(Rows(u"STAVIX_LOC_TLLAYER"), 3);
   EXPECT_EQ(Rows(u"STAVIX_LOC_TLHEAD"), 1);
   EXPECT_EQ(ToUtf8(back->GENDATA_GetLongName()), "Borehole 'one'");
+}
+
+// A changed value of a layer version's detail row, merged into the original
+// and synchronised back, reaches the database: the merge flags the copied
+// detail table as changed (saving writes only flagged tables), the copy takes
+// the place of the object's own table of that version, and the rows keep
+// their version where it differs from the title's record id.
+TEST_P(DatabaseObject, SyncBackStoresAChangedDetailValueOfARegisterRecord) {
+  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  TSClass_ObjectType* type = otd.FindObjectType(kType, false);
+  AddStructure(otd, *type, u"TLVTIT", u"LOCSVZN", 18);
+  AddStructure(otd, *type, u"TLVDET", u"LOCDEPTV", 19);
+  otd.CheckObjectTypeStructures();
+  db->TABLES_CheckObjectTypeLOCTables(kType);
+  auto o = NewObject(1);
+  TSClass_Table* titles = o->TABLES_TableNeeded(u"TLVTIT");
+  TSClass_Table* rows = o->TABLES_TableNeeded(u"TLVDET");
+  // the versions 1 and 3 in the title records 1 and 2
+  for (int v : {1, 3}) {
+    TSClass_Record* t = titles->AppendObjectRecord(false);
+    t->RecordID = titles->RecordCount();
+    t->SetValueByFieldName(u"INTV", IntToStr(v));
+    t->SetValueByFieldName(u"REMARK", u"version " + IntToStr(v));
+    for (int d = 1; d <= 2; ++d) {
+      TSClass_Record* r = rows->AppendObjectRecord(false);
+      r->RecordID = rows->RecordCount();
+      r->SetValueByFieldName(u"INTV", IntToStr(v));
+      r->SetValueByFieldName(u"DEPTH", IntToStr(d));
+      r->SetValueByFieldName(u"REMARK", u"v" + IntToStr(v) + u"d" + IntToStr(d));
+    }
+  }
+  o->TABLES_SetAllUpdStatus();
+  o->TABLES_CalculateUpdated();
+  o->TTABS_CreateTempTableSet(18, 19, 2, o->CategorieTables[2]);
+  auto first = TS_Stavix::CreateRoot<TSClass_DatabaseObject>();
+  first->Build(*db, *o);
+  ObjectManagerServices().InsertDatabaseObject(*project, -1, first->SaveToClassXMLString());
+  ASSERT_EQ(Rows(u"STAVIX_LOC_TLVDET"), 4);
+
+  auto x = TS_Stavix::CreateRoot<TSClass_DatabaseObject>();
+  x->Build(*db, *Stored(1));
+  x->Compare_Reduce();
+  auto changed = StavixPtr<TSClass_DatabaseObject>(static_cast<TSClass_DatabaseObject*>(x->CreateCopy().release()));
+  TSClass_Table* changedTitles = changed->DataTables()->FindTableByDescriptor(u"TLVTIT");
+  ASSERT_NE(changedTitles, nullptr);
+  auto* detail = dynamic_cast<TSClass_Table*>(changedTitles->GetRecord(1)->RecordClassData());
+  ASSERT_NE(detail, nullptr);
+  ASSERT_EQ(detail->RecordCount(), 2);
+  detail->GetRecord(0)->SetValueByFieldName(u"REMARK", u"changed");
+  x->Compare_HandleAllChanges(*changed);
+  x->SyncBack(*project, *Stored(1));
+
+  auto back = Stored(1);
+  TSClass_Table* stored = back->TABLES_FindTable(u"TLVDET");
+  ASSERT_NE(stored, nullptr);
+  std::vector<std::string> got;
+  for (int i = 0; i < stored->RecordCount(); ++i)
+    got.push_back(ToUtf8(stored->GetRecord(i)->GetValue(u"INTV") + u" " + stored->GetRecord(i)->GetValue(u"REMARK")));
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"1 v1d1", "1 v1d2", "3 changed", "3 v3d2"}));
+  EXPECT_EQ(Rows(u"STAVIX_LOC_TLVDET"), 4);
 }
 
 // Samples whose inventory ids have measurement values carry them as tables
