@@ -27,12 +27,19 @@
 #include "graphics/TS_SLConditionLinks.h"
 #include "graphics/TS_SLLink.h"
 #include "graphics/TS_SLObjectID.h"
+#include "graphics/TS_SLQueries.h"
 #include "graphics/TS_SLQuery.h"
+#include "core/TS_StringList.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/ADC_OBJ.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/TS_SQResult.h"
+#include "queries/TS_SQSingleQuery.h"
+#include "queries/TS_SQTables.h"
 
 namespace stavix {
 
@@ -93,6 +100,9 @@ class ServicesTestGroup : public TSClass_GraphicElementar, public IGraphicElemen
   String GetGroupINVID() const override { return GroupINVID; }
   TSClass_StavixObject* GetFirstFrameObject() override { return FrameObject; }
   TPJO_Database* GetGroupDataBase() override { return Database; }
+  TSClass_SQSingleQuery* GetGroupSourceQuery(const String& name) override {
+    return SourceQuery && SameText(name, SourceQuery->Name()) ? SourceQuery : nullptr;
+  }
   void RefreshData(bool clear) override { Refreshes.push_back(clear); }
   bool Explose(int32_t zugabe) override { return zugabe > 0; }
   String GetMFrameObjectName(int32_t i) override { return u"object " + IntToStr(i); }
@@ -126,6 +136,7 @@ class ServicesTestGroup : public TSClass_GraphicElementar, public IGraphicElemen
   String GroupINVID;
   TSClass_StavixObject* FrameObject = nullptr;
   TPJO_Database* Database = nullptr;
+  TSClass_SQSingleQuery* SourceQuery = nullptr;
   std::vector<bool> Refreshes;
 };
 STAVIX_IMPLEMENT_CLASS(ServicesTestGroup, TSClass_GraphicElementar)
@@ -821,6 +832,9 @@ TEST_F(ElementPortalTest, LinkEditorsListTheLayoutsAndLayoutListsOfTheDocumentsF
   std::filesystem::remove_all(dir);
 }
 
+// The parameter tree of a link editor: which parts each class of link
+// property gets, and in which order, for an element whose frame holds an
+// object and a data-source query.
 TEST_F(ElementPortalTest, TheLinkParameterTreeFollowsTheClassOfTheLinkProperty) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() /
@@ -829,6 +843,43 @@ TEST_F(ElementPortalTest, TheLinkParameterTreeFollowsTheClassOfTheLinkProperty) 
   for (const char* f : {"Probe.SLO", "Other.SLO", "Reports.SLL"}) std::ofstream(dir / f) << "x";
   doc_->FileName = FromUtf8((dir / "Probe.SLO").string());
   const String folder = FromUtf8(dir.string()) + u"/";
+
+  // The database knows the object type TESTLOC with its head table TLHEAD
+  // and one location variable; the frame's object is of that type and its
+  // query "Q1" reads TLHEAD.
+  TPJO_Database db(TSDO_DataBaseType::FDC_DataBase, u"DB1");
+  TSClass_ObjectTypeDefinitions& otd = *db.DatabaseOTD();
+  TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(u"TESTLOC", u"Test location", 0);
+  auto* head = static_cast<TSClass_TableStructure*>(
+      otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  head->FieldDefs()->AddField(u"LOCID", u"N", 10, 0);
+  head->FieldDefs()->AddField(u"NAME", u"C", 20, 0);
+  head->FieldDefs()->AddField(u"DEPTH", u"N", 10, 2);
+  head->FieldDefs()->RenumberFieldCnt();
+  head->Description()->SetTab_Desc(u"TLHEAD");
+  head->Description()->SetDisplayNameCLDefault(u"Head");
+  head->Description()->SetTab_Type(1);
+  head->Description()->SetFlag(0, true);
+  head->Description()->SetTab_InvestigationType(u"LOC");
+  type->TableNames()->AddString(u"TLHEAD");
+  type->ObjectTypeVars()->AddVar(u"TOPDEPTH", u"Top depth", 1, u"1");
+  auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  object->ObjectTypeDefinitions()->AddObjectTypeDef(otd, u"TESTLOC");
+  // the head table counts as checked, as for an object loaded from its project
+  object->ObjectTypeDefinitions()->TableStructures()->Structure(0)->ObjectTypeStructureChecked = true;
+  auto query = TS_Stavix::CreateRoot<TSClass_SQSingleQuery>();
+  query->SetName(u"Q1");
+  query->SetQueryType(TSQ_SingleQueryType::sqsqt_DefaultJoin);
+  query->Tables()->AddTable(u"TLHEAD");
+  group_->Database = &db;
+  group_->SourceQuery = query.get();
+
+  struct Loader : IGraphicLayoutLoader {
+    void LayoutFrameQueryNames(const String&, std::vector<String>& Names) override { Names = {u"Wells", u"Heads"}; }
+    void LayoutQuickViewClassIDs(const String&, std::vector<uint16_t>&) override {}
+    void LayoutListReportNames(const String&, std::vector<String>& Names) override { Names = {u"Summary"}; }
+  } loader;
+  SetGraphicLayoutLoader(&loader);
 
   // the top-level nodes of a tree with their children
   auto texts = [](const TSClass_StavixTree& tree) {
@@ -844,17 +895,36 @@ TEST_F(ElementPortalTest, TheLinkParameterTreeFollowsTheClassOfTheLinkProperty) 
   recordLink->SetConditionLinkType(tcl_recordcondition);
   auto page = TS_Stavix::CreateRoot<TSClass_SLGetPortalPage>();
   auto data = TS_Stavix::CreateRoot<TSClass_SLGetPortalData>();
-  auto report = TS_Stavix::CreateRoot<TSClass_SLGetPortalReport>();
+  auto report = TS_Stavix::CreateRuntime<TSClass_SLGetPortalReport>(element_);
+  report->SetLayoutListName(u"Reports");
   auto objectID = TS_Stavix::CreateRoot<TSClass_SLObjectID>();
-  auto query = TS_Stavix::CreateRoot<TSClass_SLQuery>();
   auto url = TS_Stavix::CreateRoot<TSClass_SLGoToURL>();
+  auto link = TS_Stavix::CreateRoot<TSClass_SLLink>();
+  link->SetLinkType(slinkt_GetPortalPage);
+  link->LinkGetPortalPage()->SetLayoutName(u"Other");
+  auto* linkQuery = static_cast<TSClass_SLQuery*>(
+      link->LinkGetPortalPage()->Queries()->AddClassToCollection(TSClass_SLQuery::StaticClassInfo()));
   auto other = TS_Stavix::CreateRoot<TSClass_SLConditionLinks>();
 
+  auto join = [](std::initializer_list<std::vector<String>> parts) {
+    std::vector<String> all;
+    for (const std::vector<String>& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  // the query's tables with the fields named by table, the object type's
+  // head tables, and its location variables
+  const std::vector<String> source = {u"Head   [TLHEAD]", u"  " + GetMessage(2126) + u" [TLHEAD:PRJ_ID]",
+                                      u"  LOCID [TLHEAD:LOCID]", u"  NAME [TLHEAD:NAME]", u"  DEPTH [TLHEAD:DEPTH]"};
+  const std::vector<String> headTables = {u"Head   [TLHEAD]", u"  DEPTH   [DEPTH]"};
+  const std::vector<String> locVars = {GetMessage(3308) + u"   [CALCPARS]", u"  Top depth   [%TOPDEPTH]"};
   const std::vector<String> layouts = {GetMessage(3511) + u"   [" + folder + u"]", u"  Other   [Other]",
                                        u"  Probe   [Probe]"};
   const std::vector<String> lists = {GetMessage(5930) + u"   [" + folder + u"]", u"  Reports   [Reports]"};
+  const std::vector<String> reports = {GetMessage(5944) + u"   [Reports]", u"  Summary   [Summary]"};
   const std::vector<String> cellText = {GetMessage(3308) + u"   [CALCPARS]", u"  " + GetMessage(3439) + u"   [%CELLTEXT]",
                                         u"  " + GetMessage(4133) + u"   [%ObjectCount]"};
+  const std::vector<String> queryNames = {GetMessage(2991) + u"   [" + folder + u"]", u"  Heads   [Heads]",
+                                          u"  Wells   [Wells]"};
   struct Case {
     const char* name;
     TS_Stavix* prop;
@@ -863,22 +933,31 @@ TEST_F(ElementPortalTest, TheLinkParameterTreeFollowsTheClassOfTheLinkProperty) 
   };
   const Case cases[] = {
       {"cell condition", cellLink.get(), 1, cellText},
-      {"record condition", recordLink.get(), 1, {}},
-      {"portal page", page.get(), 1, layouts},
-      {"portal data", data.get(), 2, layouts},
-      {"report list", report.get(), 1, lists},
-      {"report names without list", report.get(), 2, {}},
-      {"object id without object", objectID.get(), 1, {}},
-      {"query outside a link", query.get(), 1, {}},
-      {"URL without object", url.get(), 1, {}},
+      {"record condition", recordLink.get(), 1, source},
+      {"portal page", page.get(), 1, join({source, layouts})},
+      {"portal data", data.get(), 2, join({source, layouts})},
+      {"report list", report.get(), 1, join({source, lists})},
+      {"report names", report.get(), 2, join({source, reports})},
+      {"object id", objectID.get(), 1, join({locVars, source})},
+      {"URL", url.get(), 1, join({headTables, source, locVars})},
+      {"plain link", link.get(), 1, join({headTables, source, locVars})},
+      {"query of a link", linkQuery, 1, queryNames},
       {"no link class", other.get(), 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
-    element_->PORTAL_BuildLinkParameters(nullptr, String(), c.prop, c.propID, *tree);
+    element_->PORTAL_BuildLinkParameters(object.get(), u"Q1", c.prop, c.propID, *tree);
     EXPECT_EQ(texts(*tree), c.expected);
   }
+  // without an object the object's parts are left out
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  element_->PORTAL_BuildLinkParameters(nullptr, u"Q1", url.get(), 1, *tree);
+  EXPECT_EQ(texts(*tree), source);
+
+  SetGraphicLayoutLoader(nullptr);
+  group_->Database = nullptr;
+  group_->SourceQuery = nullptr;
   doc_->FileName.clear();
   std::filesystem::remove_all(dir);
 }
