@@ -279,7 +279,10 @@ void TSClass_DrawLog::CreateLayerPictures() {
     } else {
       const std::shared_ptr<const TSClass_SVQ_LayerQuery> query = LoadOperationLayerQuery();
       if (query) {
-        const TSClass_LogLayerQueryOperation* op = lq->LayerQueryOperation();
+        TSClass_LogLayerQueryOperation* op = lq->LayerQueryOperation();
+        // Values of a definition that gained parameters after the layout was
+        // stored get their defaults before the run.
+        op->PrepareOperationParams();
         // Only a geothermal operation has parameter values and options.
         const bool geothermic = op->OperationType() == TLayerQueryOperationType::dloglct_geothermic;
         const TSVQ_FormelParams* params =

@@ -19,7 +19,9 @@
 #include "graphics/TS_SignOutLine.h"
 #include "queries/TS_LogLayerQueryGeothermic.h"
 #include "graphics/TS_TranslationTypes.h"
+#include "queries/TS_SVQ_LayerQueries.h"
 #include "queries/TS_SVQ_LayerQuery.h"
+#include "core/Ext_Str.h"
 #include "service/TS_StavixConfig.h"
 
 namespace stavix {
@@ -135,24 +137,55 @@ void TSClass_LogLayerQueryOperation::BeforeTSStore() {
       if (params->At(i)->IsObject()) params->AtFree(i);
 }
 
+namespace {
+
+// The folder as a canonical path without a trailing separator; empty when
+// the name is empty or cannot be resolved.
+std::filesystem::path CanonicalFolder(const String& folder) {
+  namespace fs = std::filesystem;
+  if (folder.empty()) return fs::path();
+  std::error_code ec;
+  fs::path base = fs::weakly_canonical(fs::path(ToUtf8(folder)), ec);
+  if (ec) return fs::path();
+  if (base.filename().empty()) base = base.parent_path();
+  return base;
+}
+
+bool LiesInside(const std::filesystem::path& full, const std::filesystem::path& folder) {
+  if (folder.empty()) return false;
+  const std::filesystem::path rel = full.lexically_relative(folder);
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+}  // namespace
+
 String TSClass_LogLayerQueryOperation::OperationFileName() const {
   namespace fs = std::filesystem;
   const String stored = OperationFile();
   const TSClass_StavixConfig* config = StavixConfig();
   if (stored.empty() || !config) return String();
-  const String syslib = config->GetConfigSystem()->SyslibFolder;
-  if (syslib.empty()) return String();
-  std::error_code ec;
-  fs::path base = fs::weakly_canonical(fs::path(ToUtf8(syslib)), ec);
-  if (ec) return String();
-  if (base.filename().empty()) base = base.parent_path();
+  // Layer queries lie in the folders the layer-query manager searches (its
+  // system folder first, the query-definition folder of the configuration)
+  // or in the system library; a relative name is taken in the system library.
+  const fs::path syslib = CanonicalFolder(config->GetConfigSystem()->SyslibFolder);
+  std::vector<fs::path> folders{syslib};
+  if (const TSVQ_LayerQueries* manager = LayerQueries()) {
+    folders.push_back(CanonicalFolder(manager->GetSystemFolder()));
+    Ext_Str::StringList searched;
+    Ext_Str::SplitByChar(manager->SearchFolders(), u';', searched, true, true);
+    for (const String& folder : searched) folders.push_back(CanonicalFolder(folder));
+  } else {
+    folders.push_back(CanonicalFolder(config->GetConfigSystem()->QueryDefFolder()));
+  }
   const fs::path given(ToUtf8(config->ExpandRootPath(stored)));
-  const fs::path full = fs::weakly_canonical(given.is_absolute() ? given : base / given, ec);
+  if (!given.is_absolute() && syslib.empty()) return String();
+  std::error_code ec;
+  const fs::path full = fs::weakly_canonical(given.is_absolute() ? given : syslib / given, ec);
   if (ec) return String();
-  // Links are resolved first: the file itself must lie inside the folder.
-  const fs::path rel = full.lexically_relative(base);
-  if (rel.empty() || *rel.begin() == ".." || rel == ".") return String();
-  return FromUtf8(full.string());
+  // Links are resolved first: the file itself must lie inside a folder.
+  for (const fs::path& folder : folders)
+    if (LiesInside(full, folder)) return FromUtf8(full.string());
+  return String();
 }
 
 void TSClass_LogLayerQueryOperation::PrepareOperationParams() {

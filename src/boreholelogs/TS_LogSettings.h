@@ -100,9 +100,11 @@ class TSClass_LogLayerQueryOperation : public TS_Stavix {
   TS_Stavix* GeothermicOptions() const { return GetChild(5); }
 
   // OperationFile with the program-data macro expanded, resolved inside
-  // the system library folder of the configuration (a relative name
-  // against it). Empty (a file that is not there) when the name is empty,
-  // there is no configuration, or the file lies outside that folder.
+  // the folders the layer-query manager searches (the query-definition
+  // folder of the configuration without a manager) or the system library
+  // (a relative name against the system library). Empty (a file that is not
+  // there) when the name is empty, there is no configuration, or the file
+  // lies outside those folders.
   String OperationFileName() const;
   // For a geothermic operation: brings the parameter values in line with
   // the input properties of its definition in the layer query. A query that

@@ -34,6 +34,7 @@
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_TranslationTypes.h"
 #include "queries/TS_LogLayerQueryGeothermic.h"
+#include "queries/TS_SVQ_Execute.h"
 #include "queries/TS_SVQ_LayerQuery.h"
 #include "service/TS_StavixConfig.h"
 
@@ -424,6 +425,94 @@ TEST_F(DrawLogTest, GeothermicOperationGetsItsOptions) {
   FreeStavixConfig();
   std::error_code ec;
   fs::remove_all(root, ec);
+}
+
+// A program-data folder with a system library and a query-definition
+// folder that holds GEO.SLQ, as the configuration of the process.
+class DrawLogQueryFolderTest : public DrawLogTest {
+ protected:
+  void SetUp() override {
+    DrawLogTest::SetUp();
+    namespace fs = std::filesystem;
+    root_ = fs::temp_directory_path() / ("drawlog_qdef_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(root_ / "SYSLIB");
+    fs::create_directories(root_ / "QUERYDEF");
+    std::ofstream(root_ / "STAVIX.INI") << "[System]\n";
+    std::ofstream(root_ / "QUERYDEF" / "GEO.SLQ") << "x";
+    CreateStavixConfig(FromUtf8(root_.string() + "/"));
+    auto query = TS_Stavix::CreateRoot<TSClass_SVQ_LayerQuery>();
+    geothermic_ = query->Execute()->Geothermics()->AddGeothermic(u"Heat");
+    geothermic_->SetGeothermicID(3);
+    query_ = std::move(query);
+    LogSettingsServices().LoadLayerQuery = [this](const String& fileName) {
+      loaded_.push_back(fileName);
+      return query_;
+    };
+    TSClass_LogDataSource* ds = Settings().LogDataSource();
+    ds->SetSignSourceType(TSignSourceType::dlogsst_query);
+    ds->LayerQuery()->SetLayerQueryType(TLayerQueryType::dloglqt_operation);
+    Operation().SetOperationFile(u"$%STAVIXROOT$QUERYDEF\\GEO.SLQ");
+    state_->Layers = {{0, 2, 5, u"a"}};
+  }
+  void TearDown() override {
+    LogSettingsServices() = TLogSettingsServices();
+    FreeStavixConfig();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  TSClass_LogLayerQueryOperation& Operation() {
+    return *Settings().LogDataSource()->LayerQuery()->LayerQueryOperation();
+  }
+
+  std::filesystem::path root_;
+  std::shared_ptr<const TSClass_SVQ_LayerQuery> query_;
+  TSClass_SVQ_Geothermic* geothermic_ = nullptr;
+  std::vector<String> loaded_;
+};
+
+TEST_F(DrawLogQueryFolderTest, AQueryOfTheQueryDefinitionFolderDrawsItsLayers) {
+  log_->CreateElementPictures();
+  EXPECT_EQ(log_->FClassError, TSVQ_ClassError::slqce_OK);
+  EXPECT_EQ(state_->OperationCalls, 1);
+  EXPECT_EQ(log_->PictCount(), 1);
+  ASSERT_FALSE(loaded_.empty());
+  EXPECT_EQ(loaded_[0], FromUtf8(std::filesystem::weakly_canonical(root_ / "QUERYDEF" / "GEO.SLQ").string()));
+}
+
+TEST_F(DrawLogQueryFolderTest, GeothermicParametersArePreparedBeforeTheOperationRuns) {
+  // The definition gained a parameter after the layout was stored: it gets
+  // its default before the run.
+  struct Prepared {
+    int Calls = 0, RunsBefore = -1;
+    const TS_Stavix* Definition = nullptr;
+  } prepared;
+  LogSettingsServices().PrepareParamsFromConfig = [&](TS_Stavix& values, const TS_Stavix& inputProperties) {
+    ++prepared.Calls;
+    prepared.RunsBefore = state_->OperationCalls;
+    prepared.Definition = &inputProperties;
+    values.InitStavixClass(*GetStavixClass(866), uint8_t(values.Count() + 1));
+  };
+  Operation().SetOperationID(3);
+  const struct {
+    TLayerQueryOperationType type;
+    int calls;
+  } cases[] = {{TLayerQueryOperationType::dloglct_geothermic, 1}, {TLayerQueryOperationType::dloglct_classification, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    prepared = Prepared();
+    state_->OperationCalls = 0;
+    Operation().SetOperationType(c.type);
+    const int valuesBefore = Operation().OperationParams()->Count();
+    log_->CreateElementPictures();
+    EXPECT_EQ(state_->OperationCalls, 1);
+    EXPECT_EQ(prepared.Calls, c.calls);
+    EXPECT_EQ(Operation().OperationParams()->Count(), valuesBefore + c.calls);
+    if (c.calls) {
+      EXPECT_EQ(prepared.RunsBefore, 0);
+      EXPECT_EQ(prepared.Definition, geothermic_->InputProperties());
+    }
+  }
 }
 
 TEST_F(DrawLogTest, MergingEqualNeighbours) {

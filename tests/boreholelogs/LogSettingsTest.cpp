@@ -1,11 +1,12 @@
 // Settings of the borehole log element: defaults of a new tree, display
-// names, the document data source, the layer-query file inside the system
-// library, the parameters of a geothermic operation, loading the sign
+// names, the document data source, the layer-query file inside the query
+// folders or the system library, the parameters of a geothermic operation, loading the sign
 // libraries, the text macro of older files, and what survives the binary
 // stream and class XML.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_TranslationTypes.h"
 #include "queries/TS_LogLayerQueryGeothermic.h"
+#include "queries/TS_SVQ_LayerQueries.h"
 #include "queries/TS_SVQ_LayerQuery.h"
 #include "service/TS_StavixConfig.h"
 
@@ -55,7 +57,9 @@ class LogSettingsTest : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("logset_" + std::to_string(::getpid()) + "_" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(root_ / "SYSLIB" / "QUERIES");
+    fs::create_directories(root_ / "QUERYDEF");
     std::ofstream(root_ / "STAVIX.INI") << "[System]\n";
+    std::ofstream(root_ / "QUERYDEF" / "HEAT.SLQ") << "x";
     std::ofstream(root_ / "SYSLIB" / "SOIL.SLQ") << "x";
     std::ofstream(root_ / "SYSLIB" / "QUERIES" / "GEO.SLQ") << "x";
     CreateStavixConfig(FromUtf8(root_.string() + "/"));
@@ -63,6 +67,9 @@ class LogSettingsTest : public ::testing::Test {
 
   String Syslib(const std::string& name) const {
     return FromUtf8(fs::weakly_canonical(root_ / "SYSLIB").string() + "/" + name);
+  }
+  String QueryDef(const std::string& name) const {
+    return FromUtf8(fs::weakly_canonical(root_ / "QUERYDEF").string() + "/" + name);
   }
 
   // Adds parameter values (one object per value, named in its property 1).
@@ -373,13 +380,14 @@ TEST_F(LogSettingsTest, OnlyAGeothermicOperationStoresParameterValues) {
   }
 }
 
-TEST_F(LogSettingsTest, OperationFileResolvesOnlyInsideTheSystemLibrary) {
+TEST_F(LogSettingsTest, OperationFileResolvesOnlyInsideTheQueryFoldersAndTheSystemLibrary) {
   auto op = TS_Stavix::CreateRoot<TSClass_LogLayerQueryOperation>();
   op->SetOperationFile(u"$%STAVIXROOT$SYSLIB/SOIL.SLQ");
   EXPECT_EQ(op->OperationFileName(), u"");  // no configuration yet
 
   MakeConfig();
   fs::create_symlink("/etc/hostname", root_ / "SYSLIB" / "OUT.SLQ");
+  fs::create_symlink("/etc/hostname", root_ / "QUERYDEF" / "OUT.SLQ");
   const struct {
     const char16_t* stored;
     String resolved;
@@ -389,18 +397,48 @@ TEST_F(LogSettingsTest, OperationFileResolvesOnlyInsideTheSystemLibrary) {
       {u"SOIL.SLQ", Syslib("SOIL.SLQ")},
       {u"QUERIES/../SOIL.SLQ", Syslib("SOIL.SLQ")},
       {u"NEW.SLQ", Syslib("NEW.SLQ")},  // not there yet: loading it fails later
+      {u"$%STAVIXROOT$QUERYDEF\\HEAT.SLQ", QueryDef("HEAT.SLQ")},
+      {u"$%STAVIXROOT$QUERYDEF/NEW.SLQ", QueryDef("NEW.SLQ")},
+      {u"$%STAVIXROOT$QUERYDEF/../STAVIX.INI", u""},
+      {u"../QUERYDEF/HEAT.SLQ", QueryDef("HEAT.SLQ")},
       {u"", u""},
       {u"$%STAVIXROOT$STAVIX.INI", u""},
       {u"../STAVIX.INI", u""},
       {u"$%STAVIXROOT$SYSLIB/../STAVIX.INI", u""},
       {u"/etc/passwd", u""},
       {u"OUT.SLQ", u""},  // a link out of the folder
+      {u"$%STAVIXROOT$QUERYDEF/OUT.SLQ", u""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.stored));
     op->SetOperationFile(c.stored);
     EXPECT_EQ(op->OperationFileName(), c.resolved);
   }
+}
+
+TEST_F(LogSettingsTest, OperationFileMayLieInAFolderTheQueryManagerSearches) {
+  MakeConfig();
+  fs::create_directories(root_ / "USER");
+  std::ofstream(root_ / "USER" / "MINE.SLQ") << "x";
+  const char* oldSettings = std::getenv("STAVIX_SETTINGS_FILE");
+  const std::string keep = oldSettings ? oldSettings : "";
+  ::setenv("STAVIX_SETTINGS_FILE", (root_ / "settings.ini").c_str(), 1);
+  auto op = TS_Stavix::CreateRoot<TSClass_LogLayerQueryOperation>();
+  op->SetOperationFile(FromUtf8((root_ / "USER" / "MINE.SLQ").string()));
+  EXPECT_EQ(op->OperationFileName(), u"");  // no manager: the query-definition folder only
+
+  CreateLayerQueries(nullptr);
+  LayerQueries()->AddSearchPath(FromUtf8((root_ / "USER").string() + "/"));
+  EXPECT_EQ(op->OperationFileName(), FromUtf8(fs::weakly_canonical(root_ / "USER" / "MINE.SLQ").string()));
+  op->SetOperationFile(u"$%STAVIXROOT$QUERYDEF/HEAT.SLQ");
+  EXPECT_EQ(op->OperationFileName(), QueryDef("HEAT.SLQ"));
+  op->SetOperationFile(u"$%STAVIXROOT$STAVIX.INI");
+  EXPECT_EQ(op->OperationFileName(), u"");
+  FreeLayerQueries();
+  if (oldSettings)
+    ::setenv("STAVIX_SETTINGS_FILE", keep.c_str(), 1);
+  else
+    ::unsetenv("STAVIX_SETTINGS_FILE");
 }
 
 TEST_F(LogSettingsTest, GeothermicParametersArePreparedFromTheirDefinition) {
