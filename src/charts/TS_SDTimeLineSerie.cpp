@@ -334,8 +334,9 @@ void TSClass_SDTimeLineSerie::GetUsedFieldNames(std::vector<String>& List) const
   auto add = [&](const String& name) {
     if (std::find(List.begin(), List.end(), name) == List.end()) List.push_back(name);
   };
-  std::vector<String> names;
-  Ext_Str::ExtractMacroNames(UpperCaseAscii(DataSource()->Formula()), names);
+  // The field references of the formula, without their dollars and options.
+  Ext_Str::StringList names;
+  Ext_Str::CollectMacroNames(UpperCaseAscii(DataSource()->Formula()), names, nullptr, true, false, true);
   for (const String& ref : names) {
     const size_t colon = ref.find(u':');
     if (colon == String::npos) {

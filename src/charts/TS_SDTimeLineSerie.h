@@ -276,7 +276,11 @@ class TSClass_SDTimeLineSerie : public TS_Stavix {
 
   void ClearPictures();
   bool HasPictures() const;
+  // For a data series the data types of the formula and of the point
+  // label's macro (the labels read their values from the same loaded data).
   void GetUsedDatTypes(std::vector<String>& List) const;
+  // For a data series the formula's field references as TYPE.FIELD, each
+  // type also with its sample date and time fields.
   void GetUsedFieldNames(std::vector<String>& List) const;
   void PrepareSpecialMacros();
   void ExtValueAxisRangeFromMacros();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ChartTestSupport.h"
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_RegressionResults.h"
+#include "charts/TS_SDChartAxes.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDTimeLineChart.h"
 #include "charts/TS_SDTimeLineRegression.h"
@@ -326,6 +328,41 @@ TEST_F(TimeLineSeriesTest, TheSeriesStoreTheirSettings) {
   EXPECT_EQ(types, std::vector<String>{u"W01"});
 }
 
+TEST_F(TimeLineSeriesTest, FieldsAndDataTypesASeriesReads) {
+  using List = std::vector<String>;
+  const struct {
+    const char* name;
+    TSDTimeLineSerieType type;
+    const char16_t* formula;
+    const char16_t* labelMacro;
+    List listed, fields;
+    std::optional<List> types;
+  } cases[] = {
+      {"two fields of one data type", sdtlsData, u"$w01:ph$ + $W01:LF$", u"", {},
+       {u"W01.PH", u"W01.SMPDATE", u"W01.SMPTIME", u"W01.LF"}, std::nullopt},  // the types as written
+      {"a field already listed is not added again", sdtlsData, u"$W01:PH$", u"", {u"W01.SMPDATE"},
+       {u"W01.SMPDATE", u"W01.PH", u"W01.SMPTIME"}, List{u"W01"}},
+      {"options and a format stay out", sdtlsData, u"$[N]W02:T@0.0$ * 2", u"", {},
+       {u"W02.T", u"W02.SMPDATE", u"W02.SMPTIME"}, List{u"W02"}},
+      {"a name without data type", sdtlsData, u"$DEPTH$", u"", {}, {u"DEPTH"}, List{}},
+      {"the labels read their own data types", sdtlsData, u"$W01:PH$", u"$W03:O2$", {},
+       {u"W01.PH", u"W01.SMPDATE", u"W01.SMPTIME"}, List{u"W01", u"W03"}},
+      {"a fixed line reads nothing", sdtlsFixedLine, u"$W01:PH$", u"$W03:O2$", {}, {}, List{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSClass_SDTimeLineSerie* s = series->AddSerie();
+    s->SetSerieType(c.type);
+    s->DataSource()->SetFormula(c.formula);
+    s->Graphic()->PointLabel()->SetTextMacro(c.labelMacro);
+    List fields = c.listed, types;
+    s->GetUsedFieldNames(fields);
+    EXPECT_EQ(fields, c.fields);
+    s->GetUsedDatTypes(types);
+    if (c.types) EXPECT_EQ(types, *c.types);
+  }
+}
+
 // ----------------------------------------------------------------------------- drawing
 
 struct TShapes {
@@ -502,6 +539,46 @@ TEST_F(TimeLineDrawTest, AClippedRegressionTextOutsideTheChartIsNotWritten) {
   });
   ASSERT_EQ(shapes.Texts.size(), 1u);
   EXPECT_EQ(shapes.Texts[0], "\"NaN\"");
+}
+
+// The formula and statistics of a trend stand only with its curve: a curve
+// through the chart writes them; one fitted on readings around the time
+// range whose values lie far above the value axis, or none at all, does not.
+TEST_F(TimeLineDrawTest, ATrendsTextsStandOnlyWithItsCurve) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<double, double>> curve;  // in chart fractions
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"a curve through the chart", {{-0.2, 0.3}, {1.2, 0.7}}, {"\"y = 0.5x + 0.2\""}},
+      {"a curve across the time range above the chart", {{-0.2, 5.9}, {1.2, 5.95}}, {}},
+      {"no curve", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSClass_SDTimeLineSerie* s = AddSerie({});
+    TSClass_SDTimeLineSpecial* trend = s->CalculatedLines()->AddLine();
+    trend->SetSLineType(tlsl_TrendLinear);
+    trend->SetCalcTimeRange(tlslo_full);
+    trend->FTrendLineInfo.Formula = u"y = 0.5x + 0.2";
+    for (const auto& [x, y] : c.curve) {
+      TSClass_Record* r = trend->CalcResultPictures()->AppendRecord();
+      r->SetValueReal(0, x, 6);
+      r->SetValueReal(1, y, 6);
+    }
+    TSClass_RegressionTextResult* formula = trend->RegressionTextResults()->AddResult();
+    formula->SetTextType(rrtt_FitFormula);
+    formula->SetRxPos(0.05);
+    formula->SetRyPos(0.95);
+    formula->SetClipText(true);
+    TSummaryStatisticResults st;
+    st.NSerieMinX = -0.2;
+    st.NSerieMaxX = 1.2;
+    const TShapes shapes = Record([&](gfx::DeviceContext* dc, TSL_DrawOptions& opt) {
+      chart->IntDrawLineSpecials(*s->CalculatedLines(), dc, nullptr, page, cw, opt, st, st);
+    });
+    EXPECT_EQ(shapes.Texts, c.texts);
+  }
 }
 
 // Sixteen days on a chart 1,000 units wide: a tick every three days, the
