@@ -585,7 +585,9 @@ String TSClass_SDChartParams::GetFrameQueryName() const {
 
 void TSClass_SDChartParams::SetTimeLineYAxisScaleForStackPercent(bool AGetOldScale) {
   TSClass_SDChart* chart = SDChart();
-  TS_Stavix* tl = chart ? chart->TimeLineChart() : nullptr;
+  // The stored time-line settings of a chart of another type stay as they are.
+  if (!chart || chart->ChartType() != TCTO_DiagrammTyp::sdtTimeLine) return;
+  TS_Stavix* tl = chart->TimeLineChart();
   if (auto* settings = tl ? tl->As<TSClass_SDTimeLineChart>() : nullptr)
     settings->SetYAxisScaleForStackPercent(AGetOldScale);
 }

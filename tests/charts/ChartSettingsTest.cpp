@@ -12,6 +12,7 @@
 #include "charts/TS_SDChartDesign.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
+#include "charts/TS_SDTimeLineChart.h"
 #include "charts/TS_ValueAxis.h"
 #include "core/TS_Property.h"
 #include "graphics/TS_Font.h"
@@ -225,6 +226,24 @@ TEST_F(ChartSettingsTest, EditorTreeFollowsTheChartType) {
     expected.push_back(params->ChartDesign());
     EXPECT_EQ(params->EditorChildNodes(), expected);
     EXPECT_EQ(chart->EditorChildNodes(), c.ChartNodes);
+  }
+}
+
+TEST_F(ChartSettingsTest, APercentStackScalesTheYAxesOfATimeLineChartOnly) {
+  for (TCTO_DiagrammTyp type : {TCTO_DiagrammTyp::sdtTimeLine, TCTO_DiagrammTyp::sdtXY}) {
+    SCOPED_TRACE(ToUtf8(DiagrammTypName(type)));
+    auto params = TS_Stavix::CreateRoot<TSClass_SDChartParams>();
+    params->SDChart()->SetChartType(type);
+    auto* timeLine = params->SDChart()->TimeLineChart()->As<TSClass_SDTimeLineChart>();
+    ASSERT_NE(timeLine, nullptr);
+    for (TSClass_SDTimeLineYAxis* y : {timeLine->LeftYAxis(), timeLine->RightYAxis()}) {
+      y->AxisParams()->SetDrawAxis(true);
+      y->AxisParams()->SetUserBis(5000);
+    }
+    params->SetTimeLineYAxisScaleForStackPercent(false);
+    const double expected = type == TCTO_DiagrammTyp::sdtTimeLine ? 100 : 5000;
+    EXPECT_EQ(timeLine->LeftYAxis()->AxisParams()->UserBis(), expected);
+    EXPECT_EQ(timeLine->RightYAxis()->AxisParams()->UserBis(), expected);
   }
 }
 
