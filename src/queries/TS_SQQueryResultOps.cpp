@@ -188,11 +188,17 @@ int TSClass_SQQuery::DoSearchAndReplace(const String& table, const String& field
           replace(*location, table, fieldName, toSearch, toReplace, withWildCard, metReadOnly, tablesChanged);
       if (count > 0) {
         total += count;
-        if (tablesChanged) {
-          // the save updates the location register when the location asks for it
-          project->OBJECT_SaveUpdates(*location);
+        // The register entry follows the replaced values whether or not a
+        // table is saved; the save then leaves the entry alone.
+        project->NeedDatabase().SDO_InTransaction([&] {
+          if (location->LocationRegUpdate()) {
+            project->LOCREG_InsertUpdate(TExeCmdAction::tecmd_update, *location);
+            location->SetLocationRegUpdate(false);
+          }
+          if (tablesChanged) project->OBJECT_SaveUpdates(*location);
+        });
+        if (tablesChanged)
           protocol.push_back(u"(" + Ext_Str::IntToStrZeroPad(count, 4) + u")  " + object.VisName());
-        }
       }
     }
     if (readOnly || metReadOnly) ++readOnlyCount;

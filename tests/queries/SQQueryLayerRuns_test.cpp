@@ -50,6 +50,7 @@ class SQQueryLayerRunsTest : public ::testing::Test {
     sqtest::PrepareQueries();
     RegisterQueryObjectQueryServices();
     AddLayerQueryClasses();
+    AddObjectsClasses();  // the register values of a location object
     db = sqtest::OpenTwoProjectRegistry("qslq", folder_);
     sqtest::AddTestLocType(*db);
     AddLayerType();
@@ -58,8 +59,8 @@ class SQQueryLayerRunsTest : public ::testing::Test {
     // DEMO01: 1 a TESTLOC, 2 and 3 of the layer type with 2 and 3 layers
     db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LOCREG (PRJ_ID, LOCID, LOCTYPE, INVID, LONGNAME) VALUES "
                    u"('DEMO01', 1, 'TESTLOC', 'DEMO010001TES000', 'T1'), "
-                   u"('DEMO01', 2, 'KABLOKAT', 'DEMO010002LQT000', 'L2'), "
-                   u"('DEMO01', 3, 'KABLOKAT', 'DEMO010003LQT000', 'L3')");
+                   u"('DEMO01', 2, 'KABLOKAT', 'DEMO010002LOC000', 'L2'), "
+                   u"('DEMO01', 3, 'KABLOKAT', 'DEMO010003LOC000', 'L3')");
     db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_TLHEAD (PRJ_ID, LOCID) VALUES ('DEMO01', 1)");
     db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LQHEAD (PRJ_ID, LOCID, RECID) VALUES ('DEMO01', 2, 1), ('DEMO01', 3, 1)");
     db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LQLAYER (PRJ_ID, LOCID, RECID, DEPTH, SOIL) VALUES "
@@ -192,14 +193,16 @@ TEST_F(SQQueryLayerRunsTest, AFailingDefinitionWriteRaisesAndRunsNoLocation) {
 }
 
 // Search and replace goes through the layer-data hook (a double here):
-// a location with replacements is saved and named in the protocol.
+// a location with replacements updates its register entry when it asks for
+// it; one whose tables changed is also saved and named in the protocol.
 TEST_F(SQQueryLayerRunsTest, SearchAndReplaceWritesTheCountAndTheNameOfEachChangedLocation) {
   struct Answer {
     int Count;
     bool ReadOnly, Changed;
   };
-  // by location: 1 none, 2 three replacements, 3 one but write-protected data met
-  const std::map<int32_t, Answer> answers = {{1, {0, false, false}}, {2, {3, false, true}}, {3, {1, true, true}}};
+  // by location: 1 none, 2 three replacements, 3 one, with write-protected
+  // data met and no table changed after recalculation
+  const std::map<int32_t, Answer> answers = {{1, {0, false, false}}, {2, {3, false, true}}, {3, {1, true, false}}};
   std::vector<std::string> calls;
   SQ_LayerDataServices().SearchAndReplace = [&](TSClass_StavixObject& location, const String& table,
                                                 const String& field, const String& toSearch,
@@ -209,6 +212,11 @@ TEST_F(SQQueryLayerRunsTest, SearchAndReplaceWritesTheCountAndTheNameOfEachChang
     const Answer& a = answers.at(location.ObjectID());
     metReadOnly = a.ReadOnly;
     changed = a.Changed;
+    if (a.Count > 0) {
+      // a replaced value the register holds: the location asks for the update
+      location.SetLocationRegOptions(location.LocationRegOptions() | 4);
+      location.SetLocationRegUpdate(true);
+    }
     return a.Count;
   };
   std::vector<String> protocol;
@@ -222,7 +230,9 @@ TEST_F(SQQueryLayerRunsTest, SearchAndReplaceWritesTheCountAndTheNameOfEachChang
   EXPECT_EQ(readOnly, 1);
   EXPECT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls.front(), "LQLAYER.SOIL S*->G *");
-  EXPECT_EQ(protocol, (std::vector<String>{u"(0003)  L2", u"(0001)  L3"}));
+  EXPECT_EQ(protocol, (std::vector<String>{u"(0003)  L2"}));
+  EXPECT_EQ(Column(u"SELECT LOCID || ':' || COALESCE(OPT_PARAM, 0) FROM STAVIX_LOC_LOCREG ORDER BY LOCID"),
+            (std::vector<std::string>{"1:0", "2:4", "3:4"}));
 
   // without the layer data nothing is replaced
   protocol.clear();
