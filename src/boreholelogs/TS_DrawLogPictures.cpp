@@ -14,6 +14,7 @@
 #include "graphics/TS_TranslationTypes.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Table.h"
+#include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
 #include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"
@@ -151,8 +152,11 @@ class TLogStavixLocation final : public ILogLocation {
   }
   TSVQ_ClassError ClassifySingle(const String& TableDesc, const TSingleQuery& Query, double Von, double Bis,
                                  bool AutoRange, TSVO_LayerPics& Pics) override {
-    TSClass_Table* table = loc_.TABLES_FindTable(TableDesc);
+    StavixPtr<TSClass_Table> prepared;
+    TSClass_Table* table = QueryTable(TableDesc, prepared);
     if (!table) return TSVQ_ClassError::slqce_tabs;
+    // a ground description without layers classifies nothing
+    if (prepared && prepared->RecordCount() == 0) return TSVQ_ClassError::slqce_OK;
     auto query = TS_Stavix::CreateRoot<TSClass_SVQ_LayerQuery>();
     // The definition goes in as the clause's own search value; the name is
     // only what users see.
@@ -164,13 +168,28 @@ class TLogStavixLocation final : public ILogLocation {
                                     TSVQ_Operation Operation, int16_t OperationID, double Von, double Bis,
                                     bool AutoRange, TSVO_LayerPics& Pics, const TSVQ_FormelParams* OperationParams,
                                     const TSClass_LogLayerQueryGeothermic* GeothermicOptions) override {
-    TSClass_Table* table = loc_.TABLES_FindTable(TableDesc);
+    StavixPtr<TSClass_Table> prepared;
+    TSClass_Table* table = QueryTable(TableDesc, prepared);
     if (!table) return TSVQ_ClassError::slqce_tabs;
+    // a ground description without layers classifies nothing
+    if (prepared && prepared->RecordCount() == 0) return TSVQ_ClassError::slqce_OK;
     return Query.SVQ_CalcClassificationSign(loc_, Operation, *table, Von, Bis, AutoRange, OperationID, Pics,
                                             OperationParams, GeothermicOptions);
   }
 
  private:
+  // The table a layer query classifies: for the object's own ground
+  // description a copy of its layers in table form, else the table itself.
+  TSClass_Table* QueryTable(const String& TableDesc, StavixPtr<TSClass_Table>& prepared) {
+    const TSClass_TableStructure* ts = loc_.TABLES_FindStructure(TableDesc);
+    if (ts && ts->Description()->IsObjectGroundDescription()) {
+      prepared = TS_Stavix::CreateRoot<TSClass_Table>();
+      loc_.SVQ_GroundDescriptionPrepareTable(TableDesc, *prepared);
+      return prepared.get();
+    }
+    return loc_.TABLES_FindTable(TableDesc);
+  }
+
   TSClass_StavixObject& loc_;
 };
 

@@ -4,7 +4,8 @@
 // vertical-scale control) prepared for a request. The request's scale holds
 // beside the offered control; a drawing that needs more than 1000 pages fails
 // the request; a request stopped (its time-out passed) ends its calculation
-// and its drawing with the stop's error.
+// and its drawing with the stop's error; the log's layer query classifies the
+// layers of a ground description.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -33,6 +34,11 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicPortal.h"
+#include "objects/TS_LayerPictures.h"
+#include "objects/TS_StavixObject.h"
+#include "queries/SVQ_ExecuteTypes.h"
+#include "queries/TS_SVQ_LayerQueries.h"
+#include "queries/TS_SVQ_LayerQuery.h"
 #include "service/TS_StavixService.h"
 
 namespace stavix {
@@ -265,6 +271,37 @@ TEST_F(DemoLogRequestTest, AReloadOfTheConfigurationDropsTheKeptLayouts) {
 // The boundary aids of the demo log: one per layer bottom of page 1 (borehole
 // 1: 2, 4, 6 and 8 m) when the log lies on the layer "edit layer", none on
 // any other layer.
+TEST_F(DemoLogRequestTest, ALayerQueryClassifiesTheLayersOfAGroundDescription) {
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  TGraphicPortal portal(*doc);
+  portal.PORTAL_PrepareLayout(Command(1, "", ""), true, false, nullptr);
+  auto* log = FindElement<TSClass_DrawLog>(*doc);
+  ASSERT_NE(log, nullptr);
+  TSClass_StavixObject* borehole = log->GetLoadedFrameObject();
+  ASSERT_NE(borehole, nullptr);
+  TSVQ_LayerQueries* manager = LayerQueries();
+  ASSERT_NE(manager, nullptr);
+  // The demo query of the query-definition folder: classes over the soil of
+  // the ground description and a generalisation into coarse and fine soils.
+  const auto query = manager->LoadLayerQuery(FromUtf8((root_ / "demo" / "QUERYDEF" / "DEMOGROUND.SLQ").string()));
+  ASSERT_NE(query, nullptr);
+  const std::unique_ptr<ILogLocation> location = MakeLogLocation(borehole);
+  struct Case {
+    TSVQ_Operation Operation;
+    int16_t ID;
+  } const cases[] = {{TSVQ_Operation::slqo_class, 1}, {TSVQ_Operation::slqo_general, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Operation));
+    TSVO_LayerPics pics;
+    EXPECT_EQ(location->ClassifyOperation(u"BHGROUND", *query, c.Operation, c.ID, 0, 0, true, pics, nullptr, nullptr),
+              TSVQ_ClassError::slqce_OK);
+    ASSERT_GT(pics.Count(), 0);
+    // the layers reach from the top of the borehole down to its 8 m
+    EXPECT_DOUBLE_EQ(pics[0].HG, 0);
+    EXPECT_DOUBLE_EQ(pics[pics.Count() - 1].LG, 8);
+  }
+}
+
 TEST_F(DemoLogRequestTest, BoundaryAidsOnlyOnTheEditLayer) {
   const auto aids = [](TSClass_Graphic& doc) {
     std::vector<double> bottoms;
