@@ -719,9 +719,27 @@ void TSClass_HTTP_RequestWorker::SendFile(const String& fileName) {
 }
 
 std::string TSClass_HTTP_RequestWorker::ContentTypeOfFile(const String& fileName) {
-  const String ext = SanitizeHeaderFileName(FileExtNoDot(fileName));
-  if (SameText(ext, u"PNG") || SameText(ext, u"JPG")) return "image/" + ToUtf8(ext);
-  return "text/" + ToUtf8(ext);
+  // The registered media types of the files the service writes for a site:
+  // page images, web maps (page, script, GeoJSON), reports and data.
+  static constexpr struct {
+    const char16_t* Extension;
+    const char* MediaType;
+  } kMediaTypes[] = {
+      {u"png", "image/png"},         {u"jpg", "image/jpeg"},          {u"jpeg", "image/jpeg"},
+      {u"gif", "image/gif"},         {u"bmp", "image/bmp"},           {u"tif", "image/tiff"},
+      {u"tiff", "image/tiff"},       {u"svg", "image/svg+xml"},       {u"emf", "image/emf"},
+      {u"wmf", "image/wmf"},         {u"html", "text/html"},          {u"htm", "text/html"},
+      {u"js", "text/javascript"},    {u"json", "application/json"},   {u"geojson", "application/geo+json"},
+      {u"css", "text/css"},          {u"txt", "text/plain"},          {u"csv", "text/csv"},
+      {u"xml", "application/xml"},   {u"pdf", "application/pdf"},     {u"zip", "application/zip"},
+      {u"dxf", "image/vnd.dxf"},     {u"odt", "application/vnd.oasis.opendocument.text"},
+      {u"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+  };
+  const String ext = FileExtNoDot(fileName);
+  for (const auto& t : kMediaTypes)
+    if (SameText(ext, t.Extension)) return t.MediaType;
+  // anything else goes out as bytes a browser offers to save
+  return "application/octet-stream";
 }
 
 void TSClass_HTTP_RequestWorker::SetAttachment(const String& fileName) {

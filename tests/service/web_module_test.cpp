@@ -273,6 +273,23 @@ TEST_F(WebModule, PortalFileServesOnlyPlainNamesOfTheTemporaryFolder) {
   EXPECT_EQ(observer->Errors().size(), 4u);
 }
 
+// Every file the temporary folder serves goes out with its registered media
+// type, in any letter case of its extension.
+TEST_F(WebModule, PortalFilesAnswerTheirRegisteredMediaTypes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"page.png", "image/png"},         {"page.JPG", "image/jpeg"},      {"map.html", "text/html"},
+      {"map.js", "text/javascript"},     {"map.json", "application/json"}, {"plan.pdf", "application/pdf"},
+      {"plan.emf", "image/emf"},         {"data.csv", "text/csv"},        {"noext", "application/octet-stream"},
+      {"x.unknownext", "application/octet-stream"},
+  };
+  for (const auto& [file, type] : cases) {
+    std::ofstream(root / "tmp" / file) << "x";
+    const TStavixHTTPResponse r = Get(std::string("/GetPortalFile?FILE=") + file);
+    EXPECT_EQ(r.StatusCode, 200) << file;
+    EXPECT_EQ(r.ContentType, type) << file;
+  }
+}
+
 TEST_F(WebModule, LayoutNamesResolveOnlyInsideTheSiteFolder) {
   // A portal request may name a layout file of the site folder; it is added to the site's list.
   EXPECT_EQ(Get("/GetPortalPage?LAYOUT=extra").StatusCode, 200);
