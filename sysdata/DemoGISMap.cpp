@@ -159,6 +159,14 @@ void WriteDemoGISMap(const String& root, const String& dbFile, const String& que
   doc.ADC_SIZE = int32_t(content.Size());
   doc.ADC_DATA = std::make_unique<TMemoryStream>(content.Data());
   StoreDocument(db, doc, true, u"Maps");
+
+  // the map's web-map template, linked where the generator wrote it: the
+  // service's GetMap request finds it by the map's name with ".smt"
+  TADCObject webMap;
+  webMap.ADC_TYPE = u"SMT";
+  webMap.ADC_NAME = String(kDemoMapDocumentName) + u".smt";
+  webMap.ADC_FILE = root + FromUtf8(kDemoWebMapTemplateFile);
+  StoreDocument(db, webMap, false, u"Maps");
   db.SDO_CloseDataBase();
 }
 
@@ -174,6 +182,10 @@ void WriteDemoWebMapTemplate(const String& fileName) {
       u"<script src=\"https://cdn.jsdelivr.net/npm/ol@v7.5.2/dist/ol.js\"></script>\n"
       u"<script src=\"https://cdn.jsdelivr.net/npm/proj4@2.9.0/dist/proj4.js\"></script>\n"
       u"<#StavixWebMap ID=MapScript>\n"
+      u"<style>\n"
+      u".borehole-label { font: bold 13px sans-serif; color: #202020; background: rgba(255, 255, 255, 0.85);\n"
+      u"  border: 1px solid #D01010; border-radius: 3px; padding: 1px 4px; white-space: nowrap; }\n"
+      u"</style>\n"
       u"</head>\n"
       u"<body>\n"
       u"<div id=\"map\" style=\"width: 100%; height: 600px\"></div>\n"
@@ -185,8 +197,10 @@ void WriteDemoWebMapTemplate(const String& fileName) {
   // map's tiles are placed under the boreholes. The view starts on the map's
   // centre at a site's scale (a metre a pixel) and, once the GeoJSON has
   // loaded, fits the boreholes with a margin of 60 pixels, never finer than
-  // the base map's finest tiles (about 0.2 m a pixel here). The map is the
-  // page's SiteMap, for scripts that work with it.
+  // the base map's finest tiles (about 0.2 m a pixel here). Each borehole is
+  // a red dot with its short name (SHORTNAME of the GeoJSON) in a label
+  // above it, so that the boreholes can be told apart. The map is the page's
+  // SiteMap, for scripts that work with it.
   tmpl->WebMap_MapScript()->SetJavaScript(
       u"proj4.defs('EPSG:31467', '+proj=tmerc +lat_0=0 +lon_0=9 +k=1 +x_0=3500000 +y_0=0 +ellps=bessel '\n"
       u"  + '+towgs84=598.1,73.7,418.2,0.202,0.045,-2.455,6.7 +units=m +no_defs');\n"
@@ -196,11 +210,23 @@ void WriteDemoWebMapTemplate(const String& fileName) {
       u"var MapCenter = [<#StavixWebMap ID=MapCenter>];\n"
       u"var VectorLayer = new ol.layer.Vector({source: new ol.source.Vector({\n"
       u"  url: '<#StavixWebMap ID=VectorLayerSource>',\n"
-      u"  format: new ol.format.GeoJSON({dataProjection: 'EPSG:31467'})})});\n"
+      u"  format: new ol.format.GeoJSON({dataProjection: 'EPSG:31467'})}),\n"
+      u"  style: new ol.style.Style({image: new ol.style.Circle({radius: 6, fill: new ol.style.Fill({color: '#D01010'}),\n"
+      u"    stroke: new ol.style.Stroke({color: '#FFFFFF', width: 2})})})});\n"
       u"window.addEventListener('load', function () {\n"
       u"  var view = new ol.View({projection: 'EPSG:31467', center: MapCenter, resolution: 1});\n"
       u"  window.SiteMap = new ol.Map({target: 'map', layers: [BaseMapLayer, VectorLayer], view: view});\n"
       u"  VectorLayer.getSource().once('featuresloadend', function () {\n"
+      u"    VectorLayer.getSource().getFeatures().forEach(function (feature) {\n"
+      u"      var name = feature.get('SHORTNAME');\n"
+      u"      if (name === undefined || name === null || name === '') return;\n"
+      u"      var label = document.createElement('div');\n"
+      u"      label.className = 'borehole-label';\n"
+      u"      label.textContent = String(name);\n"
+      u"      window.SiteMap.addOverlay(new ol.Overlay({element: label, stopEvent: false,\n"
+      u"        position: ol.extent.getCenter(feature.getGeometry().getExtent()),\n"
+      u"        positioning: 'bottom-center', offset: [0, -10]}));\n"
+      u"    });\n"
       u"    var extent = VectorLayer.getSource().getExtent();\n"
       u"    if (!ol.extent.isEmpty(extent))\n"
       u"      view.fit(extent, {padding: [60, 60, 60, 60], minResolution: 0.25});\n"

@@ -18,8 +18,10 @@ inline constexpr const char16_t* kDemoMapQueryLayerName = u"Boreholes";
 inline constexpr const char16_t* kDemoMapSiteLayerName = u"Site outline";
 // The site outline file, in the folder "maps" of the root.
 inline constexpr const char* kDemoSiteShapeFile = "maps/DemoSite.shp";
-// The web-map template of the map (stavix-dev's webmap command produces the
-// web map of "Site map" with it), in the folder "maps" of the root.
+// The web-map template of the map, in the folder "maps" of the root, linked
+// in the archive as the document "Site map.smt" (type SMT): the service's
+// GetMap request and stavix-dev's webmap command make the web map of
+// "Site map" with it.
 inline constexpr const char* kDemoWebMapTemplateFile = "maps/DemoWebMap.smt";
 // Metres the site outline reaches beyond the outermost boreholes.
 inline constexpr double kDemoSiteMargin = 60;

@@ -4325,15 +4325,81 @@ TEST_F(ServiceProgram, EveryLinkAndImageOfTheDemoSiteAnswers) {
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
-// The web map of the demo map, produced by stavix-dev into the Demo site's
-// temporary folder, is served through getportalfile: a page that tidy
-// accepts, whose script element loads the produced script from the service;
-// the script with the base map, the map centre and the GeoJSON's link; the
-// GeoJSON with the three boreholes and without coordinate or EPSG fields.
-TEST_F(ServiceProgram, TheDemoWebMapIsServedThroughGetPortalFile) {
+// The README's address of the demo's web map answers a page made anew for
+// each visit, again and again: a page that tidy accepts, whose script element
+// loads the script made with it from the service; the script with the base
+// map, the map centre and the link of its GeoJSON; the GeoJSON with the three
+// boreholes and their short names and without coordinate or EPSG fields. The
+// page, script and data come with their registered media types. stavix-dev's
+// webmap command makes the same files.
+TEST_F(ServiceProgram, TheDemoWebMapOpensAgainAndAgainAtItsAddress) {
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
   const std::string service = "http://127.0.0.1:" + std::to_string(httpPort_);
+  const std::string address = "/GetMap?WEBSITE=Demo&MapName=Site%20map";
+  const std::regex name("STAVIX_[0-9A-F]{32}\\.(html|js|json)");
+  const std::regex scriptElement("<script src=\"" + service +
+                                 "/getportalfile\\?WEBSITE=Demo&amp;FILE=(STAVIX_[0-9A-F]{32}\\.js)\" "
+                                 "type=\"text/javascript\"></script>");
+  const std::regex dataLink(service + "/getportalfile\\?WEBSITE=Demo&FILE=(STAVIX_[0-9A-F]{32}\\.json)");
+  auto contentType = [](const THttpAnswer& a) {
+    std::smatch m;
+    static const std::regex type("\r\nContent-Type:[ \t]*([^\r\n;]*)", std::regex::icase);
+    return std::regex_search(a.Head, m, type) ? m[1].str() : std::string();
+  };
+  std::set<std::string> scripts;
+  for (int visit = 1; visit <= 2; ++visit) {
+    SCOPED_TRACE("visit " + std::to_string(visit));
+    const std::string run = std::to_string(visit);
+    const THttpAnswer page = HttpGet(httpPort_, address);
+    ASSERT_EQ(page.Status, 200) << page.Head << page.Body;
+    EXPECT_EQ(contentType(page), "text/html");
+    const std::string pageFile = (dir_ / ("webmap-" + run + ".html")).string();
+    std::ofstream(pageFile, std::ios::binary) << page.Body;
+    const std::string tidyOut = (dir_ / ("webmap-tidy-" + run + ".log")).string();
+    const pid_t tidy = Spawn({"/usr/bin/tidy", "-q", "-e", pageFile}, tidyOut);
+    ASSERT_GT(tidy, 0);
+    EXPECT_LE(WaitExit(tidy, std::chrono::seconds(30)), 1) << "tidy reports errors: " << ReadFile(tidyOut) << page.Body;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(page.Body, m, scriptElement)) << page.Body;
+    const std::string scriptName = m[1];
+    EXPECT_TRUE(scripts.insert(scriptName).second) << "the script " << scriptName << " was made before";
+
+    const THttpAnswer script = HttpGet(httpPort_, "/getportalfile?WEBSITE=Demo&FILE=" + scriptName);
+    ASSERT_EQ(script.Status, 200) << script.Head;
+    EXPECT_EQ(contentType(script), "text/javascript");
+    for (const char* part : {"var BaseMapLayer = new ol.layer.Tile({source: new ol.source.OSM()});",
+                             "3500265.00000000,5800252.50000000",
+                             // the centre's system declared, and the view in it
+                             "ol.proj.proj4.register(proj4);",
+                             "new ol.View({projection: 'EPSG:31467', center: MapCenter",
+                             // each borehole's short name on the map
+                             "feature.get('SHORTNAME')"})
+      EXPECT_NE(script.Body.find(part), std::string::npos) << part << "\n" << script.Body;
+    ASSERT_TRUE(std::regex_search(script.Body, m, dataLink)) << script.Body;
+    const std::string dataName = m[1];
+
+    const THttpAnswer json = HttpGet(httpPort_, "/getportalfile?WEBSITE=Demo&FILE=" + dataName);
+    ASSERT_EQ(json.Status, 200) << json.Head;
+    EXPECT_EQ(contentType(json), "application/json");
+    const std::string jsonFile = (dir_ / ("webmap-" + run + ".geojson")).string();
+    std::ofstream(jsonFile, std::ios::binary) << json.Body;
+    const std::string ogrOut = (dir_ / ("webmap-ogr-" + run + ".log")).string();
+    const pid_t ogr = Spawn({"/usr/bin/ogrinfo", "-al", "-q", jsonFile}, ogrOut);
+    ASSERT_GT(ogr, 0);
+    ASSERT_EQ(WaitExit(ogr, std::chrono::seconds(30)), 0) << ReadFile(ogrOut);
+    const std::string features = ReadFile(ogrOut);
+    size_t count = 0;
+    for (size_t at = features.find("OGRFeature("); at != std::string::npos; at = features.find("OGRFeature(", at + 1))
+      ++count;
+    EXPECT_EQ(count, 3u) << features;
+    for (const char* hole : {"SHORTNAME (String) = B1", "SHORTNAME (String) = B2", "SHORTNAME (String) = B3"})
+      EXPECT_NE(features.find(hole), std::string::npos) << hole << "\n" << features;
+    for (const char* field : {"XCOORD", "YCOORD", "EPSG ("}) EXPECT_EQ(features.find(field), std::string::npos) << field;
+  }
+  // a map the archive does not hold
+  EXPECT_EQ(HttpGet(httpPort_, "/GetMap?WEBSITE=Demo&MapName=No%20such%20map").Status, 404);
+
   const std::string out = (dir_ / "webmap.log").string();
   const pid_t dev = Spawn({STAVIX_DEV_EXE, (dir_ / "demo").string(), "webmap", (dir_ / "demo" / "tmp").string(),
                            service, "Demo"},
@@ -4348,82 +4414,33 @@ TEST_F(ServiceProgram, TheDemoWebMapIsServedThroughGetPortalFile) {
       if (!line.empty()) names.push_back(fs::path(line).filename().string());
   }
   ASSERT_EQ(names.size(), 3u) << ReadFile(out);
-  const std::regex name("STAVIX_[0-9A-F]{32}\\.(html|js|json)");
   for (const std::string& n : names) EXPECT_TRUE(std::regex_match(n, name)) << n;
 
-  const THttpAnswer page = HttpGet(httpPort_, "/getportalfile?WEBSITE=Demo&FILE=" + names[0]);
-  ASSERT_EQ(page.Status, 200) << page.Head;
-  const std::string pageFile = (dir_ / "webmap.html").string();
-  std::ofstream(pageFile, std::ios::binary) << page.Body;
-  const std::string tidyOut = (dir_ / "webmap-tidy.log").string();
-  const pid_t tidy = Spawn({"/usr/bin/tidy", "-q", "-e", pageFile}, tidyOut);
-  ASSERT_GT(tidy, 0);
-  EXPECT_LE(WaitExit(tidy, std::chrono::seconds(30)), 1) << "tidy reports errors: " << ReadFile(tidyOut) << page.Body;
-  EXPECT_NE(page.Body.find("<script src=\"" + service + "/getportalfile?WEBSITE=Demo&amp;FILE=" + names[1] +
-                           "\" type=\"text/javascript\"></script>"),
-            std::string::npos)
-      << page.Body;
-
-  const THttpAnswer script = HttpGet(httpPort_, "/getportalfile?WEBSITE=Demo&FILE=" + names[1]);
-  ASSERT_EQ(script.Status, 200) << script.Head;
-  for (const std::string& part : {std::string("var BaseMapLayer = new ol.layer.Tile({source: new ol.source.OSM()});"),
-                                  std::string("3500265.00000000,5800252.50000000"),
-                                  // the centre's system declared, and the view in it
-                                  std::string("ol.proj.proj4.register(proj4);"),
-                                  std::string("new ol.View({projection: 'EPSG:31467', center: MapCenter"),
-                                  service + "/getportalfile?WEBSITE=Demo&FILE=" + names[2]})
-    EXPECT_NE(script.Body.find(part), std::string::npos) << part << "\n" << script.Body;
-
-  const THttpAnswer json = HttpGet(httpPort_, "/getportalfile?WEBSITE=Demo&FILE=" + names[2]);
-  ASSERT_EQ(json.Status, 200) << json.Head;
-  const std::string jsonFile = (dir_ / "webmap.geojson").string();
-  std::ofstream(jsonFile, std::ios::binary) << json.Body;
-  const std::string ogrOut = (dir_ / "webmap-ogr.log").string();
-  const pid_t ogr = Spawn({"/usr/bin/ogrinfo", "-al", "-q", jsonFile}, ogrOut);
-  ASSERT_GT(ogr, 0);
-  ASSERT_EQ(WaitExit(ogr, std::chrono::seconds(30)), 0) << ReadFile(ogrOut);
-  const std::string features = ReadFile(ogrOut);
-  size_t count = 0;
-  for (size_t at = features.find("OGRFeature("); at != std::string::npos; at = features.find("OGRFeature(", at + 1))
-    ++count;
-  EXPECT_EQ(count, 3u) << features;
-  for (const char* hole : {"SHORTNAME (String) = B1", "SHORTNAME (String) = B2", "SHORTNAME (String) = B3"})
-    EXPECT_NE(features.find(hole), std::string::npos) << hole << "\n" << features;
-  for (const char* field : {"XCOORD", "YCOORD", "EPSG ("}) EXPECT_EQ(features.find(field), std::string::npos) << field;
-
-  // In a real browser that opens the page at the service, with its script and
-  // GeoJSON from the service and only the map library served locally, all
-  // three boreholes lie inside the map's view, spreading over a good part of
-  // it, and the view centres on them: 3500265 / 5800252.5 in EPSG 31467 is
-  // 9.003E 52.336N. The files above have been fetched, so the map is made
-  // anew for it.
-  const std::string againOut = (dir_ / "webmap-again.log").string();
-  const pid_t again = Spawn({STAVIX_DEV_EXE, (dir_ / "demo").string(), "webmap", (dir_ / "demo" / "tmp").string(),
-                             service, "Demo"},
-                            againOut);
-  ASSERT_GT(again, 0);
-  ASSERT_EQ(WaitExit(again, std::chrono::seconds(120)), 0) << ReadFile(againOut);
-  std::string pageName;
-  {
-    std::istringstream lines(ReadFile(againOut));
-    std::getline(lines, pageName);
-    pageName = fs::path(pageName).filename().string();
-  }
-  ASSERT_TRUE(std::regex_match(pageName, name)) << ReadFile(againOut);
-  const std::string browserOut = (dir_ / "webmap-browser.log").string();
+  // In a real browser that opens the README's address twice, with the page,
+  // script and GeoJSON from the service and only the map library served
+  // locally, all three boreholes lie inside the map's view each time,
+  // spreading over a good part of it, each with its short name beside it,
+  // and the view centres on them: 3500265 / 5800252.5 in EPSG 31467 is
+  // 9.003E 52.336N.
   const std::string webmapCheck = (fs::path(STAVIX_BROWSER_CHECK).parent_path() / "webmap_check.py").string();
-  const pid_t browser = Spawn({webmapCheck, service + "/getportalfile?WEBSITE=Demo&FILE=" + pageName, "--features",
-                               "3", "--lon", "9.003", "--lat", "52.336", "--tolerance", "0.01"},
-                              browserOut);
-  ASSERT_GT(browser, 0);
-  const int browserRc = WaitExit(browser, std::chrono::seconds(90));
-  if (browserRc < 0) {
-    kill(browser, SIGKILL);
-    WaitExit(browser, std::chrono::seconds(10));
+  for (int visit = 1; visit <= 2; ++visit) {
+    const std::string browserOut = (dir_ / ("webmap-browser-" + std::to_string(visit) + ".log")).string();
+    const pid_t browser = Spawn({webmapCheck, service + address, "--features", "3", "--names", "B1,B2,B3", "--lon",
+                                 "9.003", "--lat", "52.336", "--tolerance", "0.01"},
+                                browserOut);
+    ASSERT_GT(browser, 0);
+    const int browserRc = WaitExit(browser, std::chrono::seconds(90));
+    if (browserRc < 0) {
+      kill(browser, SIGKILL);
+      WaitExit(browser, std::chrono::seconds(10));
+    }
+    if (browserRc == 77) {
+      EXPECT_EQ(Stop(), 0) << ReadFile(log_);
+      GTEST_SKIP() << ReadFile(browserOut);
+    }
+    EXPECT_EQ(browserRc, 0) << "visit " << visit << ":\n" << ReadFile(browserOut);
   }
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
-  if (browserRc == 77) GTEST_SKIP() << ReadFile(browserOut);
-  EXPECT_EQ(browserRc, 0) << ReadFile(browserOut);
 }
 
 // A time range without readings draws an empty chart whose legend lists

@@ -460,4 +460,13 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
 void AddEGISMapClasses();
 void AddEGISMapDisplayServices();
 
+// The web map of the map document in the file mapFile, its query layers
+// reading db, made with the web-map template of the file templateFile into
+// tempFolder (WEBMAP_ProduceAll); the full names of the files written, the
+// page first. Raises when the template or the map cannot be read or a layer
+// of the map could not be made (4957).
+std::vector<String> WEBMAP_ProduceDocument(TPJO_Database& db, const String& mapFile, const String& templateFile,
+                                           const String& tempFolder, const String& serviceLink,
+                                           const String& webSite);
+
 }  // namespace stavix

@@ -274,6 +274,7 @@ void RegisterDisplayServices() {
     return object.DrawStavixClass(dc, resolution, target, clip, &info);
   };
   display.NiceGridStep = [](int32_t intervals, double length) { return NiceGridStep(intervals, length); };
+  display.ProduceWebMap = WEBMAP_ProduceDocument;
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixIOUtils.h"
+#include "core/StavixMessages.h"
+#include "maps/GK_MapView.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/Stavix_NetUtils.h"
 #include "maps/TS_EGISConverter.h"
@@ -19,6 +22,7 @@
 #include "objectmanager/TS_FavouredLayout.h"
 #include "objectmanager/TS_FavouredLayouts.h"
 #include "objectmanager/TS_FavouredQueryLayouts.h"
+#include "projectstore/PJO_Database.h"
 #include "queries/TS_SQQuery.h"
 
 namespace stavix {
@@ -195,6 +199,37 @@ void TSClass_EGIS_Map::WEBMAP_ProduceAll(const String& ATempFileFolder, const St
     for (TSClass_EGIS_LayerElementar* l : layers->StavixQueryLayers())
       if (auto* q = l->As<TSClass_EGIS_LayerQuery>(); q && !q->WEBMAP_JSONFile.empty())
         ATempFileList.push_back(q->WEBMAP_JSONFile);
+}
+
+std::vector<String> WEBMAP_ProduceDocument(TPJO_Database& db, const String& mapFile, const String& templateFile,
+                                           const String& tempFolder, const String& serviceLink,
+                                           const String& webSite) {
+  auto tmpl = TS_Stavix::CreateRoot<TSClass_WebMap_Template>();
+  tmpl->LoadStavixClassFromFile(ToUtf8(templateFile));
+  auto map = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  map->LoadStavixClassFromFile(ToUtf8(mapFile));
+  map->SetCurrentDB(&db);
+  // The query layers run their queries as the map loads, into a view of
+  // its own; the map is unloaded again however the production ends.
+  gk::MapView view;
+  view.SetSize(800, 600);
+  struct TUnload {
+    TSClass_EGIS_Map& Map;
+    ~TUnload() {
+      try {
+        Map.LoadMapSettings(nullptr, UseCompleteLoading);
+      } catch (...) {
+      }
+    }
+  } unload{*map};
+  map->LoadMapSettings(&view, UseCompleteLoading);
+  // a web map without the layers that failed would show less than the map
+  if (map->ContainsErrorLayer())
+    throw EStavixError::CreateStr(GetMessage(kEGISMsgMapLayersFailed) + u"\r\n" + map->GetMapLoadErrorsText());
+  map->SetWEBMAP_Template(std::move(tmpl));
+  std::vector<String> files;
+  map->WEBMAP_ProduceAll(tempFolder, serviceLink, webSite, files);
+  return files;
 }
 
 }  // namespace stavix

@@ -23,6 +23,18 @@ TDataResult TDatabaseDataRequestBackend::PortalDocument(const String& database, 
   return TDataResult::FromText(answer);
 }
 
+TDataResult TDatabaseDataRequestBackend::PortalMap(const String& database, const String& userName,
+                                                   const String& password, const String& mapName,
+                                                   const String& tempFileFolder, const String& webSite,
+                                                   const String& service) {
+  TSClass_StavixApplication* root = StavixApplication();
+  if (!root) return TDataResult::FromText(String());
+  TPJO_Database* db = root->GetDatabases()->WebServiceDataBaseNeeded(database, userName, true, password);
+  String answer;
+  if (db) db->DOCUMENTS_ProducePortalMap(mapName, tempFileFolder, answer, webSite, service);
+  return TDataResult::FromText(answer);
+}
+
 std::vector<std::pair<String, String>> TDatabaseDataRequestBackend::DatabaseList() {
   std::vector<std::pair<String, String>> out;
   TSClass_StavixApplication* root = StavixApplication();

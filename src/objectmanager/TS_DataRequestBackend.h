@@ -1,6 +1,7 @@
 // What the text commands of the portal ask of the databases: the list of
-// configured databases and the documents of the document store. The graphic
-// commands go on to the backend this one is laid over.
+// configured databases, the documents of the document store and the web maps
+// of its map documents. The graphic commands go on to the backend this one
+// is laid over.
 #pragma once
 
 #include <memory>
@@ -22,11 +23,11 @@ class TDatabaseDataRequestBackend final : public IDataRequestBackend {
   // The database is found or opened through the registry's web-service look-up.
   TDataResult PortalDocument(const String& database, const String& userName, const String& password,
                              const String& objectId, const String& documentName) override;
+  // The web map of the database's map document, made into the temporary
+  // folder; the answer lists the files written, page first.
   TDataResult PortalMap(const String& database, const String& userName, const String& password,
                         const String& mapName, const String& tempFileFolder, const String& webSite,
-                        const String& service) override {
-    return graphics_->PortalMap(database, userName, password, mapName, tempFileFolder, webSite, service);
-  }
+                        const String& service) override;
   String ResolvePrinter(const String& printDevice) override { return graphics_->ResolvePrinter(printDevice); }
   std::unique_ptr<IPrintDocument> PreparePrintDocument(const String& commandText) override {
     return graphics_->PreparePrintDocument(commandText);

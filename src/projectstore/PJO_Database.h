@@ -110,6 +110,14 @@ struct TPJO_DocumentDisplayServices {
   // the length's unit (the map scale of a map view). Unset, the unrounded
   // length x 10000 / N.
   std::function<double(int32_t intervals, double length)> NiceGridStep;
+  // Produces the web map of the map document in the file mapFile, its
+  // query layers reading db, with the web-map template of the file
+  // templateFile into tempFolder, its links naming serviceLink and webSite;
+  // the answer lists the full names of the files written, the page first.
+  // Unset, no web map is produced (empty).
+  std::function<std::vector<String>(TPJO_Database& db, const String& mapFile, const String& templateFile,
+                                    const String& tempFolder, const String& serviceLink, const String& webSite)>
+      ProduceWebMap;
 
   // --- drawing of prepared documents into a device context ---
   // The four hooks below are registered by the graphics area's picture

@@ -7,6 +7,8 @@
 // the entry's stored content (written to a new temporary file) or the path
 // the entry stores.
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -282,28 +284,55 @@ void TPJO_Database::DOCUMENTS_DisplayDocument(TADCObject& doc) {
   (void)doc;
 }
 
+namespace {
+
+// The web-map template of a map: the document of the type "SMT" named as
+// the map with ".smt" appended (a name of its own, so that a layout that
+// shows the map by its name finds the map).
+constexpr const char16_t* kWebMapTemplateType = u"SMT";
+constexpr const char16_t* kWebMapTemplateSuffix = u".smt";
+
+}  // namespace
+
 void TPJO_Database::DOCUMENTS_ProducePortalMap(const String& mapName, const String& tempFolder, String& result,
                                                const String& webSite, const String& serviceLink) {
-  (void)tempFolder;
-  (void)webSite;
-  (void)serviceLink;
   result.clear();
-  std::vector<String> ids;
-  TSDO_SQLCondition c;
-  c.Text(u"(ADC_TYPE = ").Value(u"SGM").Text(u") AND (ADC_NAME = ").Value(mapName).Text(u")");
-  ReadFieldValues(SDO_GetPrefixTabName(u"ADC_ADCDATA"), u"ADC_ID", c, false, &ids);
-  if (ids.empty()) throw EStavixError::CreateResFmt(1370, {mapName});
-  if (ids.size() > 1) throw EStavixError::CreateResFmt(10143, {int32_t(ids.size()), mapName});
-  int32_t id = 0;
-  adcutil::TryInt32(ids[0], id);
-  std::unique_ptr<TADCObject> doc = DOCUMENTS_GetADCObjectByID(id);
-  if (!doc) return;
-  String file;
-  const bool temporary = DOCUMENTS_ADCPrepareOLE(*doc, false, file);
-  // The map document is only prepared as a file and that file removed
-  // again: no web map is produced from a document here, and the result
-  // stays empty.
-  if (temporary) TryDeleteFile(file);
+  // The one document of a type and name, when there is one.
+  auto documentOfType = [&](const char16_t* type, const String& name, bool one) -> std::unique_ptr<TADCObject> {
+    std::vector<String> ids;
+    TSDO_SQLCondition c;
+    c.Text(u"(ADC_TYPE = ").Value(type).Text(u") AND (ADC_NAME = ").Value(name).Text(u")");
+    ReadFieldValues(SDO_GetPrefixTabName(u"ADC_ADCDATA"), u"ADC_ID", c, false, &ids);
+    if (ids.empty()) return nullptr;
+    if (one && ids.size() > 1) throw EStavixError::CreateResFmt(10143, {int32_t(ids.size()), mapName});
+    int32_t id = 0;
+    adcutil::TryInt32(ids[0], id);
+    return DOCUMENTS_GetADCObjectByID(id);
+  };
+  std::unique_ptr<TADCObject> doc = documentOfType(u"SGM", mapName, true);
+  if (!doc) throw EStavixError::CreateResFmt(1370, {mapName});
+  // The map is produced from its web-map template; a map without one has no
+  // web map.
+  const String templateName = mapName + kWebMapTemplateSuffix;
+  std::unique_ptr<TADCObject> tmpl = documentOfType(kWebMapTemplateType, templateName, false);
+  if (!tmpl) throw EStavixError::CreateResFmt(1370, {templateName});
+  String mapFile, templateFile;
+  const bool mapTemporary = DOCUMENTS_ADCPrepareOLE(*doc, false, mapFile);
+  bool templateTemporary = false;
+  try {
+    templateTemporary = DOCUMENTS_ADCPrepareOLE(*tmpl, false, templateFile);
+    const auto& produce = PJO_DocumentDisplayServices().ProduceWebMap;
+    if (produce) {
+      for (const String& file : produce(*this, mapFile, templateFile, tempFolder, serviceLink, webSite))
+        result += (result.empty() ? u"" : u"\r\n") + file;
+    }
+  } catch (...) {
+    if (mapTemporary) TryDeleteFile(mapFile);
+    if (templateTemporary) TryDeleteFile(templateFile);
+    throw;
+  }
+  if (mapTemporary) TryDeleteFile(mapFile);
+  if (templateTemporary) TryDeleteFile(templateFile);
 }
 
 void TPJO_Database::DOCUMENTS_SaveAs(TADCObject& doc, const String& fileName) {

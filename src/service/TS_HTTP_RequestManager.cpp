@@ -136,7 +136,7 @@ void TSClass_HTTP_RequestManager::ManageRequest(const TStavixHTTPRequest& reques
       case T::hrt_ShowDocument: worker->ExecuteShowDocument(); break;
       case T::hrt_GetDefaultPage: worker->ExecuteGetDefaultPage(); break;
       case T::hrt_GetPrintFile: worker->ExecuteGetPrintFile(); break;
-      case T::hrt_GetMap: break;
+      case T::hrt_GetMap: worker->ExecuteGetMap(); break;
     }
   } catch (...) {
     // The info and default pages have no guard of their own: their failure

@@ -143,6 +143,9 @@ int ErrorStatus(std::exception_ptr e) {
       case 3304: return 404;
       // an object or project the request names that is not there
       case 2025: case 2466: case 2467: return 404;
+      // a document or map (or a map's web-map template) the request names
+      // that is not there
+      case 1370: return 404;
       // an object id the request gives out of range or malformed
       case 60602: case 5931: return 400;
       // a report table the request asks for that is not there or holds no rows
@@ -957,11 +960,12 @@ void TSClass_HTTP_RequestWorker::ExecuteGetMap() {
         if (FileExists(shadow)) TryDeleteFile(shadow);
       }
     }
+    // a map that made no page has nothing to show
+    if (files.empty())
+      throw EStavixError::CreateResFmt(1370, TStavixErrorCategorie::EC_WebService_URL_Error, {p.MapName()});
     Response->ContentType = "text/html";
-    if (!files.empty()) {
-      Response->Content = Utf8Of(FileToVariantBytes(files[0]));
-      TryDeleteFile(files[0]);
-    }
+    Response->Content = Utf8Of(FileToVariantBytes(files[0]));
+    TryDeleteFile(files[0]);
   });
 }
 

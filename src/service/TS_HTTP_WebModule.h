@@ -33,7 +33,10 @@ inline constexpr TPathInfoMapping PathInfoMappings[] = {
     {u"/GetPortalReport", TStavixHTTPRequestType::hrt_GetPortalReport},
     {u"/GetPortalData", TStavixHTTPRequestType::hrt_GetPortalData},
     {u"/ShowDocument", TStavixHTTPRequestType::hrt_ShowDocument},
-    {u"/GetPrintFile", TStavixHTTPRequestType::hrt_GetPrintFile}};
+    {u"/GetPrintFile", TStavixHTTPRequestType::hrt_GetPrintFile},
+    // the web map of a map document, made anew for each visit: its page is
+    // the answer, its script and data are temporary files of the site
+    {u"/GetMap", TStavixHTTPRequestType::hrt_GetMap}};
 
 // The request manager of the HTTP server object at the time of the call
 // (replaced when the service configuration is read again); nullptr when none.

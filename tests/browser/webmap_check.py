@@ -16,7 +16,10 @@ the map's view, and the features together must span at least the given
 share of the view's width or height (the view shows the site, not a country
 with the site as a dot). With --lon and --lat the centre of the view,
 converted to longitude and latitude in the view's own projection, must also
-lie within the tolerance of that point.
+lie within the tolerance of that point. With --names every name given must
+be the SHORTNAME of one feature and stand on the page in a visible element
+inside the map's view, next to where that feature is drawn, so that a user
+can tell the features apart.
 
 Exit codes: 0 the page passed, 1 it failed (the reason on stderr),
 77 skipped because no browser could be started, the local libraries are not
@@ -76,8 +79,21 @@ function features(map) {
       delete props[f.getGeometryName()];
       return {coordinate: c, pixel: map.getPixelFromCoordinate(c), properties: props};
     });
+    // the texts shown over the map: visible elements without child elements,
+    // at their place in the map's pixels
+    const box = map.getViewport().getBoundingClientRect();
+    const labels = [];
+    map.getViewport().querySelectorAll('*').forEach(el => {
+      const text = el.children.length === 0 ? (el.textContent || '').trim() : '';
+      if (!text) return;
+      const r = el.getBoundingClientRect(), style = getComputedStyle(el);
+      if (r.width <= 0 || r.height <= 0 || style.visibility === 'hidden' || style.display === 'none' ||
+          Number(style.opacity) === 0) return;
+      labels.push({text: text, left: r.left - box.left, top: r.top - box.top,
+                   right: r.right - box.left, bottom: r.bottom - box.top});
+    });
     const centre = view.getCenter();
-    done({size: size, extent: extent, resolution: view.getResolution(), features: drawn,
+    done({size: size, extent: extent, resolution: view.getResolution(), features: drawn, labels: labels,
           projection: view.getProjection().getCode(), centre: centre,
           lonLat: ol.proj.toLonLat(centre, view.getProjection())});
     return;
@@ -196,12 +212,42 @@ def check_view(found, args):
     if len(found["features"]) > 1 and share < args.min_share:
         raise Failure("%s: the features span only %.1f%% of the view's width or height, not %.0f%%"
                       % (args.url, share * 100, args.min_share * 100))
+    if args.names:
+        check_names(found, args, width, height)
     if args.lon is not None and args.lat is not None:
         lon, lat = found["lonLat"]
         print("the view centres on %s, which is %.6fE %.6fN" % (found["centre"], lon, lat))
         if abs(lon - args.lon) > args.tolerance or abs(lat - args.lat) > args.tolerance:
             raise Failure("%s: the view centres on %.6fE %.6fN, not within %g degrees of %gE %gN"
                           % (args.url, lon, lat, args.tolerance, args.lon, args.lat))
+
+
+def check_names(found, args, width, height):
+    """Raises Failure unless each name labels its feature visibly inside the view."""
+    # how far a label may stand from its feature's point, in pixels
+    near = 40
+    missing = []
+    for name in args.names.split(","):
+        features = [f for f in found["features"] if str(f["properties"].get("SHORTNAME")) == name]
+        if len(features) != 1:
+            missing.append("%s (%d features carry that SHORTNAME)" % (name, len(features)))
+            continue
+        x, y = features[0]["pixel"]
+        shown = [l for l in found.get("labels", []) if l["text"] == name]
+        placed = [l for l in shown
+                  if l["left"] >= 0 and l["top"] >= 0 and l["right"] <= width and l["bottom"] <= height
+                  and l["left"] - near <= x <= l["right"] + near and l["top"] - near <= y <= l["bottom"] + near]
+        if not placed:
+            missing.append("%s (%s)" % (name, "shown at %s" % [(round(l["left"]), round(l["top"])) for l in shown]
+                                        if shown else "shown nowhere"))
+            continue
+        l = placed[0]
+        print("feature %s is labelled at pixel %.0f, %.0f - %.0f, %.0f"
+              % (name, l["left"], l["top"], l["right"], l["bottom"]))
+    if missing:
+        raise Failure("%s: no visible label inside the view beside its feature for %s; texts shown: %s"
+                      % (args.url, "; ".join(missing), ", ".join(sorted({l["text"] for l in found.get("labels", [])}))
+                         or "none"))
 
 
 def main():
@@ -214,6 +260,7 @@ def main():
     parser.add_argument("--lon", type=float, help="expected longitude of the view's centre")
     parser.add_argument("--lat", type=float, help="expected latitude of the view's centre")
     parser.add_argument("--tolerance", type=float, default=0.01, help="allowed difference in degrees (0.01)")
+    parser.add_argument("--names", help="comma-separated SHORTNAMEs each shown beside its feature")
     parser.add_argument("--library", default=os.path.join(here, "node_modules"),
                         help="the installed npm packages (default: node_modules beside this script)")
     parser.add_argument("--chromedriver", help="the chromedriver program (default: /usr/bin/chromedriver)")

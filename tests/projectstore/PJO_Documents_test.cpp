@@ -907,6 +907,52 @@ TEST_F(DocumentsTest, PortalMapRefusesTwoMapsOfOneName) {
   }
 }
 
+// The web map of a map is made by the maps area from the map's content and
+// its web-map template, the document "<map>.smt" of type SMT, each handed
+// over as a file that is removed again afterwards; the answer lists the
+// files made, one a line. A map without a template has no web map.
+TEST_F(DocumentsWithMapHooks, PortalMapIsMadeFromTheMapAndItsTemplate) {
+  auto map = NewDocument(u"DBDEF", u"DATABASE", u"SGM", u"Site");
+  SetContent(*map, "map-content");
+  map->ZipData();
+  db->DOCUMENTS_AddDocument(*map, true);
+  // a document of the map's own name and another type is no template
+  auto other = NewDocument(u"DBDEF", u"DATABASE", u"SMT", u"Site");
+  SetContent(*other, "not-the-template");
+  db->DOCUMENTS_AddDocument(*other, true);
+  std::vector<std::string> seen;
+  String mapFile, templateFile;
+  PJO_DocumentDisplayServices().ProduceWebMap = [&](TPJO_Database& on, const String& m, const String& t,
+                                                    const String& folder, const String& service,
+                                                    const String& site) -> std::vector<String> {
+    EXPECT_EQ(&on, db.get());
+    mapFile = m, templateFile = t;
+    seen = {ReadFile(m), ReadFile(t), ToUtf8(folder), ToUtf8(service), ToUtf8(site)};
+    return {u"/tmp/a.html", u"/tmp/a.js", u"/tmp/a.json"};
+  };
+  String result;
+  try {
+    db->DOCUMENTS_ProducePortalMap(u"Site", u"/tmp", result, u"Demo", u"http://host");
+    FAIL() << "a map without template";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 1370);
+    EXPECT_NE(ErrorText(e).find("'Site.smt'"), std::string::npos) << ErrorText(e);
+  }
+  EXPECT_TRUE(seen.empty());
+
+  auto tmpl = NewDocument(u"DBDEF", u"DATABASE", u"SMT", u"Site.smt");
+  SetContent(*tmpl, "template-content");
+  db->DOCUMENTS_AddDocument(*tmpl, true);
+  db->DOCUMENTS_ProducePortalMap(u"Site", u"/tmp", result, u"Demo", u"http://host");
+  EXPECT_EQ(result, u"/tmp/a.html\r\n/tmp/a.js\r\n/tmp/a.json");
+  EXPECT_EQ(seen, (std::vector<std::string>{"map-content", "template-content", "/tmp", "http://host", "Demo"}));
+  EXPECT_FALSE(FileExists(mapFile));
+  EXPECT_FALSE(FileExists(templateFile));
+
+  // an unknown map
+  EXPECT_THROW(db->DOCUMENTS_ProducePortalMap(u"Other", u"/tmp", result, u"Demo", u"http://host"), EStavixError);
+}
+
 TEST_F(DocumentsTest, BoreholeImagesNeedADepthRange) {
   auto flat = NewDocument(u"PRJ001", kLoc7, u"JPG", u"Flat");
   flat->ADC_DESC = u"AD_FOTO";

@@ -60,9 +60,18 @@ struct FixedBackend : IDataRequestBackend {
   TDataResult PortalDocument(const String&, const String&, const String&, const String&, const String&) override {
     return TDataResult::FromText(u"FileName=" + documentFile + u"\r\nDocumentType=pdf\r\nName=Plan \"1\"\r\nDeleteTempFile=1");
   }
-  TDataResult PortalMap(const String&, const String&, const String&, const String&, const String&, const String&,
-                        const String&) override {
-    return TDataResult();
+  // the files a web map writes, page first, each written into the folder
+  // with its name as its text
+  std::vector<std::string> mapFiles;
+  TDataResult PortalMap(const String&, const String&, const String&, const String&, const String& folder,
+                        const String&, const String&) override {
+    String list;
+    for (const std::string& f : mapFiles) {
+      const fs::path file = fs::path(ToUtf8(folder)) / f;
+      std::ofstream(file) << f;
+      list += (list.empty() ? u"" : u"\r\n") + FromUtf8(file.string());
+    }
+    return TDataResult::FromText(list);
   }
   String ResolvePrinter(const String& d) override { return d; }
   std::unique_ptr<IPrintDocument> PreparePrintDocument(const String&) override {
@@ -288,6 +297,38 @@ TEST_F(WebModule, PortalFilesAnswerTheirRegisteredMediaTypes) {
     EXPECT_EQ(r.StatusCode, 200) << file;
     EXPECT_EQ(r.ContentType, type) << file;
   }
+}
+
+// /GetMap makes the web map of a map anew for every request: the page is the
+// answer (its file removed), its script and data stay in the site's
+// temporary folder for the page to fetch, each once. A map that yields no
+// page answers 404.
+TEST_F(WebModule, GetMapAnswersAFreshPageEachTime) {
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    backend->mapFiles = {"p" + std::to_string(visit) + ".html", "s" + std::to_string(visit) + ".js",
+                         "d" + std::to_string(visit) + ".json"};
+    commands.clear();
+    const TStavixHTTPResponse r = Get("/getmap?WEBSITE=Demo&MapName=Site%20map");
+    ASSERT_EQ(r.StatusCode, 200) << r.Content;
+    EXPECT_EQ(r.ContentType, "text/html");
+    EXPECT_EQ(r.Content, backend->mapFiles[0]);
+    EXPECT_NE(LastCommand().find("EXECUTE=GetMap"), std::string::npos) << LastCommand();
+    for (const char* line : {"\r\nMapName=Site map\r\n", "\r\nTempFileFolder=$ROOT/tmp\r\n", "\r\nWEBSITE=Demo\r\n",
+                             "\r\nService=http://localhost:8080\r\n"})
+      EXPECT_NE(LastCommand().find(line), std::string::npos) << line << LastCommand();
+    EXPECT_FALSE(fs::exists(root / "tmp" / backend->mapFiles[0]));
+    const TStavixHTTPResponse script = Get("/GetPortalFile?WEBSITE=Demo&FILE=" + backend->mapFiles[1]);
+    EXPECT_EQ(script.StatusCode, 200);
+    EXPECT_EQ(script.ContentType, "text/javascript");
+    const TStavixHTTPResponse data = Get("/GetPortalFile?WEBSITE=Demo&FILE=" + backend->mapFiles[2]);
+    EXPECT_EQ(data.StatusCode, 200);
+    EXPECT_EQ(data.ContentType, "application/json");
+  }
+  backend->mapFiles.clear();
+  const TStavixHTTPResponse none = Get("/GetMap?WEBSITE=Demo&MapName=Nothing");
+  EXPECT_EQ(none.StatusCode, 404);
+  EXPECT_NE(none.Content.find("Error page"), std::string::npos);
 }
 
 TEST_F(WebModule, LayoutNamesResolveOnlyInsideTheSiteFolder) {
