@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_ChartText.h"
@@ -70,6 +71,74 @@ bool IsDrawnSerie(const TSClass_SDTimeLineSerie& s) {
 
 bool IsStack(const TSClass_SDTimeLineSerie& s) {
   return s.Aggregation() && s.Aggregation()->StatisticType() == tsm_Stack;
+}
+
+// Whether the line from (x0, y0) to (x1, y1), in chart fractions, passes
+// through the chart (the unit square).
+bool SegmentMeetsChart(double x0, double y0, double x1, double y1) {
+  double t0 = 0, t1 = 1;
+  const double p[4] = {x0 - x1, x1 - x0, y0 - y1, y1 - y0};
+  const double q[4] = {x0, 1 - x0, y0, 1 - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// Whether a curve table (field 0 x, field 1 y, in chart fractions) shows
+// in the chart: one of its lines passes through it.
+bool CurveShowsInChart(const TSClass_Table& t) {
+  for (int i = 0; i + 1 < t.RecordCount(); ++i) {
+    const TSClass_Record& a = *t.GetRecord(i);
+    const TSClass_Record& b = *t.GetRecord(i + 1);
+    if (SegmentMeetsChart(a.GetValueReal(0), a.GetValueReal(1), b.GetValueReal(0), b.GetValueReal(1))) return true;
+  }
+  return false;
+}
+
+// Whether the chart draws something of a series' own graphic (as pass 0 and
+// 1 draw it): a symbol at a point within the chart, a bar at a point within
+// the time range and above the value axis' start, or a curve, with its steps
+// and its carrying on to the chart's end, that passes through the chart. A
+// curve across the time range whose values lie off the value axis draws
+// nothing.
+bool GraphicShowsInChart(const TSClass_SDTimeLineSerie& s) {
+  const TSClass_Table* pics = s.Pictures();
+  const TSClass_SDTimeLineGraphic* g = s.Graphic();
+  if (!pics || !g) return false;
+  const int n = pics->RecordCount();
+  const auto at = [pics](int i) {
+    const TSClass_Record& r = *pics->GetRecord(i);
+    return std::pair<double, double>{r.GetValueReal(kTLFieldTime), r.GetValueReal(kTLFieldValue)};
+  };
+  for (int i = 0; i < n; ++i) {
+    const auto [x, y] = at(i);
+    if (x < 0 || x > 1) continue;
+    if (g->DrawSymbols() && y >= 0 && y <= 1) return true;
+    if (g->DrawBar() && y >= 0) return true;
+  }
+  if (!g->DrawCurve()) return false;
+  for (int i = 0; i + 1 < n; ++i) {
+    const auto [x0, y0] = at(i);
+    const auto [x1, y1] = at(i + 1);
+    const bool meets = g->DrawStair() ? SegmentMeetsChart(x0, y0, x1, y0) || SegmentMeetsChart(x1, y0, x1, y1)
+                                      : SegmentMeetsChart(x0, y0, x1, y1);
+    if (meets) return true;
+  }
+  if (g->DrawToEndOfChart() && n > 0) {
+    const auto [x, y] = at(n - 1);
+    if (x >= 0 && x < 1 && SegmentMeetsChart(x, y, 1, y)) return true;
+  }
+  return false;
 }
 
 // A filled polygon (page units) in a sign outline's fill, or its open outline.
@@ -428,7 +497,9 @@ void TSClass_DrawSDChart::IntDrawTimeLineSeries(gfx::DeviceContext* DrawDC, IGrf
           if (s->SerieType() == sdtlsRegression && s->Regression()) {
             if (TSClass_RegressionVisualResults* v = s->Regression()->RegressionVisualResults())
               IntDrawLineRegressionConfidence(*v, DrawDC, group, World, ChartWorld, DrawOpt);
-            if (TSClass_RegressionTextResults* t = s->Regression()->RegressionTextResults())
+            // the result texts stand only with the predicted curve in the chart
+            if (TSClass_RegressionTextResults* t = s->Regression()->RegressionTextResults();
+                t && CurveShowsInChart(*s->Pictures()))
               IntDrawRegressionTexts(*t, DrawDC, group, World, ChartWorld, DrawOpt);
           }
           break;
@@ -655,7 +726,10 @@ void TSClass_DrawSDChart::IntDrawLineSpecials(TSClass_SDTimeLineSpecials& LineSp
       }
       if (TSClass_RegressionVisualResults* v = l->RegressionVisualResults())
         IntDrawLineRegressionConfidence(*v, DrawDC, ExpBlock, World, ChartWorld, DrawOpt);
-      if (TSClass_RegressionTextResults* t = l->RegressionTextResults())
+      // The formula and statistics of a trend stand only with its curve:
+      // none for a curve that passes outside the chart or was not fitted.
+      const bool curveShown = l->CalcResultPictures() && CurveShowsInChart(*l->CalcResultPictures());
+      if (TSClass_RegressionTextResults* t = l->RegressionTextResults(); t && curveShown)
         IntDrawRegressionTexts(*t, DrawDC, ExpBlock, World, ChartWorld, DrawOpt);
       continue;
     }
@@ -728,38 +802,6 @@ String LineKindText(const TSClass_SDTimeLineSpecial& l) {
   }
   const size_t k = l.SLineType();
   return k < std::size(kNames) ? GetMessage(kNames[k]) : String();
-}
-
-// Whether the line from (x0, y0) to (x1, y1), in chart fractions, passes
-// through the chart (the unit square).
-bool SegmentMeetsChart(double x0, double y0, double x1, double y1) {
-  double t0 = 0, t1 = 1;
-  const double p[4] = {x0 - x1, x1 - x0, y0 - y1, y1 - y0};
-  const double q[4] = {x0, 1 - x0, y0, 1 - y0};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0)
-      t0 = std::max(t0, r);
-    else
-      t1 = std::min(t1, r);
-    if (t0 > t1) return false;
-  }
-  return true;
-}
-
-// Whether a curve table (field 0 x, field 1 y, in chart fractions) shows
-// in the chart: one of its lines passes through it.
-bool CurveShowsInChart(const TSClass_Table& t) {
-  for (int i = 0; i + 1 < t.RecordCount(); ++i) {
-    const TSClass_Record& a = *t.GetRecord(i);
-    const TSClass_Record& b = *t.GetRecord(i + 1);
-    if (SegmentMeetsChart(a.GetValueReal(0), a.GetValueReal(1), b.GetValueReal(0), b.GetValueReal(1))) return true;
-  }
-  return false;
 }
 
 // Whether the chart draws something of a series within its time range: a
@@ -857,7 +899,8 @@ void TSClass_DrawSDChart::LEGEND_FinalCalculation() {
         switch (s->SerieType()) {
           case sdtlsData:
           case sdtlsRegression:
-            if (g && g->IsVisible() && g->ShowInLegend()) AddGraphicSymbols(*NewItem(items, master), *g);
+            if (g && g->IsVisible() && g->ShowInLegend() && GraphicShowsInChart(*s))
+              AddGraphicSymbols(*NewItem(items, master), *g);
             AddCalculatedLineItems(items, s->CalculatedLines(), s->LegendMacros(), s);
             if (s->SerieType() == sdtlsRegression && s->Regression())
               if (const TSClass_RegressionVisualResults* v = s->Regression()->RegressionVisualResults())
@@ -888,7 +931,7 @@ void TSClass_DrawSDChart::LEGEND_FinalCalculation() {
                   item->AddSignOutLineFromSignOutLine(*src->Graphic()->StackSignOutLine());
               }
             } else if (g && g->IsVisible() && g->ShowInLegend()) {
-              AddGraphicSymbols(*NewItem(items, master), *g);
+              if (GraphicShowsInChart(*s)) AddGraphicSymbols(*NewItem(items, master), *g);
               AddCalculatedLineItems(items, s->CalculatedLines(), s->LegendMacros(), s);
             }
             break;

@@ -52,10 +52,16 @@ class ChartLegendQuickViewTest : public ::testing::Test {
   }
   void TearDown() override { timeline::SetNowFunction(nullptr); }
   void SetType(TCTO_DiagrammTyp t) { chart->SDChart()->SetChartType(t); }
+  // A series, with a point that the chart draws as a symbol in its middle.
   TSClass_SDTimeLineSerie* AddSerie(const String& legend, bool withPoint) {
     TSClass_SDTimeLineSerie* s = chart->TimeLineSeries()->AddSerie();
     s->LegendMacros()->AddMacro(legend)->SetLegendText(legend);
-    if (withPoint) s->Pictures()->AppendRecord()->SetValueReal(0, 0.5);
+    if (withPoint) {
+      TSClass_Record* r = s->Pictures()->AppendRecord();
+      r->SetValueReal(kTLFieldTime, 0.5);
+      r->SetValueReal(kTLFieldValue, 0.5);
+      s->Graphic()->SetDrawSymbols(true);
+    }
     return s;
   }
   // Statistics as the chart's calculation leaves them for a series over the
@@ -162,6 +168,10 @@ TEST_F(ChartLegendQuickViewTest, ATimeLineLegendListsOnlyWhatTheChartDraws) {
       {"a trend above the chart", {{0.1, 0.2}, {0.9, 0.8}}, 0.5, {{0.1, 1.3}, {0.9, 1.7}}, true, {u"pH", mean}},
       {"a curve across the range", {{-0.5, 0.2}, {1.5, 0.8}}, 0.5, {{-0.5, 0.3}, {1.5, 0.7}}, true,
        {u"pH", mean, trend}},
+      // readings on both sides of a range that holds none: the value axis
+      // takes none of them, and the curve between them runs above the chart
+      {"a curve across the range above the value axis", {{-0.2, 5.9}, {1.2, 5.95}}, 6.0,
+       {{-0.2, 5.9}, {1.2, 5.95}}, true, {}},
       {"no range", {{0.1, 0.2}, {0.9, 0.8}}, 0.5, {{0.1, 0.3}, {0.9, 0.7}}, false, {}},
   };
   for (const Case& c : cases) {
@@ -193,6 +203,49 @@ TEST_F(ChartLegendQuickViewTest, ATimeLineLegendListsOnlyWhatTheChartDraws) {
       r->SetValueReal(1, y, 6);
     }
     EXPECT_EQ(Texts(), c.items);
+  }
+}
+
+// A time-line series is listed with what its graphic draws in the chart: a
+// symbol within it, a bar within the time range (cut at the chart's top), a
+// curve, with its steps and its carrying on to the chart's end, that passes
+// through it.
+TEST_F(ChartLegendQuickViewTest, ATimeLineSeriesIsListedWithWhatItsGraphicDraws) {
+  enum Draws { kSymbols = 1, kBars = 2, kCurve = 4, kStairs = 8, kToEnd = 16 };
+  const struct {
+    const char* what;
+    std::vector<std::pair<double, double>> points;  // time and value in chart fractions
+    int draws;
+    bool listed;
+  } cases[] = {
+      {"a symbol in the chart", {{0.5, 0.5}}, kSymbols, true},
+      {"a symbol above the value axis", {{0.5, 1.3}}, kSymbols, false},
+      {"a symbol after the time range", {{1.5, 0.5}}, kSymbols, false},
+      {"a bar above the value axis", {{0.5, 1.3}}, kBars, true},
+      {"a bar before the time range", {{-0.5, 0.5}}, kBars, false},
+      {"a curve of one point", {{0.5, 0.5}}, kCurve, false},
+      {"a curve of one point carried to the chart's end", {{0.5, 0.5}}, kCurve | kToEnd, true},
+      {"a curve across the range", {{-0.2, 0.4}, {1.2, 0.6}}, kCurve, true},
+      {"a curve across the range above the value axis", {{-0.2, 5.9}, {1.2, 5.95}}, kCurve, false},
+      {"a line into the chart from above", {{-0.5, 0.5}, {0.5, 3}}, kCurve, false},
+      {"a step along the chart, then up", {{-0.5, 0.5}, {0.5, 3}}, kCurve | kStairs, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    TSClass_SDTimeLineSerie* s = AddSerie(u"pH", false);
+    TSClass_SDTimeLineGraphic* g = s->Graphic();
+    g->SetDrawSymbols(c.draws & kSymbols);
+    g->SetDrawBar(c.draws & kBars);
+    g->SetDrawCurve(c.draws & kCurve);
+    g->SetDrawStair(c.draws & kStairs);
+    g->SetDrawToEndOfChart(c.draws & kToEnd);
+    for (const auto& [x, y] : c.points) {
+      TSClass_Record* r = s->Pictures()->AppendRecord();
+      r->SetValueReal(kTLFieldTime, x, 6);
+      r->SetValueReal(kTLFieldValue, y, 6);
+    }
+    EXPECT_EQ(Texts(), c.listed ? std::vector<String>{u"pH"} : std::vector<String>{});
   }
 }
 
