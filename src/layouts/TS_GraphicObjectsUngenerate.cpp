@@ -106,10 +106,10 @@ class TUngSignTable {
       defs->AddFieldDef(u"OUTLPENID", TStavixFieldType::stavft_Long, 3);
       defs->AddFieldDef(u"OUTLPENCOL", TStavixFieldType::stavft_Long, 10);
       defs->AddFieldDef(u"OUTLPENW", TStavixFieldType::stavft_Long, 3);
-      // the file's name in statements: as it is when it is an SQL name, else
-      // as a delimited identifier ("my-lines 2")
-      const String fileTable = UngWithoutExt(ExtractFileName(dbf));
-      const String tableName = SDO_IsValidIdentifier(fileTable) ? fileTable : SDO_DelimitedIdentifier(fileTable);
+      // the file's name in statements, always as a delimited identifier:
+      // a name such as "my-lines 2" is no SQL name, and one such as "order"
+      // is a reserved word
+      const String tableName = SDO_DelimitedIdentifier(UngWithoutExt(ExtractFileName(dbf)));
       TSDOBASDatabase database(TSDO_DataBaseType::ADO_DataBase, u"STAVIX_LIN_SIGN");
       database.SDO_OpenDBaseDataBase(ExtractFilePath(dbf));
       database.CheckTableInDB(tableName, TDDLAction::tddl_Check, *defs, TCheckTableOptions{});

@@ -339,8 +339,9 @@ TEST_F(UngenerateImportTest, AnAttributeTableThatCannotBeReadStopsTheImport) {
   EXPECT_EQ(Polylines()[0]->GetOutLine()->Color(), 255);
 }
 
-// A file whose name is no SQL name is the table all the same: its name is
-// quoted in the statements, and nothing of it is run as SQL.
+// A file whose name is no SQL name, or a reserved word of SQL, is the table
+// all the same: its name is quoted in the statements, and nothing of it is
+// run as SQL.
 TEST_F(UngenerateImportTest, AnAttributeTableWhoseNameIsNoSQLNameIsRead) {
   auto import = [&](const std::string& stem, TSClass_GraphicObjects& objects) {
     const fs::path lin = dir_ / (stem + ".lin");
@@ -350,7 +351,8 @@ TEST_F(UngenerateImportTest, AnAttributeTableWhoseNameIsNoSQLNameIsRead) {
     objects.LoadUngenerateLin(FromUtf8(lin.string()), nullptr, 0, r);
     return r;
   };
-  for (const char* stem : {"my-lines 2", "1 select", "lines; DROP TABLE x"}) {
+  for (const char* stem :
+       {"my-lines 2", "1 select", "lines; DROP TABLE x", "order", "group", "select", "table", "index", "Where"}) {
     SCOPED_TRACE(stem);
     auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
     const TSL_ELM_UngResult r = import(stem, *doc->GraphicObjects());
