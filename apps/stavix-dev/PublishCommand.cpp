@@ -130,8 +130,8 @@ int RunPublishCommand(const std::string& root, const std::vector<std::string>& a
         ags->ExportFileName = FromUtf8((out / "DEMO01.ags").string());
         if (!ags->GetExecuteEnabled()) throw std::runtime_error("the AGS export cannot run (no export definition)");
         ags->Run();
+        // a warning of the export is the export's own dialog, shown once
         for (const String& file : ags->WrittenFiles) std::printf("AGS: %s\n", ToUtf8(file).c_str());
-        if (!ags->WarningText.empty()) std::printf("AGS warning: %s\n", ToUtf8(ags->WarningText).c_str());
       } else {
         std::printf("AGS: not offered\n");
       }

@@ -42,10 +42,17 @@ std::vector<String> SplitLines(const String& text) {
   return lines;
 }
 
+// The dialog on one line: its lines (wrapped, and the blank lines between
+// paragraphs) joined by single blanks; a line the wrapping broke after the
+// hyphen of a word ("AGS-" "Export") joins the next without one.
 void DefaultLog(const TStavixMessageDialog& d, int answer) {
-  std::string text = ToUtf8(d.Text);
-  std::replace(text.begin(), text.end(), '\r', ' ');
-  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::string text;
+  for (const String& line : SplitLines(d.Text)) {
+    if (line.empty()) continue;
+    const bool hyphenated = text.size() >= 2 && text.back() == '-' && text[text.size() - 2] != ' ';
+    if (!text.empty() && !hyphenated) text += ' ';
+    text += ToUtf8(line);
+  }
   std::fprintf(stderr, "Dialog \"%s\": %s -> %d\n", ToUtf8(d.Caption).c_str(), text.c_str(), answer);
 }
 
