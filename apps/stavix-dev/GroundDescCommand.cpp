@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <system_error>
 
 #include "DemoSession.h"
 #include "DevCommands.h"
@@ -56,8 +58,14 @@ int FromFiles(const std::string& classXml, const std::string& config) {
   AddUGLConfigClasses();
   AddUGLGroundDescriptionClasses();
   const std::filesystem::path conf(config);
-  if (!std::filesystem::is_regular_file(conf) || !std::filesystem::is_regular_file(classXml)) {
-    std::fprintf(stderr, "stavix-dev geoldesc: missing file\n");
+  // each file that is not there named: "The file %s does not exist.", or
+  // "%s is a folder, not a file."
+  for (const std::string& file : {classXml, config}) {
+    std::error_code ec;
+    const bool folder = std::filesystem::is_directory(file, ec);
+    if (!folder && std::filesystem::is_regular_file(file, ec)) continue;
+    std::fprintf(stderr, "stavix-dev geoldesc: %s\n",
+                 ToUtf8(GetMessageFmt(folder ? 61735 : 3692, {FromUtf8(file)})).c_str());
     return 1;
   }
   const String descriptor = FromUtf8(conf.stem().string());

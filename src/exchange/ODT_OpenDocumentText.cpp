@@ -52,6 +52,10 @@ const String kSuccessStyle =
 
 // "The layout %s lies outside the folder of the report template %s."
 constexpr uint16_t kODTMsgLayoutOutside = 61732;
+// "No layout is named: LAYOUT= is empty."
+constexpr uint16_t kODTMsgNoLayout = 61734;
+// "%s is a folder, not a file."
+constexpr uint16_t kMsgFolderNotFile = 61735;
 // "The picture %s lies outside the package of the report template %s."
 constexpr uint16_t kODTMsgPictureOutside = 61733;
 
@@ -356,8 +360,7 @@ String TSCLASS_StavixOpenDocumentText::LayoutRequest(const StringList& params, c
 }
 
 String TSCLASS_StavixOpenDocumentText::CheckLayoutInside(const String& layout) const {
-  // No layout named: there is no such file.
-  if (layout.empty()) throw EStavixError::CreateResFmt(3692, {layout});
+  if (layout.empty()) throw EStavixError::CreateRes(kODTMsgNoLayout);
   // Both paths resolved, so that an absolute path into the folder is inside
   // and a link or ".." out of it is not.
   std::error_code ec;
@@ -367,6 +370,8 @@ String TSCLASS_StavixOpenDocumentText::CheckLayoutInside(const String& layout) c
   const fs::path relative = ec ? fs::path() : file.lexically_relative(folder);
   if (ec || relative.empty() || *relative.begin() == ".." || relative == ".")
     throw EStavixError::CreateResFmt(kODTMsgLayoutOutside, {layout, ExtractFileName(FFileName)});
+  // a folder inside is named as the template names it
+  if (fs::is_directory(file, ec)) throw EStavixError::CreateResFmt(kMsgFolderNotFile, {layout});
   return FromUtf8(file.string());
 }
 

@@ -42,7 +42,9 @@ import os, sys, zipfile
 src, log = sys.argv[1], sys.argv[2]
 added = ("<text:p>#Stavix:getmakro$NOFIELD$#</text:p>"
          "<text:p>#Stavix:gettext?LAYOUT=" + log + "&amp;ElementName=nothing#</text:p>"
-         "<text:p>#Stavix:gettext?LAYOUT=Missing.slo&amp;ElementName=x#</text:p>").encode()
+         "<text:p>#Stavix:gettext?LAYOUT=Missing.slo&amp;ElementName=x#</text:p>"
+         "<text:p>#Stavix:gettext?LAYOUT=&amp;ElementName=y#</text:p>"
+         "<text:p>#Stavix:gettext?LAYOUT=DemoRefs&amp;ElementName=z#</text:p>").encode()
 with zipfile.ZipFile(src) as zin, zipfile.ZipFile(src + ".new", "w", zipfile.ZIP_DEFLATED) as zout:
     for info in zin.infolist():
         data = zin.read(info)
@@ -58,6 +60,12 @@ echo "$out" | grep -q '^error: .*\$NOFIELD\$' || fail "no error entry: $out"
 if echo "$out" | grep -q "outside the folder"; then fail "a layout inside the folder refused: $out"; fi
 absolute=$(echo "$out" | grep "^error: .*LAYOUT=$work/root/web/Log.slo.*nothing") || fail "the absolute layout: $out"
 if echo "${absolute#*ElementName=nothing#}" | grep -q "$work"; then fail "a server path in the message: $absolute"; fi
+# a placeholder that names no layout says so, and one that names a folder
+# says it is one
+echo "$out" | grep -q "^error: #Stavix:gettext?LAYOUT=&amp;ElementName=y# No layout is named: LAYOUT= is empty\.$" ||
+  fail "no layout: $out"
+echo "$out" | grep -q "^error: #Stavix:gettext?LAYOUT=DemoRefs&amp;ElementName=z# DemoRefs is a folder, not a file\.$" ||
+  fail "the folder: $out"
 missing=$(echo "$out" | grep "^error: .*Missing.slo") || fail "no error for the missing layout: $out"
 if echo "${missing#*ElementName=x#}" | grep -q "$work"; then fail "a server path in the message: $missing"; fi
 python3 - "$work/bad.odt" "$work" <<'PY' || fail "a server path in the report"
