@@ -4,7 +4,9 @@
 // the second pass on a non-empty result and the sub-layers, with the first
 // conversion that the root's conversion configuration gives (its file
 // CONFIG/ABDBSEP3.CNV, or the default from CONFIG/SVZ-SEP1-SEP3.trl).
-// Prints the SEP3 text, the errata, the error number and the report.
+// Prints the SEP3 text, the errata, the error number and the report; exits
+// with 1 while an error remains (of the text or of a sub-layer), so that a
+// script sees the refusal.
 #include <cstdio>
 #include <string>
 
@@ -62,9 +64,15 @@ int RunSep3TextCommand(const std::string& root, const std::vector<std::string>& 
   for (const String& e : result.Errata) std::printf("erratum: %s\n", ToUtf8(e).c_str());
   std::printf("error: %d\n", int(result.ErrorNumber));
   if (result.Kept) std::printf("kept unconverted\n");
-  for (const String& line : result.SubLayerLines) std::printf("sub-layer %s\n", ToUtf8(line).c_str());
+  // a sub-layer that failed reads "former: ! number"
+  bool subLayerError = false;
+  for (const String& line : result.SubLayerLines) {
+    std::printf("sub-layer %s\n", ToUtf8(line).c_str());
+    const size_t colon = line.find(u": ");
+    subLayerError = subLayerError || (colon != String::npos && line.compare(colon + 2, 2, u"! ") == 0);
+  }
   std::printf("%s\n", ToUtf8(Ext_Str::ReplaceAll(result.Report, u"\r\n", u"\n")).c_str());
-  return 0;
+  return result.ErrorNumber != 0 || subLayerError ? 1 : 0;
 }
 
 }  // namespace stavix

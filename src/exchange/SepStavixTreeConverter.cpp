@@ -469,8 +469,8 @@ bool TSep3Rules::BuildTree(TSEP3TreeConverter& c, const String& text, double ok,
     return false;
   }
   if (c.m_Tree.TooDeep()) {
-    const int32_t bound = TStavix_FormelTree::kMaxNestingDepth - 1;
-    c.FErrList.push_back(Prefix(c) + GetMessageFmt(kSep3TooLongMessage, {Variant(bound), Variant(bound)}));
+    c.FErrList.push_back(Prefix(c) + GetMessageFmt(kSep3TooLongMessage,
+                                                   {Variant(kSep3MaxListCodes), Variant(kSep3MaxBracketNesting)}));
     c.m_stat.FHSErrCode = kSep3TooLongMessage;
     return false;
   }

@@ -13,6 +13,7 @@
 
 #include "core/Ext_Str.h"
 #include "core/StavixTypes.h"
+#include "dictionaries/Stavix_FormelTree.h"
 #include "exchange/SV_LayerDescriptionSplitter.h"
 #include "exchange/SV_LayerStatistics.h"
 
@@ -134,6 +135,13 @@ inline constexpr int kSep3MaxRepairs = 200;
 // a text listed or nested beyond the tree builder's bounds.
 inline constexpr uint16_t kSep3MarkCharacterMessage = 61921;
 inline constexpr uint16_t kSep3TooLongMessage = 61922;
+// The bounds that message names, as the tree builder holds them: each code
+// of a list and each pair of brackets is one level of the tree below its
+// root, so a list standing alone takes as many codes as the tree has
+// levels, and brackets nest one level less, the innermost code taking the
+// last one.
+inline constexpr int32_t kSep3MaxListCodes = TStavix_FormelTree::kMaxNestingDepth;
+inline constexpr int32_t kSep3MaxBracketNesting = TStavix_FormelTree::kMaxNestingDepth - 1;
 
 class TSEP3TreeConverter {
  public:

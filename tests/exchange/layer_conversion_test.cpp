@@ -451,19 +451,26 @@ TEST_F(SubLayerTest, PetrographyFromGenesis) {
 
 // A text the code tree cannot hold is an error whose line says why: a
 // character the tree keeps as a mark of its own, named with the code or
-// quoted text that holds it, or a list longer than the tree builder takes,
-// named with its bounds. Up to the bound a list converts.
+// quoted text that holds it, or a list longer or brackets nested deeper
+// than the tree builder takes, named with the bounds it holds: up to them a
+// list converts, and brackets are not too deep.
 TEST_F(SubLayerTest, ATextBeyondTheTreesBoundsIsAnError) {
-  const int32_t bound = TStavix_FormelTree::kMaxNestingDepth - 1;
+  const int32_t codes = kSep3MaxListCodes, depth = kSep3MaxBracketNesting;
   auto list = [](int codes) {
     String text = u"T";
     for (int i = 1; i < codes; ++i) text += u",T";
     return text;
   };
+  auto nested = [](int depth) {
+    String text;
+    for (int i = 0; i < depth; ++i) text += u"T(";
+    return text + u"T" + String(size_t(depth), u')');
+  };
   auto marked = [](const char16_t* part, const char16_t* character) {
     return GetMessageFmt(kSep3MarkCharacterMessage, {Variant(part), Variant(u"'" + String(character) + u"'")});
   };
-  const String tooLong = GetMessageFmt(kSep3TooLongMessage, {Variant(bound), Variant(bound)});
+  const String tooLong = GetMessageFmt(kSep3TooLongMessage, {Variant(codes), Variant(depth)});
+  EXPECT_NE(tooLong.find(u"at most 512 codes"), String::npos) << ToUtf8(tooLong);
   const struct {
     const char* Name;
     String Text;
@@ -477,8 +484,9 @@ TEST_F(SubLayerTest, ATextBeyondTheTreesBoundsIsAnError) {
       {"a free text with blanks", u"T,'gr\u00FCn und \u00E9\u00C9'", kSep3MarkCharacterMessage,
        marked(u"'gr\u00FCn und \u00E9\u00C9'", u"\u00C9")},
       {"600 codes", list(600), kSep3TooLongMessage, tooLong},
-      {"one code beyond the bound", list(bound + 2), kSep3TooLongMessage, tooLong},
-      {"codes up to the bound", list(bound), 0, u""},
+      {"one code beyond the bound", list(codes + 1), kSep3TooLongMessage, tooLong},
+      {"codes up to the bound", list(codes), 0, u""},
+      {"brackets one deeper than the bound", nested(depth + 1), kSep3TooLongMessage, tooLong},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -492,6 +500,8 @@ TEST_F(SubLayerTest, ATextBeyondTheTreesBoundsIsAnError) {
     EXPECT_NE(r.Report.find(u"erstellte Fehlermeldungen:\r\nPetrografie => " + c.Line), String::npos)
         << ToUtf8(r.Report);
   }
+  // nested to the bound: whatever else the codes say, not too deep
+  EXPECT_NE(ConvertSep3FieldText(u"S3PETRO", nested(depth), 0, 5, conversion_).ErrorNumber, kSep3TooLongMessage);
 }
 
 TEST_F(SubLayerTest, ReportOfTheLayerEmptiesItsLists) {
