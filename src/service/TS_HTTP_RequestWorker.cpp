@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "core/CodePages.h"
 #include "core/TS_ClassRegistry.h"
@@ -170,16 +171,40 @@ int ErrorStatus(std::exception_ptr e) {
   }
 }
 
+// "The file %s does not exist." of a missing file, named without its
+// folders, which are the server's; empty when the text is not of that form.
+String MissingFileReason(const String& message) {
+  const String form = GetMessage(3692);
+  const size_t at = form.find(u"%s");
+  if (at == String::npos) return String();
+  const String before = form.substr(0, at), after = form.substr(at + 2);
+  if (message.size() < before.size() + after.size() || message.compare(0, before.size(), before) != 0 ||
+      message.compare(message.size() - after.size(), after.size(), after) != 0)
+    return String();
+  String name = message.substr(before.size(), message.size() - before.size() - after.size());
+  const size_t slash = name.find_last_of(u"/\\");
+  if (slash != String::npos) name.erase(0, slash + 1);
+  return name.empty() ? String() : GetMessageFmt(3692, {name});
+}
+
 // The reason a failed request's error page gives: the error's text when the
 // request itself is at fault (a 4xx answer), so that its sender can mend it.
-// A missing file's message is left out, as its name may carry a folder of the
-// server; so are the texts of the service's own faults.
+// A missing file is named without its folders, which are the server's; the
+// texts of the service's own faults are left out.
 String ErrorPageReason(std::exception_ptr e, int status) {
   if (status < 400 || status >= 500) return String();
   try {
     std::rethrow_exception(e);
   } catch (const EStavixError& err) {
-    if (err.SDError() == 3692) return String();
+    if (err.SDError() == 3692) {
+      // the line that names the file (a loader may add lines that name it
+      // with its folders again)
+      std::vector<String> lines = err.Errors();
+      lines.push_back(err.Message());
+      for (const String& line : lines)
+        if (const String reason = MissingFileReason(line); !reason.empty()) return u"<p>" + HTMLEscape(reason) + u"</p>";
+      return String();
+    }
     String text;
     for (const String& line : err.Errors())
       if (!line.empty()) text += (text.empty() ? u"" : u"<br />") + HTMLEscape(line);

@@ -514,8 +514,8 @@ TEST_F(WebModule, TheTimeOutEndsTheRequestsWorkWithAnError) {
 // The status of a command's error: what the caller asked for and is not there
 // (404; a report with nothing to print among them), a drawing the request
 // makes too long (422: the same request fails again), a request stopped
-// (503). The error page of a request's own fault gives the reason, except a
-// missing file's, whose name may carry a folder of the server.
+// (503). The error page of a request's own fault gives the reason; a missing
+// file is named there without its folders, which are the server's.
 TEST_F(WebModule, CommandErrorsAnswerTheirStatus) {
   EnsureMessageTablesLoaded();
   useRunner = false;
@@ -527,7 +527,6 @@ TEST_F(WebModule, CommandErrorsAnswerTheirStatus) {
   } const cases[] = {
       {4614, TStavixErrorCategorie::EC_Unknown, 404, true},
       {1590, TStavixErrorCategorie::EC_LayoutEngine_Error, 404, true},
-      {3692, TStavixErrorCategorie::EC_Unknown, 404, false},
       {1191, TStavixErrorCategorie::EC_LayoutEngine_Error, 422, true},
       {61170, TStavixErrorCategorie::EC_Unknown, 503, false},
       {61171, TStavixErrorCategorie::EC_Unknown, 503, false},
@@ -550,6 +549,18 @@ TEST_F(WebModule, CommandErrorsAnswerTheirStatus) {
       EXPECT_EQ(observer->Errors().back().Message, GetMessage(c.message));
     }
   }
+  // A missing file, with the line a loader adds that names it again.
+  TRequestWorkerContext ctx = manager->Context();
+  ctx.Runner = [&](const String&, std::vector<String>&) -> TDataResult {
+    EStavixError e = EStavixError::CreateResFmt(3692, {String(u"/srv/stavix/web/Demo.sll")});
+    e.SetErrors({e.Message(), GetMessageFmt(1632, {String(u"/srv/stavix/web/Demo.sll")})});
+    throw e;
+  };
+  manager->SetContext(ctx, observer);
+  const TStavixHTTPResponse missing = Get("/GetImage?LAYOUT=Log");
+  EXPECT_EQ(missing.StatusCode, 404);
+  EXPECT_NE(missing.Content.find("<p>The file Demo.sll does not exist.</p>"), std::string::npos) << missing.Content;
+  EXPECT_EQ(missing.Content.find("/srv/stavix"), std::string::npos) << missing.Content;
 }
 
 TEST_F(WebModule, GraphicOutputNotBuiltAnswersTheErrorPage) {
