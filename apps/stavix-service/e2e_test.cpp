@@ -902,6 +902,24 @@ TEST_F(ServiceProgram, TheDevToolSaysWhyAFileIsNoGroundDescription) {
     // the parser's reason follows its lead-in
     if (c.Said != lacking) EXPECT_GT(said.size(), start.size() + 1) << said;
   }
+  // A file that is not there, or a folder, is named, whichever of the two it is.
+  const std::string missing = (dir_ / "nonexist.xml").string(), folder = dir_.string();
+  const struct {
+    std::string ClassXml, Config, Said;
+  } absent[] = {
+      {missing, config, "stavix-dev geoldesc: The file " + missing + " does not exist.\n"},
+      {(dir_ / "bare.xml").string(), missing, "stavix-dev geoldesc: The file " + missing + " does not exist.\n"},
+      {folder, config, "stavix-dev geoldesc: " + folder + " is a folder, not a file.\n"},
+  };
+  for (const auto& c : absent) {
+    SCOPED_TRACE(c.ClassXml + " " + c.Config);
+    const std::string out = (dir_ / "absent.txt").string();
+    fs::remove(out);
+    const pid_t pid = Spawn({STAVIX_DEV_EXE, root, "geoldesc", "--file", c.ClassXml, c.Config}, out);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(30)), 1) << ReadFile(out);
+    EXPECT_EQ(ReadFile(out), c.Said);
+  }
 }
 
 // The dev tool's layer-query run over a copy of the demo database: each
@@ -3700,12 +3718,14 @@ TEST_F(ServiceProgram, TheDeveloperToolConvertsSepLayerTextsIntoSep3) {
   const std::string root = (dir_ / "demo").string();
   const auto run = [&](const std::vector<std::string>& args, int expected) {
     const std::string out = (dir_ / "sep3text.txt").string();
+    fs::remove(out);
     std::vector<std::string> all{STAVIX_DEV_EXE, root, "sep3text"};
     all.insert(all.end(), args.begin(), args.end());
     EXPECT_EQ(WaitExit(Spawn(all, out), std::chrono::seconds(60)), expected) << ReadFile(out);
     return ReadFile(out);
   };
-  const std::string unknown = run({"S3PETRO", "xq9"}, 0);
+  // a code the dictionary does not know remains an error: the command fails
+  const std::string unknown = run({"S3PETRO", "xq9"}, 1);
   EXPECT_NE(unknown.find("Petrografie => xq9: The code could not be found in the dictionary."), std::string::npos)
       << unknown;
   EXPECT_NE(unknown.find("error: 1857"), std::string::npos) << unknown;
@@ -3717,6 +3737,35 @@ TEST_F(ServiceProgram, TheDeveloperToolConvertsSepLayerTextsIntoSep3) {
   EXPECT_NE(coded.find("sub-layer lag: U(u)"), std::string::npos) << coded;
   run({"S3NONE", "T"}, 1);
   run({"S3PETRO", "T", "5", "1"}, 2);
+
+  // The code tree takes a list of 512 codes and brackets nested 511 deep,
+  // and its refusal of one more names these bounds (a list of 513 codes is
+  // refused as a whole, one nested 512 deep too; either fails the command).
+  const auto list = [](int codes) {
+    std::string text = "T";
+    for (int i = 1; i < codes; ++i) text += ",T";
+    return text;
+  };
+  const auto brackets = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "T(";
+    return text + "T" + std::string(size_t(depth), ')');
+  };
+  const std::string bounds = "a list may hold at most 512 codes, and brackets may be nested at most 511 deep.";
+  const std::string longest = run({"S3PETRO", list(512)}, 0);
+  EXPECT_NE(longest.find("SEP3: " + list(512) + "\n"), std::string::npos) << longest.substr(0, 200);
+  EXPECT_NE(longest.find("error: 0\n"), std::string::npos) << longest.substr(0, 200);
+  for (const std::string& refused : {list(513), brackets(512)}) {
+    const std::string out = run({"S3PETRO", refused}, 1);
+    EXPECT_NE(out.find("error: 61922\n"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_NE(out.find(bounds), std::string::npos) << out.substr(0, 2000);
+  }
+  // nested to the bound, the text is the tree's: whatever the codes say of
+  // it, it is not too deep
+  const std::string out = (dir_ / "sep3text.txt").string();
+  fs::remove(out);
+  WaitExit(Spawn({STAVIX_DEV_EXE, root, "sep3text", "S3PETRO", brackets(511)}, out), std::chrono::seconds(60));
+  EXPECT_EQ(ReadFile(out).find("61922"), std::string::npos) << ReadFile(out).substr(0, 2000);
 }
 
 // The layout "Charts" of a borehole as PDF: the XY chart of its samples'
@@ -4451,8 +4500,10 @@ TEST_F(ServiceProgram, TheDemoWebMapOpensAgainAndAgainAtItsAddress) {
 // named in the log. A report with nothing to print answers 404 with the
 // reason on the error page.
 TEST_F(ServiceProgram, QuickViewSettingsTimeLineLegendsAndEmptyReportsSayWhatTheyDo) {
-  // The reference list "DemoRefs" without the layouts it refers to.
+  // The reference list "DemoRefs" without the layouts it refers to, and the
+  // layout list "Demo" without its file.
   fs::rename(dir_ / "demo" / "web" / "DemoRefs", dir_ / "demo" / "web" / "DemoRefs.gone");
+  fs::remove(dir_ / "demo" / "web" / "Demo.sll");
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
   const auto pdf = [&](const std::string& query, int& pages) {
@@ -4501,6 +4552,14 @@ TEST_F(ServiceProgram, QuickViewSettingsTimeLineLegendsAndEmptyReportsSayWhatThe
                          std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 0.5;
       EXPECT_FALSE(cover) << a.left() << " " << b.left();
     }
+  // Between two readings, with none in the range: the value axis takes
+  // neither, and the curve between them and the trend through all readings
+  // run far above the chart. Nothing is drawn of the series, so the legend
+  // lists nothing, and neither the trend's formula nor the mean is written.
+  words = pdf("LAYOUT=TimeLine&QLConfig1=TimeLineAxisRange~Param1=20.01.2025~Param2=10.02.2025", pages);
+  EXPECT_TRUE(has(words, "20.01.2025"));
+  EXPECT_EQ(count(words, "pH"), 1);
+  for (const char* item : {"Mean", "Trend", "y", "="}) EXPECT_FALSE(has(words, item)) << item;
   // The whole year still lists everything.
   words = pdf("LAYOUT=TimeLine", pages);
   for (const char* item : {"Mean", "Trend"}) EXPECT_TRUE(has(words, item)) << item;
@@ -4530,6 +4589,13 @@ TEST_F(ServiceProgram, QuickViewSettingsTimeLineLegendsAndEmptyReportsSayWhatThe
   EXPECT_NE(nothing.Body.find("Error page"), std::string::npos);
   EXPECT_NE(nothing.Body.find("<p>The layout list DemoRefs contains no layouts.</p>"), std::string::npos)
       << nothing.Body;
+  // A layout list whose file is missing: 404, the file named on the page
+  // without the server's folders.
+  const THttpAnswer noFile =
+      HttpGet(httpPort_, "/GetPortalReport?LAYOUTLIST=Demo&REPORTNAME=Logs&ObjectID1=DEMO010001%3F%3F%3F000");
+  EXPECT_EQ(noFile.Status, 404) << noFile.Head;
+  EXPECT_NE(noFile.Body.find("<p>The file Demo.sll does not exist.</p>"), std::string::npos) << noFile.Body;
+  EXPECT_EQ(noFile.Body.find(dir_.string()), std::string::npos) << noFile.Body;
   // so does an unknown layout
   const THttpAnswer unknown = HttpGet(httpPort_, "/GetImage?LAYOUT=Nope&PRJID=DEMO01&LOCID=1");
   EXPECT_EQ(unknown.Status, 404) << unknown.Head;
