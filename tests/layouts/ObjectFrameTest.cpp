@@ -62,9 +62,16 @@ class FrameTestMember : public TestLayoutElement {
     ++DocumentChecks;
     return DocumentsChanged;
   }
+  // As a map picture answers a map handed to it.
+  bool EGIS_AssignMap(const TADCObject&, TADC_TreeEntryType) override {
+    ++MapOffers;
+    return TakesMap;
+  }
   std::vector<int32_t> Used;
   bool DocumentsChanged = false;
   int DocumentChecks = 0;
+  bool TakesMap = false;
+  int MapOffers = 0;
 };
 STAVIX_IMPLEMENT_CLASS(FrameTestMember, TestLayoutElement)
 
@@ -843,6 +850,38 @@ TEST_F(ObjectFrameNodes, TheDocumentReloadsTheFramesJoinedToANode) {
   EXPECT_EQ(first->GetFirstFrameObject()->GENDATA_GetLongName(), u"Borehole one");
   EXPECT_EQ(second->GetFirstFrameObject()->GENDATA_GetLongName(), u"Borehole one");
   EXPECT_EQ(other->GetFirstFrameObject()->GENDATA_GetLongName(), u"changed");
+}
+
+// A frame whose picture took the map, and every frame after it, reload their
+// data from the node with all link kinds allowed; frames before it keep theirs.
+TEST_F(ObjectFrameNodes, FramesFromTheFirstThatTookAMapReloadFromTheNode) {
+  auto doc = NewDocument(true);
+  std::vector<TSClass_SObjectFrame*> frames;
+  std::vector<FrameTestMember*> pictures;
+  for (const char16_t* name : {u"S1", u"S2", u"S3"}) {
+    auto* frame = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, name);
+    frame->FrameParams()->ObjectFrameLinkOptions()->SetLinkProject(false);  // a project node binds nothing
+    frames.push_back(frame);
+    pictures.push_back(AddTestElement<FrameTestMember>(*frame->GroupObjects(), SLOT_EVarPict, u"P", 1));
+  }
+  auto* notAPicture = AddTestElement<FrameTestMember>(*frames[0]->GroupObjects(), SLOT_ESCText, u"T", 1);
+  notAPicture->TakesMap = true;  // never offered the map
+
+  TADCObject map;
+  map.ADC_ID = 42;
+  map.ADC_NAME = u"Survey";
+  EXPECT_FALSE(doc->EGIS_AssignMap(project_node_, map, TADC_TreeEntryType::AdcTet_Project));
+  for (TSClass_SObjectFrame* f : frames) EXPECT_EQ(f->ConnectionType(), SLSCon_Empty);
+  EXPECT_EQ(notAPicture->MapOffers, 0);
+
+  pictures[1]->TakesMap = true;
+  EXPECT_TRUE(doc->EGIS_AssignMap(project_node_, map, TADC_TreeEntryType::AdcTet_Project));
+  for (FrameTestMember* p : pictures) EXPECT_EQ(p->MapOffers, 2);
+  EXPECT_EQ(frames[0]->ConnectionType(), SLSCon_Empty);
+  for (TSClass_SObjectFrame* f : {frames[1], frames[2]}) {
+    EXPECT_EQ(f->ConnectionType(), SLSCon_Project) << ToUtf8(f->Basic()->ElementName());
+    EXPECT_EQ(f->FrameParams()->ProjectParams()->PrjID(), u"DEMO01");
+  }
 }
 
 TEST_F(ObjectFrameBinding, ChangedDocumentsRecalculateTheDocumentOnlyWhenAFrameShowsThem) {
