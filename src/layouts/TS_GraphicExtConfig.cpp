@@ -15,8 +15,8 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_SObjectFrame.h"
-#include "model/TS_TableDescription.h"
-#include "model/TS_TableStructure.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "objects/TS_StavixObject.h"
 
 namespace stavix {
@@ -121,9 +121,15 @@ bool TSClass_GraphicLayoutOverviewConfig::BuildParameterTree(TS_Stavix* PropStav
     TSClass_GraphicElementar* e = objects->Element(i);
     auto* frame = e ? e->As<TSClass_SObjectFrame>() : nullptr;
     if (!frame) continue;
+    // All head tables of the object's type, then its location variables
+    // (the general ones and those of the location, as the link editors offer them).
     const TSClass_StavixObject* location = frame->GetFirstFrameObject();
-    const TSClass_TableStructure* head = location ? location->TABLES_FindGenDataStructure() : nullptr;
-    if (head) location->TRANSLATE_BuildParameters(head->Description()->Tab_Desc(), Tree, nullptr, true);
+    const TSClass_ObjectTypeDefinitions* defs = location ? location->ObjectTypeDefinitions() : nullptr;
+    if (defs) {
+      const String type = location->ObjectDescriptor();
+      defs->BuildObjectTypeParameters(Tree, nullptr, type, {}, -1, -1, LBOpt(lbtvo_addallheadtables), String());
+      defs->BuildObjectTypeParameters(Tree, nullptr, type, {}, 1, 3, LBOpt(lbtvo_locvars), String());
+    }
     break;
   }
   return true;

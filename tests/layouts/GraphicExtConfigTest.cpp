@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -11,7 +12,17 @@
 #include "core/TS_StringList.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_LoadedStavixObjects.h"
+#include "layouts/TS_SObjectFrame.h"
+#include "measurements/TS_MesdataInvidList.h"
 #include "model/ModelClasses.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
+#include "objects/TS_StavixObject.h"
 
 namespace stavix {
 namespace {
@@ -252,6 +263,61 @@ TEST_F(GraphicExtConfigDocumentTest, UnsavedDocumentOffersItsNodeWithoutFiles) {
   ASSERT_EQ(tree->GetItems()->Count(), 1);
   EXPECT_EQ(tree->GetItems()->Node(0)->Text(), GetMessage(3538));
   EXPECT_FALSE(tree->GetItems()->Node(0)->HasChildren());
+}
+
+// A single-object frame holding a location object of its own.
+class OverviewTestFrame : public TSClass_SObjectFrame {
+  STAVIX_CLASS(OverviewTestFrame, TSClass_SObjectFrame)
+ public:
+  TSClass_StavixObject* GetFirstFrameObject() override { return Object; }
+  TSClass_StavixObject* Object = nullptr;
+};
+STAVIX_IMPLEMENT_CLASS(OverviewTestFrame, TSClass_SObjectFrame)
+
+// The macros of the overview condition: every head table of the frame
+// object's type, then its location variables.
+TEST_F(GraphicExtConfigTest, TheOverviewConditionOffersTheHeadTablesAndVariablesOfTheFrameObject) {
+  static std::once_flag once;
+  std::call_once(once, [] { RegisterStavixClass(OverviewTestFrame::StaticClassInfo(), 62781); });
+  auto otd = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  TSClass_ObjectType* type = otd->ObjectTypes()->AddObjectType(u"TESTLOC", u"Test location", 0);
+  for (const char16_t* desc : {u"TLHEAD", u"TLMORE"}) {
+    auto* head = static_cast<TSClass_TableStructure*>(
+        otd->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    head->FieldDefs()->AddField(u"LOCID", u"N", 10, 0);
+    head->FieldDefs()->AddField(u"NAME", u"C", 20, 0);
+    head->FieldDefs()->AddField(desc == String(u"TLHEAD") ? u"DEPTH" : u"OWNER", u"C", 20, 0);
+    head->FieldDefs()->RenumberFieldCnt();
+    head->Description()->SetTab_Desc(desc);
+    head->Description()->SetDisplayNameCLDefault(desc);
+    head->Description()->SetTab_Type(1);
+    head->Description()->SetFlag(0, true);
+    head->Description()->SetTab_InvestigationType(u"LOC");
+    type->TableNames()->AddString(desc);
+  }
+  type->ObjectTypeVars()->AddVar(u"TOPDEPTH", u"Top depth", 1, u"1");
+  auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  object->ObjectTypeDefinitions()->AddObjectTypeDef(*otd, u"TESTLOC");
+  // the head tables count as checked, as for an object loaded from its project
+  TSClass_TableStructures* heads = object->ObjectTypeDefinitions()->TableStructures();
+  for (int i = 0; i < heads->Count(); ++i) heads->Structure(i)->ObjectTypeStructureChecked = true;
+
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  auto* frame = static_cast<OverviewTestFrame*>(
+      doc->GraphicObjects()->AddClassToCollection(OverviewTestFrame::StaticClassInfo()));
+  frame->Object = object.get();
+  TSClass_GraphicLayoutOverviewConfig* overview = doc->GetChild<TSClass_GraphicExtConfig>(11)->LayoutOverviewConfig();
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  String hint;
+  EXPECT_TRUE(overview->BuildParameterTree(overview, 1, hint, *tree));
+  std::vector<String> shown;
+  for (TSClass_StavixTreeNode* n = tree->GetItems()->GetFirstNode(); n; n = n->GetNextSibling()) {
+    shown.push_back(n->Text());
+    for (TSClass_StavixTreeNode* c = n->GetFirstChild(); c; c = n->GetNextChild(c)) shown.push_back(u"  " + c->Text());
+  }
+  EXPECT_EQ(shown, (std::vector<String>{u"TLHEAD   [TLHEAD]", u"  DEPTH   [DEPTH]", u"TLMORE   [TLMORE]",
+                                        u"  OWNER   [OWNER]",
+                                        GetMessage(3308) + u"   [CALCPARS]", u"  Top depth   [%TOPDEPTH]"}));
 }
 
 }  // namespace
