@@ -256,7 +256,8 @@ void TSClass_Graphic::SIG_Change() {
     }
   if (shapes.empty()) return;
   AssignGraphicSignToObjects(shapes, *graphicSign);
-  SendEditorMessage(gec_SignPreview, 1);
+  // Only the status text and the one-element position are sent; this is posted.
+  PostEditorMessage(gec_SignPreview, 1);
 }
 
 void TSClass_Graphic::UnregisterSignLibrary() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LayoutTestElements.h"
+#include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/TS_BasicVector.h"
@@ -21,8 +22,10 @@
 #include "graphics/TS_GraphicSymbol.h"
 #include "graphics/TS_Layers.h"
 #include "graphics/TS_SignLib.h"
+#include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_SymbolLib.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_GraphicObjects.h"
 
 namespace stavix {
@@ -142,6 +145,66 @@ TEST_F(FillPatternTest, EachDocumentHasItsOwnLibraryWhichGoesWithIt) {
   a.reset();
   EXPECT_FALSE(SignRegistry()->FindSignLib(nameA)) << "removed with its document";
   EXPECT_TRUE(SignRegistry()->FindSignLib(nameB));
+}
+
+// The sample shapes are the shapes on the preview layer and the members of a
+// group there; the editor learns of the new preview by a posted notice.
+TEST_F(FillPatternTest, TheRefreshFillsTheSamplesAndPostsThePreviewNotice) {
+  auto doc = PatternDocument(true);
+  auto* loose = Add<TSClass_DrawEllipse>(*doc, u"fill pattern preview", 500, 500, 200, 100);
+  auto* elsewhere = Add<TSClass_DrawEllipse>(*doc, u"fill pattern symbols", 2000, 2000, 50, 50);
+  auto* group = Add<TSClass_GraphicGroup>(*doc, u"fill pattern preview", 500, 800, 400, 200);
+  auto* member = static_cast<TSClass_DrawRectangle*>(
+      group->GroupObjects()->AddClassToCollection(TSClass_DrawRectangle::StaticClassInfo()));
+  struct Editor : IGraphicEditorNotify {
+    void EditorMessage(const TGraphicEditorMessage& m) override { Sent.push_back(m); }
+    void EditorShowMessage(const String&, const String&) override {}
+    std::vector<TGraphicEditorMessage> Sent;
+  } editor;
+  doc->AttachEditor(&editor);
+  doc->SIG_Change();
+  const String name = doc->SignLibraryName();
+  for (const TSClass_GraphicSign* sign : {loose->SignOutLine()->Sign(), member->SignOutLine()->Sign()}) {
+    EXPECT_EQ(sign->SignDefs()->SignTab(), name);
+    EXPECT_EQ(sign->MainSignIndex(), 1);
+  }
+  EXPECT_NE(elsewhere->SignOutLine()->Sign()->SignDefs()->SignTab(), name) << "a stroke is no sample";
+  EXPECT_TRUE(editor.Sent.empty()) << "the preview notice is posted, not sent";
+  ASSERT_EQ(doc->PostedEditorMessages.size(), 1u);
+  EXPECT_EQ(doc->PostedEditorMessages.front(), (TGraphicEditorMessage{gec_SignPreview, 1}));
+  doc->AttachEditor(nullptr);
+}
+
+// The switch of the default sign table: the setting names the table that
+// the document's fills take; without it nothing changes.
+TEST_F(FillPatternTest, TheDefaultSignTableIsSwitchedByTheUsersSetting) {
+  const std::string previous = SettingsFileName();
+  SetSettingsFileName((dir_ / "settings.ini").string());
+  auto other = TS_Stavix::CreateRoot<TSClass_SignLib>();
+  int32_t line = 0;
+  other->CreateFromASCII(kSigns, 0, line);
+  other->SetDescriptor(u"OTHERSGN");
+  other->SaveStavixClassToFile((dir_ / "OTHERSGN.SGN").string());
+
+  auto doc = PatternDocument(false);
+  auto* rect = Add<TSClass_DrawRectangle>(*doc, u"fill pattern symbols", 2000, 2000, 100, 100);
+  rect->SignOutLine()->Sign()->SignDefs()->SetSignTab(u"STAVDEF");
+  doc->PrepareBackFunction();
+  doc->IsBadGraph = false;
+  doc->ChangeSTAVDEFSign();
+  EXPECT_FALSE(doc->IsBadGraph);
+  EXPECT_EQ(doc->GetBackStepCount(), 1);
+
+  WriteRegString(u"ChildWindows\\GRFMAIN", u"UserPalOpt", u"ChangeSTAVDEF", u"OTHERSGN");
+  doc->ChangeSTAVDEFSign();
+  EXPECT_TRUE(SignRegistry()->FindSignLib(u"OTHERSGN"));
+  EXPECT_EQ(rect->SignOutLine()->Sign()->SignDefs()->SignTab(), u"OTHERSGN");
+  EXPECT_TRUE(doc->IsBadGraph);
+  EXPECT_EQ(doc->GetBackStepCount(), 2);
+  String caption = GetMessage(1667);
+  caption.insert(caption.find(u'\t'), u": " + GetMessage(4594));
+  EXPECT_EQ(doc->GetBackStepMenuName(), caption);
+  SetSettingsFileName(previous);
 }
 
 }  // namespace
