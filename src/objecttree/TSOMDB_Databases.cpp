@@ -12,6 +12,7 @@
 #include "core/Variant.h"
 #include "core/StavixMessages.h"
 #include "core/StavixMsg.h"
+#include "core/StavixIOUtils.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/EXT_REG.h"
 #include "core/TS_ObjectPath.h"
@@ -798,11 +799,26 @@ bool TSOMDB_Database::ModifyProject(TSClass_DatabaseProject& project, const Stri
   params->SetPrjName(projectName);
   params->SetPrjAuthor(projectAuthor);
   params->SetPrjAlias(projectAlias);
+  // the enhanced project manager keeps report, title, client, geographic
+  // position and the two FDBB parties, in this order
+  const bool enhanced = db->ZERUVOProjectManager();
+  if (enhanced) {
+    TSClass_StringList* extra = params->EnhancedProjectParams();
+    extra->FreeAll();
+    for (size_t i = 0; i < 6; ++i) extra->AddString(i < enhancedValues.size() ? enhancedValues[i] : String());
+  }
   db->PRJMAN_Prepare();
   db->PRJMAN_HandleProjectParams(TExeCmdAction::tecmd_update, *params);
   if (TSOMDB_Project* node = SearchProjektKnoten(params->PrjID())) {
     node->ProjectParams->AssignClass(params);
     node->TreeViewUI_RefreshNodeName();
+  }
+  if (enhanced) {
+    try {
+      project.LOCDEF_PrepareFirstG1BORLOGDefaults();
+    } catch (const std::exception&) {
+      // the defaults of the first borehole are a convenience only
+    }
   }
   return true;
 }
@@ -1397,6 +1413,7 @@ void TSOMDB_Project::RefreshOpenQuerys() {
 
 void TSOMDB_Project::CheckForNewLTP(const String& ltpDesc) {
   if (TSOM_Elementar* objects = GetLocationsNode()) static_cast<TSOMDB_Objects*>(objects)->CheckForNewLTP(ltpDesc);
+  if (TSOM_Elementar* points = GetMesPointsNode()) static_cast<TSOMDB_MesPoints*>(points)->CheckForNewLTP(ltpDesc);
 }
 
 void TSOMDB_Project::GetMethodList() {
@@ -1414,11 +1431,17 @@ void TSOMDB_Project::GetMethodList() {
   if (open && db->DOCUMENTS_AllowOnNode(int(TADCObjectNode::adcn_Project))) AddIconMethod(CWT_ADCManager, 88, 2843);
   if (db->CanCopyProject()) AddIconMethod(CWT_ProjectCopy, 16, 2358);
   if (open) AddIconMethod(CWT_Publication, 150, 2277);
+  TSClass_StavixConfig* config = StavixConfig();
+  TSClass_ObjectTypeDefinitions* otd = GlobalObjectTypeDefinitions();
+  if (config && otd && otd->FindObjectType(u"ABDBSEP3", false)) {
+    const String folder = config->GetConfigSystem()->SyslibFolder;
+    if (!folder.empty() && FileExists(IncludeTrailingPathDelimiter(folder) + u"ABVNLFB.PDF"))
+      AddIconMethod(CWT_ShowABVNLfB, 76, 9001);
+  }
   if (!addObjWorking && !MethodIsActive(CWT_BuildLocGroup) && db->AllowPrjDelete() && ProjectParams &&
       ProjectParams->CanDelete())
     AddIconMethod(CWT_ProjectDelete, 4, 2321);
-  TSClass_StavixConfig* config = StavixConfig();
-  if (config && config->GetConfigSpecialFunctions()->NetworkQuelt && open) AddIconMethod(CWT_SampleMixer, 57, 7942);
+  if (config && config->GetConfigSpecialFunctions()->NetworkQuelmar && open) AddIconMethod(CWT_SampleMixer, 57, 7942);
   AddPopupMethod(CWT_Refresh, 2378);
   AddPopupMethod(CWT_PrjViewProp, GetMessageEllipsis(2416));
 }

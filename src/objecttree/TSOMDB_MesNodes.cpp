@@ -386,13 +386,16 @@ void TSOMDB_MesPoint::GetMethodList() {
     const bool documents = db->DOCUMENTS_AllowOnNode(int(TADCObjectNode::adcn_Measurementpoint));
     if (documents) AddIconMethod(CWT_ADCManager, 88, 2843);
     AddIconMethod(CWT_Publication, 150, 2277);
-    // the special functions of the configuration are off in the service
+    TSClass_StavixConfig* config = StavixConfig();
+    const TSClass_StavixConfigSpecialFunctions* functions = config ? config->GetConfigSpecialFunctions() : nullptr;
+    if (functions && functions->NetworkVuvar) AddIconMethod(CWT_MoveMP, 96, 7633);
     TSClass_DatabaseProject* project = ProjektNeeded();
     if ((!project || !project->IsReadOnly()) && !db->LocDataReadOnly()) {
       AddIconMethod(CWT_MesMultiAdd, 49, 7120);
       AddIconMethod(CWT_ImportMeasurementData, 50, 7125);
     }
     if (documents) AddIconMethod(CWT_CheckImportValues, 140, 8566);
+    if (functions && functions->Dromsel) AddIconMethod(CWT_ImportHPLC, 49, 9143);
   }
   AddPopupMethod(CWT_Refresh, 2378);
   AddPopupMethod(CWT_Func_CloseQueryNode, 5867);

@@ -45,6 +45,19 @@ STAVIX_IMPLEMENT_CLASS(TSOMDB_Object, TSOM_Elementar)
 namespace {
 const char16_t* const kObjNodesCRLF = u"\r\n";
 
+// The archive methods of the regional special functions, offered alike by
+// object-query and object nodes.
+void AddSpecialFunctionArchiveMethods(TSOM_Elementar& node, const TSClass_StavixConfigSpecialFunctions& functions) {
+  if (functions.NetworkDORA) {
+    if (node.IsUserMethod(CWT_DORA_ImportExtData)) node.AddIconMethod(CWT_DORA_ImportExtData, 95, 9114);
+    if (node.IsUserMethod(CWT_DORA_MoveToArchiv)) node.AddIconMethod(CWT_DORA_MoveToArchiv, 83, 9119);
+  }
+  if (functions.NetworkDIVOVU && node.IsUserMethod(CWT_DORA_ImportExtData))
+    node.AddIconMethod(CWT_DORA_ImportExtData, 95, 9114);
+  if (functions.ShowMethod_TLUGLAGBImportExtData()) node.AddIconMethod(CWT_ZIZOV_ImportExtData, 95, 9114);
+  if (functions.NetworkQuelt) node.AddIconMethod(CWT_VW_ImportToArchive, 95, 9114);
+}
+
 // A text read as a number; 0 when it is none.
 int64_t NumberOrZero(StringView text) {
   int64_t value = 0;
@@ -407,7 +420,14 @@ void TSOMDB_ObjectQuery::GetMethodList() {
   if (!db->IsReadOnly() && !projectReadOnly) AddIconMethod(CWT_ImportGeneralData, 121, 4143);
   AddIconMethod(CWT_ImportMeasurementData, 128, 6125);
   AddIconMethod(CWT_DocumentImport, 132, 8324);
-  // special functions of the configuration: none are set in the service
+  if (TSClass_StavixConfig* config = StavixConfig()) {
+    const TSClass_StavixConfigSpecialFunctions& functions = *config->GetConfigSpecialFunctions();
+    if (functions.NetworkQuelmar && query->QueryName() == u"Altlastenaufschluss (2.Fassung)")
+      AddIconMethod(CWT_SEP3Import, 108, 7776);
+    if (functions.NetworkREZAV) AddIconMethod(CWT_TasisConnect, 106, 7753);
+    AddSpecialFunctionArchiveMethods(*this, functions);
+    if (functions.NetworkZEZU) AddIconMethod(CWT_ZIZOV_Sep3Convert, 120, 6017);
+  }
   if (!MethodIsActive(CWT_BuildLocGroup) && db->CanDeleteLoc() && (!project || project->CanDelLocation()))
     AddIconMethod(CWT_DeleteAllLocs, 9, 2448);
   if (zodi) AddIconMethod(CWT_ProjectDeleteZODI, 4, 2321);
@@ -599,6 +619,8 @@ void TSOMDB_Object::GetMethodList() {
   AddIconMethod(MethodIsActive(CWT_GoogleMapDisplay) ? CWT_RebuildGoogleMapDisplay : CWT_GoogleMapDisplay, 74, 4905);
   const bool documents = db->DOCUMENTS_AllowOnNode(int(TADCObjectNode::adcn_Location));
   if (documents) AddIconMethod(CWT_ADCManager, 88, 2843);
+  if (TSClass_StavixConfig* config = StavixConfig())
+    AddSpecialFunctionArchiveMethods(*this, *config->GetConfigSpecialFunctions());
   if (CanDuplicateLoc() && db->CanDupLoc() && (!project || project->CanAddLocation()))
     AddIconMethod(CWT_DuplicateLocDlg, 31, 2447);
   AddIconMethod(CWT_Publication, 150, 2277);

@@ -70,7 +70,7 @@ std::vector<String> SplitFolders(const String& text) {
   return list;
 }
 
-String FileBaseName(const String& file) { return FromUtf8(fs::path(ToUtf8(file)).stem().string()); }
+String FileStem(const String& file) { return FromUtf8(fs::path(ToUtf8(file)).stem().string()); }
 
 String WithDelimiter(String folder) {
   if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
@@ -369,7 +369,7 @@ int32_t TSOMSY_Signs::GetClassImageIndex() const { return PR_Sign; }
 
 void TSOMSY_Signs::TreeViewUI_AddChildsOnExpand() {
   for (const String& file : LibraryFiles(".SGA")) {
-    const String name = FileBaseName(file);
+    const String name = FileStem(file);
     if (name.empty() || name.size() > 8) continue;
     auto* node = AddNode<TSOMSY_Sign>(*this);
     node->SgnDesc = name;
@@ -398,7 +398,7 @@ int32_t TSOMSY_Symbols::GetClassImageIndex() const { return PR_Symboltype; }
 
 void TSOMSY_Symbols::TreeViewUI_AddChildsOnExpand() {
   for (const String& file : LibraryFiles(".SYA")) {
-    const String name = FileBaseName(file);
+    const String name = FileStem(file);
     if (name.empty() || name.size() > 8) continue;
     auto* node = AddNode<TSOMSY_Symbol>(*this);
     node->SymDesc = name;
@@ -490,7 +490,7 @@ void TSOMSY_SystemQuery::InitRuntimeFields() {
   inherited::InitRuntimeFields();
   DefaultMethod = CWT_EditSystemQuery;
 }
-String TSOMSY_SystemQuery::GetUserClassName() const { return FileBaseName(FileName); }
+String TSOMSY_SystemQuery::GetUserClassName() const { return FileStem(FileName); }
 int32_t TSOMSY_SystemQuery::GetClassImageIndex() const { return PR_Query; }
 void TSOMSY_SystemQuery::GetMethodList() {
   AddIconMethod(CWT_EditSystemQuery, 8, SOMSystemEditMode() ? 2317 : 1788);
@@ -533,7 +533,7 @@ void TSOMSY_LayerQuery::InitRuntimeFields() {
   inherited::InitRuntimeFields();
   DefaultMethod = CWT_SLQEdit;
 }
-String TSOMSY_LayerQuery::GetUserClassName() const { return FileBaseName(PhysFileName); }
+String TSOMSY_LayerQuery::GetUserClassName() const { return FileStem(PhysFileName); }
 int32_t TSOMSY_LayerQuery::GetClassImageIndex() const { return PR_SVQuery; }
 
 bool TSOMSY_LayerQuery::AllowEdit() const {
@@ -610,7 +610,7 @@ void TSOMSY_Publication::InitRuntimeFields() {
   inherited::InitRuntimeFields();
   DefaultMethod = CWT_EditPublication;
 }
-String TSOMSY_Publication::GetUserClassName() const { return FileBaseName(PublicationFile); }
+String TSOMSY_Publication::GetUserClassName() const { return FileStem(PublicationFile); }
 int32_t TSOMSY_Publication::GetClassImageIndex() const { return PR_Publication; }
 
 void TSOMSY_Publication::GetMethodList() {

@@ -324,6 +324,7 @@ void TSClass_StavixConfig::ReadSpecialFunctions(const TMemIniFile& ini) {
       {u"QualityCalculation", &TSClass_StavixConfigSpecialFunctions::QualityCalculation},
       {u"DBSep3Convert", &TSClass_StavixConfigSpecialFunctions::DBSep3Convert},
       {u"NetworkOrvel", &TSClass_StavixConfigSpecialFunctions::NetworkOrvel},
+      {u"NetworkQuelmar", &TSClass_StavixConfigSpecialFunctions::NetworkQuelmar},
   };
   for (const auto& s : kSwitches) f->*s.field = OnSwitch(ini, sec, s.key, f->*s.field);
   if (f->NetworkVuvar) {

@@ -104,7 +104,8 @@ class TSClass_StavixConfigSpecialFunctions : public TS_Stavix {
        NetworkZAZI = false, NetworkLUNG = false, NetworkREZAV = false, NetworkZODI = false, NetworkDIVOVU = false,
        NetworkDORA = false, NetworkDremla = false, ExceptionLog = false, NetworkQuelt = false, NetworkGLAHH = false,
        GoogleScriptEdit = false, ImportMobileSDF = false, ConvertSep2Dabo = false, SaveXMLTemplateDocu = false,
-       Dromsel = false, QualityCalculation = false, DBSep3Convert = false, NetworkOrvel = false;
+       Dromsel = false, QualityCalculation = false, DBSep3Convert = false, NetworkOrvel = false,
+       NetworkQuelmar = false;
   String ZURUVGetHoehe, ZURUVGetGemarkung, FIBV_WFM_ADOConnection, FIBV_WFM_Procedure;
   TVuvarSettings VuvarSettings;
   TZAZISettings ZAZISettings;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <cstdio>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -17,23 +19,30 @@
 #include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
 #include "core/StavixMsg.h"
+#include "core/StavixIOUtils.h"
 #include "core/TSE_ViewHandlers.h"
 #include "measurements/MEASUREMENTS_Tables.h"
 #include "core/TS_String.h"
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SQQuery.h"
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objecttree/TQ3_Methods.h"
 #include "objecttree/TSOMDB_Databases.h"
 #include "objecttree/TSOMDB_DocumentNodes.h"
+#include "objecttree/TSOMDB_MesNodes.h"
 #include "objecttree/TSOMDB_ObjectNodes.h"
 #include "objecttree/TSOMSY_System.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/PJO_PrjDefs.h"
+#include "projectstore/TS_DatabaseProject.h"
+#include "projectstore/TS_ProjectParams.h"
+#include "queries/TSC_SQ.h"
 #include "queries/TS_SQQuery.h"
+#include "queries/TS_SQResult.h"
 #include "queries/TS_SQSystemQueries.h"
 #include "service/TS_StavixConfig.h"
 
@@ -120,6 +129,21 @@ class DatabaseNodesTest : public ::testing::Test {
     std::vector<String> list;
     for (const auto& m : host_.MethodList) list.push_back(m->MethodName);
     return list;
+  }
+
+  // The measuring point of sample DEMO010001PRB001 below the project's query
+  // of the samples in its measuring-points folder.
+  static TSOMDB_MesPoint* SamplePoint(TSOMDB_Project& project) {
+    auto* points = static_cast<TSOMDB_MesPoints*>(project.GetMesPointsNode());
+    TSClass_DatabaseProject* open = project.GetProjekt();
+    TPJO_PrjDefObj* def = open && open->PrjDEF ? open->PrjDEF->QUERREL_HasInvTypeQuery(u"PRB") : nullptr;
+    if (!points || !def) return nullptr;
+    TSOM_Elementar* node = points->GetDescMesQuery(u"PRB");
+    if (!node) node = points->AddMesQueryKnoten(def, -1);
+    if (!node || !node->ExpandNode()) return nullptr;
+    for (TSOM_Elementar* child : Children(*node))
+      if (auto* p = dynamic_cast<TSOMDB_MesPoint*>(child); p && p->INV_ID() == u"DEMO010001PRB001") return p;
+    return nullptr;
   }
 
   static fs::path* root_;
@@ -673,6 +697,222 @@ TEST_F(DatabaseNodesTest, PluginDescriptorsOnDatabaseAndProjectNodes) {
   // the hint: "ID: ", then the items that are set, joined by CR
   EXPECT_EQ(project->GetHint().rfind(u"ID: DEMO01", 0), 0u);
   EXPECT_EQ(project->GetHint().find(u'\n'), String::npos);
+}
+
+// A new object type reaches both folders of an expanded project: the
+// measuring-points folder adds the queries of the object type's inventory
+// types that the project has queries for, once each.
+TEST_F(DatabaseNodesTest, ANewObjectTypeReachesTheMeasuringPointsFolder) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  auto* points = static_cast<TSOMDB_MesPoints*>(project->GetMesPointsNode());
+  ASSERT_NE(points, nullptr);
+  ASSERT_EQ(points->GetDescMesQuery(u"PRB"), nullptr);
+  TPJO_PrjDefObj* samples = project->GetProjekt()->PrjDEF->QUERREL_HasInvTypeQuery(u"PRB");
+  ASSERT_NE(samples, nullptr);
+  project->CheckForNewLTP(u"BOREHOLE");
+  TSOM_Elementar* added = points->GetDescMesQuery(u"PRB");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->GetObjectPrjDef(), samples);
+  // a second call adds nothing
+  const size_t count = Children(*points).size();
+  project->CheckForNewLTP(u"BOREHOLE");
+  EXPECT_EQ(Children(*points).size(), count);
+}
+
+// A measuring point of an executed query re-checks its detail flags: sample
+// DEMO010001PRB001 has measurement values and no documents, so each check
+// turns its stale flag round, and a point leaves the flag it was not asked about.
+TEST_F(DatabaseNodesTest, AMeasuringPointRechecksItsDetailData) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  TSOMDB_MesPoint* point = SamplePoint(*project);
+  ASSERT_NE(point, nullptr);
+  ASSERT_NE(point->PSQ_TSObject, nullptr);
+  struct Case {
+    uint8_t checks;
+    bool hasINV, hasADC;  // after the call, from the stale INV false, ADC true
+  };
+  const Case cases[] = {
+      {chkd_mes, true, true},
+      {chkd_adc, false, false},
+      {chkd_mes | chkd_adc, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.checks));
+    point->PSQ_TSObject->HasINV = false;
+    point->PSQ_TSObject->HasADC = true;
+    point->CheckObjectDetailData(c.checks);
+    EXPECT_EQ(point->PSQ_TSObject->HasINV, c.hasINV);
+    EXPECT_EQ(point->PSQ_TSObject->HasADC, c.hasADC);
+  }
+}
+
+// The project node's methods that depend on the system library and on a
+// special function of the configuration.
+TEST_F(DatabaseNodesTest, TheProjectNodeOffersTheMethodsOfItsSwitches) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  TSClass_StavixConfig* config = StavixConfig();
+  ASSERT_NE(config, nullptr);
+  // the system library's object types, as the service loads them at start
+  TSClass_ObjectTypeDefinitions* definitions = CreateGlobalObjectTypeDefinitions();
+  definitions->LoadStavixClassFromFile(ToUtf8(session_.Syslib() + u"LTPDEF.SYS"));
+  TSClass_ObjectTypes* types = definitions->ObjectTypes();
+  const fs::path pdf = fs::path(ToUtf8(IncludeTrailingPathDelimiter(config->GetConfigSystem()->SyslibFolder))) /
+                       "ABVNLFB.PDF";
+  TSClass_StavixConfigSpecialFunctions& functions = *config->GetConfigSpecialFunctions();
+  struct Case {
+    const char* name;
+    bool sep3Type, pdfFile, quelmar, quelt;
+    bool showPlan, sampleMixer;
+  };
+  const Case cases[] = {
+      {"neither", false, false, false, false, false, false},
+      {"SEP3 type and plan file", true, true, false, false, true, false},
+      {"plan file without the SEP3 type", false, true, false, false, false, false},
+      {"SEP3 type without the plan file", true, false, false, false, false, false},
+      {"mixed-sample switch", false, false, true, false, false, true},
+      {"the other regional switch", false, false, false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.sep3Type) types->AddObjectType(u"ABDBSEP3", u"SEP3", 0);
+    if (c.pdfFile) std::ofstream(pdf) << "%PDF-1.4\n";
+    functions.NetworkQuelmar = c.quelmar;
+    functions.NetworkQuelt = c.quelt;
+    host_.ClearMethodList();
+    project->GetMethodList();
+    int publication = -1, plan = -1;
+    for (size_t i = 0; i < host_.MethodList.size(); ++i) {
+      if (host_.MethodList[i]->MethodIdent == CWT_Publication) publication = int(i);
+      if (host_.MethodList[i]->MethodIdent == CWT_ShowABVNLfB) plan = int(i);
+    }
+    EXPECT_EQ(plan >= 0, c.showPlan);
+    if (plan >= 0) {
+      EXPECT_EQ(plan, publication + 1);  // right after publishing
+      EXPECT_EQ(host_.MethodList[size_t(plan)]->MethodImage, 76);
+      EXPECT_EQ(host_.MethodList[size_t(plan)]->MethodName, GetMessage(9001));
+    }
+    const TQ3_Method* mixer = host_.FindMethod(CWT_SampleMixer);
+    EXPECT_EQ(mixer != nullptr, c.sampleMixer);
+    if (mixer) {
+      EXPECT_EQ(mixer->MethodImage, 57);
+    }
+    fs::remove(pdf);
+    for (int i = types->Count() - 1; i >= 0; --i)
+      if (types->ObjectType(i)->Descriptor() == u"ABDBSEP3") types->AtFree(i);
+  }
+  functions.NetworkQuelmar = functions.NetworkQuelt = false;
+  FreeGlobalObjectTypeDefinitions();
+}
+
+// The regional special functions of the configuration add their methods to
+// object-query, object and measuring-point nodes; methods that must be user
+// methods of the database stay away when they are not.
+TEST_F(DatabaseNodesTest, SpecialFunctionsAddTheirMethods) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  auto* object = databases_->COM_SelectObject(
+      u"[Params]\nDatabase=Demo\nObjectType=1\nObjectID=DEMO010001BOH000\nParentNode=Project\n");
+  ASSERT_NE(object, nullptr);
+  TSOM_Elementar* query = object->ParentKnoten();
+  TSOMDB_Project* project = databases_->FindDatabaseByName(u"Demo")->SearchProjektKnoten(u"DEMO01");
+  TSOMDB_MesPoint* point = SamplePoint(*project);
+  ASSERT_NE(point, nullptr);
+  TSClass_StavixConfigSpecialFunctions& functions = *StavixConfig()->GetConfigSpecialFunctions();
+  enum Node { kQuery, kObject, kPoint };
+  struct Case {
+    const char* name;
+    bool TSClass_StavixConfigSpecialFunctions::*function;
+    Node node;
+    TMethodIdent method;
+    bool offered;
+  };
+  using F = TSClass_StavixConfigSpecialFunctions;
+  const Case cases[] = {
+      {"REZAV: data exchange", &F::NetworkREZAV, kQuery, CWT_TasisConnect, true},
+      {"ZEZU: SEP conversion", &F::NetworkZEZU, kQuery, CWT_ZIZOV_Sep3Convert, true},
+      {"ZEZU: archive import on the query", &F::NetworkZEZU, kQuery, CWT_ZIZOV_ImportExtData, true},
+      {"TLUG: archive import on the object", &F::NetworkTLUG, kObject, CWT_ZIZOV_ImportExtData, true},
+      {"Quelt on the query", &F::NetworkQuelt, kQuery, CWT_VW_ImportToArchive, true},
+      {"Quelt on the object", &F::NetworkQuelt, kObject, CWT_VW_ImportToArchive, true},
+      {"Quelmar: only for its own query", &F::NetworkQuelmar, kQuery, CWT_SEP3Import, false},
+      {"DORA: not a user method", &F::NetworkDORA, kObject, CWT_DORA_ImportExtData, false},
+      {"Vuvar: moving the point", &F::NetworkVuvar, kPoint, CWT_MoveMP, true},
+      {"Dromsel: HPLC import", &F::Dromsel, kPoint, CWT_ImportHPLC, true},
+      {"Vuvar leaves the object alone", &F::NetworkVuvar, kObject, CWT_MoveMP, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSOM_Elementar& node = c.node == kQuery ? *query : c.node == kObject ? *object : *point;
+    Methods(node);
+    ASSERT_FALSE(host_.HasMethod(c.method));  // off by default
+    functions.*c.function = true;
+    Methods(node);
+    EXPECT_EQ(host_.HasMethod(c.method), c.offered);
+    functions.*c.function = false;
+  }
+}
+
+// Modifying a project writes name, author and alias into the project list
+// and the node, and with the enhanced project manager its six further texts;
+// values the project list refuses change nothing. Read back with sqlite3.
+TEST_F(DatabaseNodesTest, ModifyProjectWritesTheProjectList) {
+  const std::string file = (*root_ / "LOOSE.db").string();
+  auto sql = [&](const std::string& statement) {
+    std::string out;
+    if (FILE* p = ::popen(("sqlite3 '" + file + "' \"" + statement + "\"").c_str(), "r")) {
+      char buffer[512];
+      while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+      ::pclose(p);
+    }
+    return out;
+  };
+  // the enhanced project manager: its columns in the table and its dictionary registered
+  sql("ALTER TABLE LOCPRMGR ADD COLUMN PRJ_REPORT VARCHAR(30); ALTER TABLE LOCPRMGR ADD COLUMN PRJ_TITLE VARCHAR(80);"
+      " ALTER TABLE LOCPRMGR ADD COLUMN PRJ_CLIENT VARCHAR(80); ALTER TABLE LOCPRMGR ADD COLUMN PRJ_GEOPOS VARCHAR(10);"
+      " ALTER TABLE LOCPRMGR ADD COLUMN PRJ_FDCLNT VARCHAR(38); ALTER TABLE LOCPRMGR ADD COLUMN PRJ_FDCONT VARCHAR(38);");
+  auto& hasItem = TPJO_Database::PRJMAN_Services().HasDictionaryRegistrationItem;
+  const auto savedHasItem = hasItem;
+  hasItem = [](const String& descriptor) { return descriptor == u"G1GEOZON"; };
+  struct Restore {
+    std::function<bool(const String&)>& target;
+    std::function<bool(const String&)> saved;
+    ~Restore() { target = saved; }
+  } restore{hasItem, savedHasItem};
+
+  ASSERT_TRUE(databases_->ExpandNode());
+  TSOMDB_Database* loose = databases_->FindDatabaseByName(u"Loose");
+  ASSERT_TRUE(loose->ExpandNode());
+  ASSERT_TRUE(loose->NodeSDODatabase()->ZERUVOProjectManager());
+  TSOMDB_Project* node = loose->SearchProjektKnoten(u"DEMO01");
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(node->ExpandNode());
+  TSClass_DatabaseProject* project = node->GetProjekt();
+  ASSERT_NE(project, nullptr);
+  const std::string query =
+      "SELECT PRJ_NAME, PRJ_USER, PRJ_ALIAS, PRJ_REPORT, PRJ_TITLE, PRJ_CLIENT, PRJ_GEOPOS, PRJ_FDCLNT, PRJ_FDCONT"
+      " FROM LOCPRMGR WHERE PRJ_ID = 'DEMO01'";
+  const std::string before = sql(query);
+  String error;
+  EXPECT_FALSE(loose->ModifyProject(*project, u"Renamed", u" ", u"ALIAS", {}, error));
+  EXPECT_EQ(error, GetMessage(2008));
+  EXPECT_EQ(sql(query), before);
+  EXPECT_EQ(project->ProjectParams()->PrjName(), u"Demo project");
+
+  ASSERT_TRUE(loose->ModifyProject(*project, u"Renamed", u"Ann", u"ALIAS",
+                                   {u"R1", u"T1", u"C1", u"G1", u"F1", u"F2"}, error))
+      << ToUtf8(error);
+  EXPECT_EQ(sql(query), "Renamed|Ann|ALIAS|R1|T1|C1|G1|F1|F2\n");
+  EXPECT_EQ(node->ProjectParams->PrjName(), u"Renamed");
+  EXPECT_EQ(node->ProjectParams->EnhancedProjectParams()->GetItems(),
+            (std::vector<String>{u"R1", u"T1", u"C1", u"G1", u"F1", u"F2"}));
 }
 
 TEST(SystemNodeTexts, BracketDescriptors) {

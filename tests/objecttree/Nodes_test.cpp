@@ -239,10 +239,7 @@ TEST_F(ObjectTreeNodes, AMeasurementQueryFindsItsFolder) {
   EXPECT_EQ(inner->GetMesPointsNode(), points.get());  // through the query above
   auto lone = TS_Stavix::CreateRoot<TSOMDB_MesQuery>();
   EXPECT_EQ(lone->GetMesPointsNode(), nullptr);
-  // A measuring point without a result object has nothing to re-check.
-  auto point = TS_Stavix::CreateRoot<TSOMDB_MesPoint>();
-  point->CheckObjectDetailData(chkd_adc | chkd_mes);
-  EXPECT_EQ(point->PSQ_TSObject, nullptr);
+  // a measuring point re-checks its details over a database (DatabaseNodesTest)
 }
 
 }  // namespace
