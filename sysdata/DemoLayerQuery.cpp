@@ -1,5 +1,7 @@
 #include "DemoLayerQuery.h"
 
+#include <initializer_list>
+
 #include "core/StavixIOUtils.h"
 #include "core/Ext_Str.h"
 #include "core/TS_IDList.h"
@@ -14,17 +16,23 @@
 
 namespace stavix {
 
-void WriteDemoLayerQuery(const String& queryFolder) {
+namespace {
+
+struct TSoilClass {
+  const char16_t* Code;
+  const char16_t* Name;
+  const char16_t* Result;  // the class's result expression; empty for none
+};
+
+// A query over the demo boreholes with one class per soil code (class n the
+// clause n over the soil field) and the classification "Soil groups" (id 1)
+// over all of them.
+StavixPtr<TSClass_SVQ_LayerQuery> NewSoilClassQuery(std::initializer_list<TSoilClass> soils) {
   AddLayerQueryClasses();
   auto query = TS_Stavix::CreateRoot<TSClass_SVQ_LayerQuery>();
   query->SetObjectTypeDesc(u"BOREHOLE");
-  struct TGroup {
-    const char16_t* Code;
-    const char16_t* Name;
-  };
-  const TGroup groups[] = {{u"S", u"Sand"}, {u"G", u"Gravel"}, {u"U", u"Silt"}, {u"T", u"Clay"}};
   uint16_t id = 0;
-  for (const TGroup& g : groups) {
+  for (const TSoilClass& g : soils) {
     ++id;
     auto* clausel = static_cast<TSClass_SVQ_Clausel*>(
         query->Definitions()->Clausels()->AddClassToCollection(TSClass_SVQ_Clausel::StaticClassInfo()));
@@ -37,10 +45,27 @@ void WriteDemoLayerQuery(const String& queryFolder) {
     layer->SetLayerID(id);
     layer->SetLayerName(g.Name);
     layer->SetLayerDef(u"$" + IntToStr(id) + u":");
+    if (*g.Result) layer->LayerResult()->SetResultExpression(g.Result);
   }
   TSClass_SVQ_Operation* classes = query->Execute()->Classifications()->AddOperation(u"Soil groups");
   classes->SetOperationID(1);
-  classes->IDs()->AddID(0);
+  classes->IDs()->AddID(0);  // all classes
+  return query;
+}
+
+}  // namespace
+
+void WriteDemoAGSLegendQuery(const String& syslib) {
+  auto query = NewSoilClassQuery({{u"T", u"Clay", u"201"},
+                                  {u"U", u"Silt", u"301"},
+                                  {u"S", u"Sand", u"401"},
+                                  {u"G", u"Gravel", u"501"}});
+  query->SaveStavixClassToFile(ToUtf8(IncludeTrailingPathDelimiter(syslib) + kDemoAGSLegendFileName));
+}
+
+void WriteDemoLayerQuery(const String& queryFolder) {
+  auto query =
+      NewSoilClassQuery({{u"S", u"Sand", u""}, {u"G", u"Gravel", u""}, {u"U", u"Silt", u""}, {u"T", u"Clay", u""}});
 
   struct TPacket {
     uint16_t Id;

@@ -24,7 +24,8 @@
 // to maps/DemoSite.shp, under the boreholes); the layout list web/Demo.sll
 // (the report "Logs" over copies of Log and Profile) and the reference list
 // web/DemoRefs.slc made from it; the layer query
-// QUERYDEF/DEMOGROUND.SLQ over the boreholes' ground descriptions; and
+// QUERYDEF/DEMOGROUND.SLQ over the boreholes' ground descriptions; the AGS
+// legend query SYSLIB/AGSLEGEND.SLQ; and
 // DEMO.version with the version of the demo.
 // stavix-sysdata --demo-version prints the version of the demo it writes.
 #include <cstdio>
@@ -845,6 +846,7 @@ int main(int argc, char** argv) {
     WriteProjectDatabase(root, *objectTypes);
     WriteDemoQuery(StavixConfig()->GetConfigSystem()->QueryDefFolder());
     WriteDemoLayerQuery(StavixConfig()->GetConfigSystem()->QueryDefFolder());
+    WriteDemoAGSLegendQuery(syslib);
     WriteSitePlanLayout(root + u"web/SitePlan.slo", StavixConfig()->GetConfigSystem()->QueryDefFolder());
     WriteDemoGISMap(root, root + u"DEMO.db", StavixConfig()->GetConfigSystem()->QueryDefFolder());
     WriteDemoMesImport(root);

@@ -2,9 +2,10 @@
 # The publication methods of the demo end to end: stavix-sysdata writes the
 # demo with its publication "Demo" and its AGS export definition; stavix-dev
 # lists the methods of DEMO01's "All objects" query (the publication last)
-# and runs the AGS export (read back by a CSV reader: TRAN, 15 GEOL rows,
-# DETL), the shape export when the program has it (read back by OGR: three
-# points) and the publication (the copy of DEMO.db gains PUBLISHED_DEMO01
+# and runs the AGS export without a warning (read back by a CSV reader: TRAN,
+# 15 GEOL rows, each with the legend number of its soil, DETL), the shape
+# export when the program has it (read back by OGR: three points) and the
+# publication (the copy of DEMO.db gains PUBLISHED_DEMO01
 # with three rows; the generated DEMO.db stays without it).
 # usage: publish_demo.sh STAVIX-SYSDATA STAVIX-DEV
 # shellcheck source=../demo_script.sh
@@ -15,12 +16,17 @@ source "$(dirname "$0")/../demo_script.sh"
 [ -f "$work/root/CONFIG/AGSExport.AED" ] || fail "no AGS export definition"
 cp "$work/root/DEMO.db" "$work/copy.db"
 
-out=$("$dev" "$work/root" publish "$work/copy.db" "$work/out" 2>/dev/null) || fail "publish: $out"
+out=$("$dev" "$work/root" publish "$work/copy.db" "$work/out" 2>"$work/publish.err") || fail "publish: $out"
 methods=$(sed -n '1,/^AGS/p' <<<"$out" | grep -v '^AGS')
 [ "$(tail -n 1 <<<"$methods")" = "Demo" ] || fail "the publication last: $out"
 grep -qx "Export to AGS-format" <<<"$methods" || fail "the AGS export offered: $out"
 grep -q "^AGS: $work/out/DEMO01.ags$" <<<"$out" || fail "AGS file: $out"
 grep -q "^Demo: PUBLISHED_DEMO01 3 rows$" <<<"$out" || fail "the publication's table: $out"
+# the demo's legend query classifies the layers: the export warns of nothing,
+# neither in its result nor in a dialog
+if grep -qi "AGS warning\|legend units" - "$work/publish.err" <<<"$out"; then
+  fail "the AGS export warns: $out $(cat "$work/publish.err")"
+fi
 
 python3 - "$work/out/DEMO01.ags" <<'PY' || fail "AGS file read back"
 import csv, io, sys
@@ -47,6 +53,15 @@ geol = [f for f in groups["GEOL"] if f[0] == "DATA"]
 assert len(geol) == 4 + 5 + 6, len(geol)
 assert [sum(1 for f in geol if f[1] == "Borehole %d" % n) for n in (1, 2, 3)] == [4, 5, 6], geol
 assert all(len(f) == 11 for f in groups["GEOL"])
+# every layer carries the legend number of its soil (GEOL_LEG), as the demo's
+# legend query SYSLIB/AGSLEGEND.SLQ classifies it
+heading = next(f for f in groups["GEOL"] if f[0] == "HEADING")
+desc, leg = heading.index("GEOL_DESC"), heading.index("GEOL_LEG")
+legend = {"Clay": "201", "Silt": "301", "Sand": "401", "Gravel": "501"}
+for f in geol:
+    soil = f[desc].split(", ")[1]
+    assert f[leg] == legend[soil], f
+assert {f[leg] for f in geol} == set(legend.values()), geol
 PY
 
 if grep -q "^shape: not part of this program$" <<<"$out"; then
