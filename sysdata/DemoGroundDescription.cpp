@@ -58,7 +58,9 @@ void FillDemoGroundDescription(TSClass_StavixObject& object, int n) {
     TSClass_UGL_Description* description = layer->UGL_Description();
     TSClass_UGL_GroundType* type = description->MainGroundType() ? description->MainGroundType()
                                                                  : description->UGL_GroundTypes()->AddGroundType();
-    type->SetGroundTypeGUID(k == 1 ? kGroundTypeFill : kGroundTypeSoil);
+    // every layer is a natural deposit, as the DIN 4022 sheet names it (loess
+    // loam, basin clay, river sand, gravel): the demo has no made ground
+    type->SetGroundTypeGUID(kGroundTypeSoil);
     type->SetPropertyValue(kPropertySoil, soils[(k + n) % 4]);
     type->SetPropertyValue(kPropertyColour, colours[(k * n) % 3]);
     layer->SetGroundUnit(k <= 2 ? u"Upper unit" : u"Lower unit");

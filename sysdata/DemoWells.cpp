@@ -43,11 +43,17 @@ void FillDemoWell(TSClass_StavixObject& borehole) {
   TSClass_Table* head = borehole.TABLES_TableNeeded(u"BHHEAD");
   TSClass_Record* h = head->GetRecord(0);
   h->SetValueByFieldName(u"GWSTART", u"3.20");
-  h->SetValueByFieldName(u"GWEND", u"2.75");
+  h->SetValueByFieldName(u"GWEND", kDemoWellWaterLevel);
   h->SetRecordState(TRecordState::trst_update);
 
   borehole.WELL_AddBohrloch(0, 8, 300);
   borehole.WELL_AddVerfullung(2, 0, 8);
+  // the well's texts are English: the backfill's type too
+  TSClass_Table* backfill = borehole.TABLES_FindTable(u"BHFILL");
+  const int typeField = backfill ? backfill->FieldDefs()->FindFieldIndex(u"VFTYP") : -1;
+  if (!backfill || backfill->RecordCount() != 1 || typeField < 0)
+    throw EStavixError::CreateStr(u"the demo backfill got no record with a type");
+  backfill->GetRecord(0)->SetValue(typeField, kDemoGravelPack);
 
   TSClass_Table* pipes = borehole.TABLES_TableNeeded(u"BHPIPE");
   struct TPipe {

@@ -1,4 +1,4 @@
-// The well of demo borehole 1: its borehole section, backfill, a pipe string
+// The well of demo borehole 1: its borehole section, a gravel-pack backfill, a pipe string
 // with one filter, and two water levels in its head data.
 #pragma once
 
@@ -20,9 +20,13 @@ inline constexpr const char16_t* kDemoFilterCode = u"fir";
 inline constexpr const char16_t* kDemoProtectiveCode = u"sp";
 inline constexpr const char16_t* kDemoSumpCode = u"sk";
 inline constexpr const char16_t* kDemoWaterLevelCode = u"wl";
-// The wall thickness of the plain pipe (mm) and the depth of the water level in it (m).
+// The wall thickness of the plain pipe (mm) and the depth of the water level
+// in it (m): the level the water rose to after it was struck at 3.20 m, the
+// one a well shows.
 inline constexpr const char16_t* kDemoCasingWall = u"8.0";
-inline constexpr const char16_t* kDemoWellWaterLevel = u"3.20";
+inline constexpr const char16_t* kDemoWellWaterLevel = u"2.75";
+// The type text of the backfill, in the language of the well's other texts.
+inline constexpr const char16_t* kDemoGravelPack = u"Gravel pack";
 inline constexpr const char16_t* kDemoFilterName = u"FILTER1";
 inline constexpr uint16_t kDemoSignFilter = 102;
 inline constexpr uint32_t kDemoFilterBackColor = 0xFFCC99;  // light blue (BGR)
@@ -32,7 +36,7 @@ void GivePipeCodeSigns(TSClass_Dictionary& pipes);
 // 0-8 m of 300 mm, a backfill 0-8 m, a pipe string of a plain pipe 0-5 m
 // with 8 mm walls, a filter pipe 5-7 m (its filter record named FILTER1) and
 // a sump cap below it, a protective pipe 0-1 m around it and the water level
-// 3.20 m in it, and the head levels GWSTART 3.20 (kind 1) and GWEND 2.75
+// 2.75 m in it, and the head levels GWSTART 3.20 (kind 1) and GWEND 2.75
 // (kind 2).
 void FillDemoWell(TSClass_StavixObject& borehole);
 // The inventory id the filter of the last well filled got.

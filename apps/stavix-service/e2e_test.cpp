@@ -838,7 +838,7 @@ TEST_F(ServiceProgram, TheDevToolPrintsEachGroundDescriptionLayersXMLAndText) {
   EXPECT_EQ(line, "borehole 1: Demo standard");
   // the depths and codes of the coded layer table of borehole 3
   const std::vector<std::string> expected = {
-      "Made ground, Sand, brown (0.00-2.00 m)",      "Natural ground, Gravel, brown (2.00-4.00 m)",
+      "Natural ground, Sand, brown (0.00-2.00 m)",   "Natural ground, Gravel, brown (2.00-4.00 m)",
       "Natural ground, Silt, brown (4.00-6.00 m)",   "Natural ground, Clay, brown (6.00-8.00 m)",
       "Natural ground, Sand, brown (8.00-10.00 m)", "Natural ground, Gravel, brown (10.00-12.00 m)"};
   size_t count = 0;
@@ -865,6 +865,61 @@ TEST_F(ServiceProgram, TheDevToolPrintsEachGroundDescriptionLayersXMLAndText) {
     ++count;
   }
   EXPECT_EQ(count, expected.size());
+}
+
+// The ground description of every demo borehole agrees with its DIN 4022
+// layers, read from the project database: layer for layer the same depths and
+// natural ground of the soil the sheet names the deposit of (loess loam a
+// silt, basin clay a clay, river sand a sand, gravel a gravel), none of it
+// made ground.
+TEST_F(ServiceProgram, TheGroundDescriptionAgreesWithTheDIN4022Layers) {
+  const std::string root = (dir_ / "demo").string();
+  const struct {
+    const char* Deposit;
+    const char* Soil;
+  } deposits[] = {{"L\xc3\xb6sslehm", "Silt"}, {"Beckenton", "Clay"}, {"Flusssand", "Sand"}, {"Schotter", "Gravel"}};
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir_ / "demo" / "DEMO.db").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* din = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "select DEPTH, GENESE from STAVIX_LOC_BHDINLAY where LOCID = ? order by DEPTH", -1,
+                               &din, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("borehole " + std::to_string(n));
+    const std::string out = (dir_ / ("geoldesc-din" + std::to_string(n) + ".txt")).string();
+    ASSERT_EQ(WaitExit(Spawn({STAVIX_DEV_EXE, root, "geoldesc", std::to_string(n)}, out), std::chrono::seconds(60)), 0)
+        << ReadFile(out);
+    std::vector<std::string> texts, expected;
+    std::istringstream in(ReadFile(out));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("text: ", 0) == 0) texts.push_back(line.substr(6));
+    sqlite3_reset(din);
+    sqlite3_bind_int(din, 1, n);
+    double top = 0;
+    while (sqlite3_step(din) == SQLITE_ROW) {
+      const double bottom = sqlite3_column_double(din, 0);
+      const unsigned char* deposit = sqlite3_column_text(din, 1);
+      const std::string name = deposit ? reinterpret_cast<const char*>(deposit) : "";
+      const auto known = std::find_if(std::begin(deposits), std::end(deposits),
+                                      [&name](const auto& d) { return name == d.Deposit; });
+      ASSERT_NE(known, std::end(deposits)) << name;
+      char range[64];
+      std::snprintf(range, sizeof range, "(%.2f-%.2f m)", top, bottom);
+      expected.push_back(std::string("Natural ground, ") + known->Soil + ", " + range);
+      top = bottom;
+    }
+    ASSERT_EQ(texts.size(), expected.size()) << ReadFile(out);
+    // the colour between soil and depths is the description's own
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const std::string& e = expected[i];
+      const std::string soil = e.substr(0, e.find(", (") + 2), depths = e.substr(e.find('('));
+      EXPECT_TRUE(texts[i].starts_with(soil) && texts[i].ends_with(depths)) << texts[i] << " / " << e;
+    }
+  }
+  sqlite3_finalize(din);
+  sqlite3_close(db);
 }
 
 // A file that is no ground description stored as class XML exits with 1 and
@@ -2958,6 +3013,50 @@ TEST_F(ServiceProgram, TheDemoWellDrawsTheCasingWallsInGrey) {
   size_t walls2 = 0;
   for (uint32_t y = 0; y < none.Height; ++y) walls2 += wallRuns(none, y).size();
   EXPECT_EQ(walls2, 0u);
+}
+
+// The well design as an engineer reads it: the water level in the well is
+// the one the water rose to (2.75 m, as the log and the DIN 4022 sheet say),
+// not where it was struck (3.20 m), and its depth mark stands at that depth;
+// the texts beside the well are all English, the backfill's too. The PDF is
+// read with poppler: the depth marks are the words left of the well, the
+// labels the lines right of it, both below the title.
+TEST_F(ServiceProgram, TheDemoWellShowsTheRisenWaterLevelAndEnglishLabels) {
+  using stavix::kDemoWellRectangle;
+  std::unique_ptr<poppler::document> doc;
+  std::unique_ptr<poppler::page> page;
+  ASSERT_NO_FATAL_FAILURE(StartAndGetPdfPage("/GetImage?LAYOUT=Well&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page));
+  // page units (0.1 mm) to PDF points; the well is drawn at 1:100 from the top of its rectangle
+  const auto pt = [](double units) { return units / 10.0 * 72.0 / 25.4; };
+  const double left = pt(kDemoWellRectangle.XPos), below = pt(kDemoWellRectangle.YPos - 40);
+  std::vector<std::string> marks;
+  std::vector<std::pair<double, std::string>> lines;  // the labels: the top of their line and its words
+  double waterMark = -1;
+  for (const poppler::text_box& box : page->text_list()) {
+    const poppler::rectf b = box.bbox();
+    if (b.top() < below) continue;
+    const std::string word = box.text().to_latin1();
+    if (b.right() <= left) {
+      marks.push_back(word);
+      if (word == "2.75") waterMark = b.bottom();
+      continue;
+    }
+    auto line = std::find_if(lines.begin(), lines.end(),
+                             [&b](const auto& l) { return std::fabs(l.first - b.top()) < 2; });
+    if (line == lines.end())
+      lines.emplace_back(b.top(), word);
+    else
+      line->second += " " + word;
+  }
+  EXPECT_EQ(marks, (std::vector<std::string>{"0.00", "1.00", "2.75", "5.00", "7.00", "7.30", "8.00"}));
+  const double level = pt(kDemoWellRectangle.YPos + 275);
+  EXPECT_NEAR(waterMark, level, pt(40)) << "the mark of 2.75 m at its depth";
+  std::vector<std::string> labels;
+  std::sort(lines.begin(), lines.end());
+  for (const auto& line : lines) labels.push_back(line.second);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Protective pipe", "Plain pipe", "Water level", "Borehole diameter 300mm",
+                                              "Gravel pack", "Filter pipe", "Sump cap"}));
+  EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
 // The quick view of the demo log: the variable text below the log names the
