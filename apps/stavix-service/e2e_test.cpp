@@ -1392,8 +1392,9 @@ bool E2ENear(const TE2EImage& image, uint32_t x, uint32_t y, uint32_t color, int
 
 // The demo GIS map as the generator stores it: the site outline read back
 // by OGR, and the database's document archive holding the outline (linked to
-// the file) and the map document "Site map", whose stored layers are the
-// outline's document layer under the query layer of the boreholes.
+// the file), the map document "Site map", whose stored layers are the
+// outline's document layer under the query layer of the boreholes, and its
+// web-map template "Site map.smt" (linked to the file).
 TEST_F(ServiceProgram, TheDemoStoresItsGISMapInTheDocumentArchive) {
   using namespace stavix;
   const std::string shape = (dir_ / "demo" / kDemoSiteShapeFile).string();
@@ -1420,12 +1421,16 @@ TEST_F(ServiceProgram, TheDemoStoresItsGISMapInTheDocumentArchive) {
     list.PRJID = u"DBDEF";
     list.INVID = u"DATABASE";
     db.DOCUMENTS_GetADCObjects(list);
-    ASSERT_EQ(list.Count(), 2);
+    ASSERT_EQ(list.Count(), 3);
     const TADCObject* site = list.FindFirstDokumentByName(kDemoMapSiteLayerName);
     TADCObject* map = list.FindFirstDokumentByName(kDemoMapDocumentName);
-    ASSERT_TRUE(site && map);
+    // the map's web-map template, a name of its own beside the map's
+    const TADCObject* webMap = list.FindFirstDokumentByName(String(kDemoMapDocumentName) + u".smt");
+    ASSERT_TRUE(site && map && webMap);
     EXPECT_EQ(ToUtf8(site->ADC_TYPE), "SHP");
     EXPECT_EQ(fs::path(ToUtf8(site->ADC_FILE)), fs::path(shape));
+    EXPECT_EQ(ToUtf8(webMap->ADC_TYPE), "SMT");
+    EXPECT_EQ(fs::path(ToUtf8(webMap->ADC_FILE)), dir_ / "demo" / kDemoWebMapTemplateFile);
     EXPECT_EQ(ToUtf8(map->ADC_TYPE), "SGM");
     db.DOCUMENTS_ReadDocumentData(*map, true);
     ASSERT_TRUE(map->ADC_DATA);
