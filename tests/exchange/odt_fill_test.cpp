@@ -172,8 +172,9 @@ TEST_F(OdtFill, TextPlaceholderIsProducedOnceAndReplacedEverywhere) {
 // A layout or picture path that leaves the template's folder or package is
 // refused as such (not as a missing file), even when the file exists; the
 // paths are compared resolved, so a link out of the folder leaves it too. A
-// placeholder naming no layout names no file. The message names the
-// template by its name, not by its folder on the server.
+// placeholder naming no layout says so, one naming a folder says it is one.
+// The message names the template by its name, not by its folder on the
+// server.
 TEST_F(OdtFill, PathsOutsideTheTemplateAreRefusedAsOutside) {
   MakePackage(Para("x"));
   const std::string outside = (dir_ / "outside.slo").string();
@@ -195,7 +196,9 @@ TEST_F(OdtFill, PathsOutsideTheTemplateAreRefusedAsOutside) {
       {"through a linked folder", "#Stavix:gettext?LAYOUT=sub/up/outside.slo&amp;ElementName=x#", 61732,
        u"sub/up/outside.slo"},
       {"the folder itself", "#Stavix:gettext?LAYOUT=sub/..&amp;ElementName=x#", 61732, u"sub/.."},
-      {"no layout", "#Stavix:gettext?ElementName=x#", 3692, String()},
+      {"no layout", "#Stavix:gettext?ElementName=x#", 61734, String()},
+      {"an empty layout", "#Stavix:gettext?LAYOUT=&amp;ElementName=x#", 61734, String()},
+      {"a folder inside", "#Stavix:gettext?LAYOUT=sub&amp;ElementName=x#", 61735, u"sub"},
       {"picture leaving the package",
        "#Stavix:getimage?LAYOUT=Log.slo#<draw:frame draw:name=\"f\"><draw:image "
        "xlink:href=\"../outside.png\" xlink:type=\"simple\"/></draw:frame>",
@@ -213,8 +216,9 @@ TEST_F(OdtFill, PathsOutsideTheTemplateAreRefusedAsOutside) {
     ASSERT_EQ(odt->ODTChangeProtocols->Count(), 1);
     const TSClass_ODTChangeProtocol* entry = odt->ODTChangeProtocols->Item(0);
     EXPECT_EQ(entry->MessageType(), TODTMessageType::odtmet_error);
-    const String expected = c.message == 3692 ? GetMessageFmt(3692, {c.name})
-                                              : GetMessageFmt(c.message, {c.name, String(u"template.odt")});
+    const String expected = c.message == 61734   ? GetMessage(61734)
+                            : c.message == 61735 ? GetMessageFmt(61735, {c.name})
+                                                 : GetMessageFmt(c.message, {c.name, String(u"template.odt")});
     EXPECT_EQ(entry->ProtocolText(), expected);
     EXPECT_TRUE(WellFormed(ToUtf8(odt->FDocument)));
   }
