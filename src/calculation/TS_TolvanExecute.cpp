@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -575,7 +576,13 @@ void CurrentItems(TS_Stavix& objects, const String& list, bool generator, TInput
     for (int i = 0; i < objects.Count(); ++i) {
       TChoosable c;
       if (!Describe(objects.ObjectAt(i), c) || c.GUID != guid) continue;
-      items.push_back({generator ? c.Name : c.TreeName, objects.ObjectAt(i)->CreateCopy()});
+      StavixPtr<TS_Stavix> copy = objects.ObjectAt(i)->CreateCopy();
+      // a result shows its object by the tree name, in the list and in the copy
+      if (!generator) {
+        if (auto* fd = copy->As<TSClass_TolvanO_Foundation>()) fd->SetName(c.TreeName);
+        if (auto* gm = copy->As<TSClass_TolvanO_GroundMass>()) gm->SetName(c.TreeName);
+      }
+      items.push_back({generator ? c.Name : c.TreeName, std::move(copy)});
       break;
     }
 }

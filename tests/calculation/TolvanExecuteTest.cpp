@@ -553,6 +553,17 @@ TEST_F(TolvanExecute, AResultShowsItsObjectsByTheirTreeNamesReadOnly) {
   result->GetCurrentGroundMassGUIDs(items);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(ToUtf8(items[0].Name), "GM 1");
+  // the copy handed to the pick list carries the tree name as its name
+  auto* mass = items[0].Object ? items[0].Object->As<TSClass_TolvanO_GroundMass>() : nullptr;
+  ASSERT_NE(mass, nullptr);
+  EXPECT_EQ(ToUtf8(mass->Name()), "GM 1");
+  TInputPickupItems foundations;
+  result->GetCurrentFoundationGUIDs(foundations);
+  ASSERT_EQ(foundations.size(), 1u);
+  auto* foundation = foundations[0].Object ? foundations[0].Object->As<TSClass_TolvanO_Foundation>() : nullptr;
+  ASSERT_NE(foundation, nullptr);
+  EXPECT_EQ(foundation->Name(), foundations[0].Name);
+  EXPECT_EQ(foundation->Name(), foundation->TreeName());
   result->PrepareInputGroundMass();
   EXPECT_EQ(ToUtf8(result->InputGroundMass()->InputValue()), "GM 1");
   EXPECT_FALSE(result->InputGroundMass()->AllowEdit);
