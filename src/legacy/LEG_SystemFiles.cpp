@@ -672,14 +672,14 @@ void ConvertInputMaskRegistration(const TLTO_MaskReg& legacy, TS_Stavix& registr
 }
 
 void ConvertMask(const TMasken& legacy, TS_Stavix& mask) {
-  // The resource language of a mask without a language id of its own: the
-  // first language (as when no table sets are loaded).
-  const TResourceLanguage language = TResourceLanguage::sstr_german;
+  PutString(mask, 1, legacy.Descriptor);
+  // The texts go in the mask's own resource language, which its descriptor
+  // selects through the mask registration and the table sets.
+  const TResourceLanguage language = mask.ResourceLanguage();
   auto addText = [&](TS_Stavix& owner, uint8_t ident, const String& text) {
     if (auto* s = dynamic_cast<TSClass_LocalizeStrings*>(LegacyTargetChild(owner, ident, u"TSClass_LocalizeStrings")))
       s->AddString(language, text);
   };
-  PutString(mask, 1, legacy.Descriptor);
   PutString(mask, 2, legacy.DisplayName);
   PutInt16(mask, 4, int16_t(legacy.Width));
   PutInt16(mask, 5, int16_t(legacy.Height));

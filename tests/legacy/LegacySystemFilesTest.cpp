@@ -12,6 +12,8 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_IDList.h"
 #include "core/TS_StringList.h"
+#include "core/TS_String.h"
+#include "core/TS_OBJ.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "legacy/LEG_RecordsDictionaries.h"
@@ -550,6 +552,35 @@ TEST_F(LegacySystemFiles, AnOldMaskTurnsTextEntriesIntoLabelsAndScalesItsEntries
   EXPECT_EQ(edit->GetChild(1)->GetPVInt16(3), 160);
   EXPECT_EQ(edit->GetChild(1)->GetPVInt16(4), 21);
   CheckedClassXml(*mask, dir_.Path(), "mask");
+}
+
+// The texts of an old mask go in the mask's own resource language, the one
+// the table sets give for it.
+TEST_F(LegacySystemFiles, AnOldMasksTextsGoInTheMasksResourceLanguage) {
+  TRecordBytes b;
+  b.Id(2022).Identity("Stavix20-MASK", 1, 0).Desc9("HEAD").Text("Head data").I32(0).Text("Caption");
+  b.Coll(1).Id(2021).Text("Page 1").I16(0).Coll(0);
+  const auto file = dir_.Path() / "HEAD.SBM";
+  b.WriteTo(file);
+  auto& hook = ObjectModelHooks().TableSetResourceLanguage;
+  const auto saved = hook;
+  hook = [](int32_t) { return TResourceLanguage::sstr_english; };
+  auto mask = TS_Stavix::CreateRoot(RequireStavixClass(645));
+  try {
+    LoadMaskFile(*mask, file.string());
+  } catch (...) {
+    hook = saved;
+    throw;
+  }
+  hook = saved;
+  auto* caption = dynamic_cast<TSClass_LocalizeStrings*>(mask->GetChild(3));
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->GetString(TResourceLanguage::sstr_english), u"Caption");
+  EXPECT_EQ(caption->GetString(TResourceLanguage::sstr_german), u"");
+  auto* page = static_cast<TS_Stavix*>(mask->GetChild(6)->At(0));
+  auto* pageName = dynamic_cast<TSClass_LocalizeStrings*>(page->GetChild(1));
+  ASSERT_NE(pageName, nullptr);
+  EXPECT_EQ(pageName->GetString(TResourceLanguage::sstr_english), u"Page 1");
 }
 
 TRecordBytes MethodsRecord() {
