@@ -385,7 +385,18 @@ bool TSep3Rules::RepairAttributeOnly(TSEP3TreeConverter& c, TSchicht& layer, Sep
       std::vector<Sep3Node*> rocks;
       for (Sep3Node* s = NextEntry(target); s && R::NodeHasTypeName(c, s, field, u"PetH_"); s = NextEntry(s))
         rocks.push_back(s);
-      if (!rocks.empty()) {
+      Sep3Node* holder = target->ParentNode();
+      if (!rocks.empty() && R::Is(holder, kSep3Enumeration) && !R::Is(holder->ParentNode(), kSep3Root)) {
+        // Inside a nested enumeration the rocks go below the target, in front
+        // of its attributes, or to the end of that enumeration.
+        Sep3Node* targetGroup = R::AttributeGroup(target);
+        for (Sep3Node* r : rocks) {
+          if (targetGroup)
+            r->MoveTo(targetGroup, snaInsert);
+          else
+            r->MoveTo(holder, snaAddChild);
+        }
+      } else if (!rocks.empty()) {
         Sep3Node* enumeration = R::NewNode(c, target, String(1, kSep3Enumeration), snaInsert);
         Sep3Node* targetGroup = R::AttributeGroup(target);
         target->MoveTo(enumeration, snaAddChild);
