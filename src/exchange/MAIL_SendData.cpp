@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 #include "core/EStavixError.h"
@@ -215,11 +216,17 @@ String MailErrorName(CURLcode code, long response) {
 
 std::once_flag curlInit;
 
+// The transfer's progress hook: a raised abort check stops the transfer.
+int AbortCheck(void* check, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* aborted = static_cast<const std::function<bool()>*>(check);
+  return (*aborted)() ? 1 : 0;
+}
+
 }  // namespace
 
 TMailResult SendMailSMTP(const TMailSettings& settings, const String& subject, const String& body,
                          const std::vector<String>& attachments, const String& recipientName,
-                         const String& recipientAddress) {
+                         const String& recipientAddress, const std::function<bool()>& aborted) {
   TMailResult result;
   if (settings.SMTPServer.empty()) {
     result.Text = GetMessage(5463);
@@ -279,6 +286,11 @@ TMailResult SendMailSMTP(const TMailSettings& settings, const String& subject, c
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 300L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  if (aborted) {
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &AbortCheck);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::function<bool()>*>(&aborted));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
   const std::string user = ToUtf8(settings.SMTPUser), password = ToUtf8(settings.SMTPPassword);
   if (!user.empty()) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
@@ -299,6 +311,8 @@ TMailResult SendMailSMTP(const TMailSettings& settings, const String& subject, c
   if (code == CURLE_OK) {
     result.Sent = true;
     result.Text = GetMessage(5356);
+  } else if (code == CURLE_ABORTED_BY_CALLBACK) {
+    result.Text = GetMessage(5361);
   } else {
     long response = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response);
@@ -352,7 +366,9 @@ String BackupConfiguration(const String& programDataFolder, const String& folder
       if (e.is_regular_file()) files.push_back(FromUtf8(e.path().string()));
   }
   if (fs::is_regular_file(root / "STAVIX.INI")) files.push_back(FromUtf8((root / "STAVIX.INI").string()));
-  const String archive = IncludeTrailingPathDelimiter(folder) + u"Stavix configuration.ZIP";
+  String name = ValidFileName(GetMessage(2712));
+  if (name.empty()) name = u"Stavix configuration";
+  const String archive = IncludeTrailingPathDelimiter(folder) + name + u".ZIP";
   ZipFilesWithPassword(files, programDataFolder, archive, password);
   return archive;
 }
@@ -461,11 +477,12 @@ void TSClass_PublicationMethodSendData::FillNewDatabase(const String& databaseFi
     project = query->ProjektNeeded(*query->ObjectAt(0));
     if (!project) throw EStavixError::CreateResFmt(kOMMsgProjectNotFound, {query->ObjectAt(0)->PRJID()});
   }
+  // A project of its own: named after the element, by the source project's
+  // author, created now; its identifier is the new database's.
   TSClass_DatabaseProject* copy = destination->PROJECT_Add();
-  copy->ProjectParams()->AssignClass(project->ProjectParams());
   const String displayName = SOMClass ? SOMClass->GetUserClassName() : String();
   copy->ProjectParams()->SetPrjName(displayName.empty() ? BaseName() : displayName);
-  copy->ProjectParams()->SetPrjDatabaseName(destination->DatabaseName());
+  copy->ProjectParams()->SetPrjAuthor(project->ProjectParams()->PrjAuthor());
   copy->ProjectParams()->SetPrjCreateDate(NowDateTime());
   destination->PROJECT_Create(*copy->ProjectParams());
   destination->PROJECT_Open(*copy);
@@ -597,7 +614,8 @@ void TSClass_PublicationMethodSendData::Execute() {
     subject += u"; Stavix-Build: " + StavixBuildIdentifier();
   }
   for (const String& a : attachments) AttachmentNames.push_back(ExtractFileName(a));
-  Result = SendMailSMTP(MailSettings, subject, String(), attachments, recipientName, recipientAddress);
+  Result = SendMailSMTP(MailSettings, subject, String(), attachments, recipientName, recipientAddress,
+                        [this] { return Cancelled(); });
 }
 
 void AddSendDataClasses() {

@@ -5,6 +5,7 @@
 // the current layout and a backup of the configuration, mailed over SMTP
 // (section [Mail] of StavixService.ini) in place of the desktop mail client.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/Ext_Str.h"
@@ -27,16 +28,18 @@ struct TMailSettings {
 
 struct TMailResult {
   bool Sent = false;
-  String Text;  // message 5356, 5463 or the nearest mail-interface error name with the transport's text
+  String Text;  // message 5356, 5361, 5463 or the nearest mail-interface error name with the transport's text
 };
 
 // Sends a mail with the files attached (their names without folder), with
 // the Date, From and Message-ID headers; a mail without a sender address is
 // refused. The password is never logged nor part of a result text. TLS with
-// certificate checks, except towards a loopback host.
+// certificate checks, except towards a loopback host. The abort check is
+// asked while the mail travels; when it answers true the transfer stops and
+// the result is message 5361.
 TMailResult SendMailSMTP(const TMailSettings& settings, const String& subject, const String& body,
                          const std::vector<String>& attachments, const String& recipientName,
-                         const String& recipientAddress);
+                         const String& recipientAddress, const std::function<bool()>& aborted = nullptr);
 
 // Whether the URL's host is this machine: "localhost" or a literal loopback
 // address (127.0.0.0/8, [::1]), the host as libcurl reads the URL. Only such

@@ -17,6 +17,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "ExportSupport.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "core/TS_StringResources.h"
 #include "exchange/MAIL_SendData.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
@@ -204,6 +206,43 @@ TEST_F(Mail, TransportAnswersTheResultTexts) {
       EXPECT_TRUE(StartsWithText(r.Text, c.Expected)) << ToUtf8(r.Text);
   }
   EXPECT_EQ(sink_.Messages().size(), 1u);
+
+  // A send interrupted by its abort check is reported as such and delivers nothing.
+  r = SendMailSMTP(Settings(), u"Stavix: a", String(), {file}, String(), String(), [] { return true; });
+  EXPECT_FALSE(r.Sent);
+  EXPECT_EQ(r.Text, GetMessage(5361));
+  EXPECT_EQ(sink_.Messages().size(), 1u);
+}
+
+// The configuration backup is named by its message, made a valid file name.
+TEST_F(Mail, TheConfigurationArchiveIsNamedByItsMessage) {
+  const fs::path data = dir_ / "programdata";
+  fs::create_directories(data / "CONFIG");
+  std::ofstream((data / "STAVIX.INI").string()) << "[Stavix]\n";
+  std::ofstream((data / "CONFIG" / "a.cfg").string()) << "a";
+  auto design = TS_Stavix::CreateRoot<TSClass_SolutionDesign>();
+  auto* entry = static_cast<TSClass_StringResourceEntry*>(
+      design->StringResources()->AddClassToCollection(TSClass_StringResourceEntry::StaticClassInfo()));
+  entry->SetPVWord32(1, 2712);
+  entry->SetPVString(TSClass_StringResourceEntry::LanguageIdent(TResourceLanguage::sstr_english), u"Geo/setup");
+  CurrentSolutionDesign() = design.get();
+  String archive;
+  try {
+    archive = BackupConfiguration(FromUtf8(data.string() + "/"), FromUtf8(dir_.string() + "/"), String());
+  } catch (...) {
+    CurrentSolutionDesign() = nullptr;
+    throw;
+  }
+  CurrentSolutionDesign() = nullptr;
+  EXPECT_EQ(ExtractFileName(archive), u"Geo_setup.ZIP");
+  std::vector<std::string> names;
+  int error = 0;
+  zip_t* z = zip_open(ToUtf8(archive).c_str(), ZIP_RDONLY, &error);
+  ASSERT_NE(z, nullptr);
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) names.push_back(zip_get_name(z, zip_uint64_t(i), 0));
+  zip_discard(z);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"CONFIG/a.cfg", "STAVIX.INI"}));
 }
 
 // Only a server on this machine gets the mail and the login without TLS; the
@@ -475,6 +514,28 @@ class SendDataDemo : public pubtest::PublicationFixture {
   using Rows = std::vector<std::vector<std::string>>;
   static Rows Read(const fs::path& db, const std::string& sql) { return exporttest::ReadRows(db.string(), sql); }
 
+  // The identifier of the only project of the packed database: one of its
+  // own, not the source project's.
+  static std::string PackedProjectID(const fs::path& db) {
+    const Rows rows = Read(db, "SELECT PRJ_ID FROM LOCPRMGR");
+    if (rows.size() != 1 || rows[0].size() != 1) {
+      ADD_FAILURE() << rows.size() << " projects instead of one";
+      return std::string();
+    }
+    EXPECT_FALSE(rows[0][0].empty());
+    EXPECT_NE(rows[0][0], "DEMO01");
+    return rows[0][0];
+  }
+
+  // The rows with the source project's identifier, where it opens a value,
+  // replaced by the packed project's.
+  static Rows WithProject(Rows rows, const std::string& project) {
+    for (auto& row : rows)
+      for (std::string& value : row)
+        if (value.rfind("DEMO01", 0) == 0) value = project + value.substr(6);
+    return rows;
+  }
+
   SmtpSink sink_;
   StavixPtr<TSClass_PublicationMethodSendData> method_;
 };
@@ -489,17 +550,19 @@ TEST_F(SendDataDemo, QueryModePacksTheQuerysObjectsIntoANewProject) {
   EXPECT_NE(sink_.Messages().back().find("Subject: Stavix: " + name + "\r\n"), std::string::npos);
   const fs::path db = PackedDatabase(attachments, name);
   ASSERT_FALSE(db.empty());
+  // The project: a new one named after the element, by the source project's
+  // author; nothing else of the source project's parameters.
+  const std::string project = PackedProjectID(db);
+  EXPECT_EQ(Read(db, "SELECT PRJ_NAME, PRJ_USER FROM LOCPRMGR"), (Rows{{name, "STAVIX"}}));
   EXPECT_EQ(Read(db, "SELECT PRJ_ID, LOCID, LOCTYPE, LONGNAME FROM STAVIX_LOC_LOCREG ORDER BY LOCID"),
-            (Rows{{"DEMO01", "1", "BOREHOLE", "Borehole 1"},
-                  {"DEMO01", "2", "BOREHOLE", "Borehole 2"},
-                  {"DEMO01", "3", "BOREHOLE", "Borehole 3"}}));
-  // The project: named after the element, by the source project's author.
-  EXPECT_EQ(Read(db, "SELECT PRJ_ID, PRJ_NAME, PRJ_USER FROM LOCPRMGR"), (Rows{{"DEMO01", name, "STAVIX"}}));
+            (Rows{{project, "1", "BOREHOLE", "Borehole 1"},
+                  {project, "2", "BOREHOLE", "Borehole 2"},
+                  {project, "3", "BOREHOLE", "Borehole 3"}}));
   // The objects' tables and measurements as the source has them.
   for (const char* sql : {"SELECT LOCID, COUNT(*) FROM STAVIX_LOC_BHLAYERS GROUP BY LOCID ORDER BY LOCID",
                           "SELECT INVID, SMPNAME, DAT_TYPE FROM STAVIX_MES_MESREG ORDER BY INVID, SMPNAME",
                           "SELECT COUNT(*) FROM STAVIX_MES_W01TAB01", "SELECT DAT_TYPE FROM STAVIX_SYS_DATTYPES"})
-    EXPECT_EQ(Read(db, sql), Read(DemoDb(), sql)) << sql;
+    EXPECT_EQ(Read(db, sql), WithProject(Read(DemoDb(), sql), project)) << sql;
 }
 
 // A project element packs a duplicate of the project: its objects with
@@ -536,11 +599,12 @@ TEST_F(SendDataDemo, SingleObjectModePacksTheObjectOnly) {
   const std::string name = ToUtf8(ValidFileName(node->GetUserClassName()));
   const fs::path db = PackedDatabase(attachments, name);
   ASSERT_FALSE(db.empty());
-  EXPECT_EQ(Read(db, "SELECT PRJ_ID, LOCID, LONGNAME FROM STAVIX_LOC_LOCREG"), (Rows{{"DEMO01", "1", "Borehole 1"}}));
+  const std::string project = PackedProjectID(db);
+  EXPECT_EQ(Read(db, "SELECT PRJ_ID, LOCID, LONGNAME FROM STAVIX_LOC_LOCREG"), (Rows{{project, "1", "Borehole 1"}}));
   EXPECT_EQ(Read(db, "SELECT COUNT(*) FROM STAVIX_LOC_BHLAYERS"), (Rows{{"4"}}));
   for (const char* sql : {"SELECT INVID, SMPNAME, DAT_TYPE FROM STAVIX_MES_MESREG ORDER BY INVID, SMPNAME",
                           "SELECT COUNT(*) FROM STAVIX_MES_W01TAB01"})
-    EXPECT_EQ(Read(db, sql), Read(DemoDb(), sql)) << sql;
+    EXPECT_EQ(Read(db, sql), WithProject(Read(DemoDb(), sql), project)) << sql;
 }
 
 // The layout travels as "<print file name>.ZIP" holding the layout written
@@ -656,8 +720,10 @@ TEST_F(SendDataDemo, QueryObjectsComeFromTheirOwnProjects) {
   EXPECT_EQ(Read(db, "SELECT r.LONGNAME, COUNT(*) FROM STAVIX_LOC_LOCREG r JOIN STAVIX_LOC_BHLAYERS l "
                      "ON l.PRJ_ID = r.PRJ_ID AND l.LOCID = r.LOCID GROUP BY r.LONGNAME ORDER BY r.LONGNAME"),
             (Rows{{"Borehole 1", "4"}, {"Borehole 3", "6"}}));
-  // The project is the first object's, named after the element.
-  EXPECT_EQ(Read(db, "SELECT PRJ_ID, PRJ_NAME, PRJ_USER FROM LOCPRMGR"), (Rows{{"DEMO01", "Two projects", "STAVIX"}}));
+  // The project is a new one, named after the element, by the author of the
+  // first object's project.
+  PackedProjectID(db);
+  EXPECT_EQ(Read(db, "SELECT PRJ_NAME, PRJ_USER FROM LOCPRMGR"), (Rows{{"Two projects", "STAVIX"}}));
 }
 
 }  // namespace
