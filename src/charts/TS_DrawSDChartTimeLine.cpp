@@ -278,9 +278,16 @@ void TSClass_DrawSDChart::LoadTimeLineSeries(TSDChartCalcRun& Run) {
     std::vector<String> invIDs;
     for (const auto& entry : ids) invIDs.push_back(entry.first);
     String invID;
-    const size_t index = ds->INVObjIndex() > 0 ? size_t(ds->INVObjIndex() - 1) : 0;
-    if (index < invIDs.size()) invID = invIDs[index];
-    if (invID.empty() && ds->DataSourceType() == 0) invID = Run.FrameObjectID;
+    if (ds->DataSourceType() != 0) {
+      // The entry of the id list the series names, counted from 1; without
+      // such an entry the series has no object and is not loaded.
+      const uint16_t entry = ds->INVObjIndex();
+      if (entry >= 1 && size_t(entry) <= invIDs.size()) invID = invIDs[size_t(entry) - 1];
+    } else {
+      const size_t index = ds->INVObjIndex() > 0 ? size_t(ds->INVObjIndex() - 1) : 0;
+      if (index < invIDs.size()) invID = invIDs[index];
+      if (invID.empty()) invID = Run.FrameObjectID;
+    }
     if (invID.empty()) continue;
     std::vector<String> dataTypes;
     s->GetUsedDatTypes(dataTypes);

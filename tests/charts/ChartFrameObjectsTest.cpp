@@ -25,6 +25,7 @@
 #include "charts/TS_SDChartAxes.h"
 #include "charts/TS_SDChartCircle.h"
 #include "charts/TS_SDChartParams.h"
+#include "charts/TS_SDTimeLineSerie.h"
 #include "charts/TS_ValueAxis.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
@@ -74,6 +75,9 @@ class ChartFrameTestGroup : public TSClass_GraphicElementar, public IGraphicElem
     return Objects[size_t(ObjectIndex)].get();
   }
   TSClass_MesdataInvidList* GetGroupMessData() override { return MesData.get(); }
+  void LoadGroupMessData(const std::vector<String>& AInvidList, const std::vector<String>&) override {
+    LoadedFor.push_back(AInvidList);
+  }
   TPJO_Database* GetGroupDataBase() override { return Db; }
   TSClass_SQSingleQuery* GetGroupSourceQuery(const String& SourceName) override {
     return SameText(SourceName, u"-> Points") ? Query : nullptr;
@@ -83,6 +87,8 @@ class ChartFrameTestGroup : public TSClass_GraphicElementar, public IGraphicElem
   std::vector<StavixPtr<TSClass_StavixObject>> Objects;
   // The object numbers (from 0) the chart asked for, in order.
   std::vector<int32_t> Fetched;
+  // The object ids of every measurement load, in order.
+  std::vector<std::vector<String>> LoadedFor;
   std::function<void(int32_t)> OnFetch;
   StavixPtr<TSClass_MesdataInvidList> MesData = TS_Stavix::CreateRoot<TSClass_MesdataInvidList>();
   TPJO_Database* Db = nullptr;
@@ -237,6 +243,30 @@ TEST_F(ChartFrameXYTest, ACancelledRequestStopsBeforeTheNextObject) {
   chart->CreateElementPictures();
   EXPECT_EQ(group->Fetched, std::vector<int32_t>{0});
   EXPECT_EQ(Values(*all), (std::vector<double>{10, 11}));
+}
+
+// A time-line series of measurement data loads the object of the entry its
+// INVObjIndex names in the frame object's id list, counted from 1; an entry
+// that is not there loads nothing.
+TEST_F(ChartFrameObjectsTest, ATimeLineSeriesLoadsTheObjectOfItsEntryInTheIdList) {
+  chart->SDChart()->SetChartType(TCTO_DiagrammTyp::sdtTimeLine);
+  struct Case {
+    uint16_t Entry;
+    std::vector<std::vector<String>> Loaded;
+  };
+  const Case cases[] = {{1, {{LocationID(2)}}}, {0, {}}, {2, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Entry);
+    chart->TimeLineSeries()->FreeAll();
+    TSClass_SDTimeLineDataSource* ds = chart->TimeLineSeries()->AddSerie()->DataSource();
+    ds->SetDataSourceType(8);
+    ds->SetMFrameObjIndex(2);
+    ds->SetINVObjIndex(c.Entry);
+    ds->SetFormula(u"$W01:PH$");
+    group->LoadedFor.clear();
+    chart->CreateElementPictures();
+    EXPECT_EQ(group->LoadedFor, c.Loaded);
+  }
 }
 
 // ----------------------------------------------------------------------------- circle chart
