@@ -444,7 +444,7 @@ void TSClass_QVC_TimeLine_Wizzard::GetFreeLines(std::vector<std::pair<String, TS
   constexpr uint8_t kFixedLineKind = 2;
   for (int i = 0; series && i < series->Count(); ++i) {
     TS_Stavix* s = series->ObjectAt(i);
-    if (s && s->GetPVByte(2) == kFixedLineKind) AList.emplace_back(s->GetUserClassName(), s);
+    if (s && s->GetPVByte(2) == kFixedLineKind) AList.emplace_back(s->GetPVString(1), s);
   }
 }
 

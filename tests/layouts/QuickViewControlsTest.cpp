@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "charts/TS_Charts.h"
+#include "charts/TS_SDTimeLineSerie.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -241,6 +243,33 @@ TEST_F(QuickViewControlsTest, ControlClassesDefaultsAndNames) {
   EXPECT_TRUE(wizard->ShowMaximum());
   ASSERT_NE(wizard->Series(), nullptr);
   EXPECT_EQ(GetStavixClassGUID(wizard->Series()->ClassName()), 381);
+}
+
+// The assistant's free lines are its fixed-line series, by their stored
+// names (an unnamed one with an empty name, not the caption shown for it).
+TEST_F(QuickViewControlsTest, TheTimeLineAssistantListsItsFixedLinesByTheirNames) {
+  AddChartClasses();
+  auto control = Control(680);
+  auto* wizard = control->As<TSClass_QVC_TimeLine_Wizzard>();
+  ASSERT_NE(wizard, nullptr);
+  TS_Stavix* series = wizard->Series();
+  ASSERT_NE(series, nullptr);
+  struct Serie {
+    const char16_t* Name;
+    TSDTimeLineSerieType Type;
+  };
+  std::vector<TS_Stavix*> made;
+  for (const Serie& s : {Serie{u"Level", sdtlsData}, Serie{u"", sdtlsFixedLine}, Serie{u"Mean", sdtlsAggregation},
+                         Serie{u"Limit", sdtlsFixedLine}}) {
+    auto* serie =
+        static_cast<TSClass_SDTimeLineSerie*>(series->AddClassToCollection(TSClass_SDTimeLineSerie::StaticClassInfo()));
+    serie->SetUserCaption(s.Name);
+    serie->SetSerieType(s.Type);
+    made.push_back(serie);
+  }
+  std::vector<std::pair<String, TS_Stavix*>> lines{{u"old", nullptr}};
+  wizard->GetFreeLines(lines);
+  EXPECT_EQ(lines, (std::vector<std::pair<String, TS_Stavix*>>{{u"", made[1]}, {u"Limit", made[3]}}));
 }
 
 TEST_F(QuickViewControlsTest, PortalNamesAndParameterDescriptions) {
