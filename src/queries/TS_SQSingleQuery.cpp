@@ -680,16 +680,8 @@ String TSClass_SQSingleQuery::GetHint(const TSClass_ObjectTypeDefinitions& otd) 
 
 String TSClass_SQSingleQuery::GetConditionDescription(TPJO_Database* db) {
   SyncTableLookup(db);
-  return SQ_GetConditionDescription(
-      *Where(),
-      [&](const String& fieldName, String& label, char16_t& typeLetter) {
-        auto field = TS_Stavix::CreateRoot<TSClass_FieldDef>();
-        if (!TableLookup().Field_Needed(fieldName, db, *field)) return false;
-        label = field->GetUserClassName();
-        typeLetter = TableLookup().Field_TypeNeeded(fieldName, db);
-        return true;
-      },
-      db);
+  // a found field is named by its long display name, with its type letter
+  return SQ_GetConditionDescription(*Where(), TableLookup().ConditionFieldInfo(db), db);
 }
 
 void TSClass_SQSingleQuery::ExecuteProjekt(TPJO_Database& db, const TSClass_ProjectParams& projectParams,

@@ -10,11 +10,13 @@
 #include "core/TS_ClassRegistry.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructure.h"
 #include "queries/SQFieldAndSelectorClasses.h"
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SQTables.h"
+#include "queries/TS_SQWhere.h"
 #include "SQTestQueryOwner.h"
 
 using namespace stavix;
@@ -143,6 +145,21 @@ TEST_F(SQSingleQueryTablesTest, UserSQLStructureAndExplanationsFollowTheQuery) {
 }
 
 // The help ids the query gives itself and its parts.
+// The condition description names a field by its long display name: a
+// field with unit conversion without the unit part of its long name.
+TEST_F(SQSingleQueryTablesTest, TheConditionDescriptionNamesAFieldByItsDisplayName) {
+  TSClass_TableStructure* head = db->DatabaseOTD()->TableStructureByDescriptor(u"TLHEAD");
+  ASSERT_NE(head, nullptr);
+  TSClass_FieldDef* remark = head->FieldDefs()->FindFieldDef(u"REMARK");
+  ASSERT_NE(remark, nullptr);
+  remark->SetField_Long(u"Remark [m]");
+  remark->SetUnitConversion(true);
+  query->Tables()->AddTable(u"TLHEAD");
+  query->Where()->AddOr()->AddAnd(u"TLHEAD.REMARK", u"= :?", true)->SetDefaultValue(u"5");
+  const String expected = GetMessage(2400) + u"\r\n\r\n    Remark   =   5\r\n";
+  EXPECT_EQ(ToUtf8(query->GetConditionDescription(db.get())), ToUtf8(expected));
+}
+
 TEST(SQSingleQueryPartsTest, HelpIdsOfTheQueryAndItsParts) {
   PrepareSingleQueries();
   auto q = TS_Stavix::CreateRoot<TSClass_SQSingleQuery>();
