@@ -779,6 +779,8 @@ bool TSOMDB_Database::CreateProject(const String& projectID, const String& proje
                                        imperialUnits, errorMsg))
     return false;
   params->SetPrjDatabaseName(DatabaseName());
+  // a workflow-managed database gives a new project its further texts
+  if (db->ProjectCreateProcFIBV_WFM()) FDatabase->PROJECT_GetFIBV_WFM_Info(*params);
   FDatabase->PROJECT_Create(*params);
   TSOMDB_Project* node = AddProjektNode(*params);
   node->TreeViewUI_SelectNode();

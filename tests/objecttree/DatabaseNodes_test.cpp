@@ -491,6 +491,25 @@ TEST_F(DatabaseNodesTest, ProjectsAreCreatedAndDeletedThroughTheDatabaseNode) {
   EXPECT_EQ(Children(*loose).size(), before);
 }
 
+// A database that creates its projects through the workflow management
+// takes a new project's texts from there: when they cannot be read, the
+// project is not created.
+TEST_F(DatabaseNodesTest, AWorkflowManagedProjectNeedsItsWorkflowInformation) {
+  ASSERT_TRUE(databases_->ExpandNode());
+  TSOMDB_Database* loose = databases_->FindDatabaseByName(u"Loose");
+  ASSERT_TRUE(loose->ExpandNode());
+  loose->NodeSDODatabase()->DatabaseDefs().FProjectCreateProc = u"FIBV_WFM";
+  String error;
+  const std::string text =
+      ErrorText([&] { loose->CreateProject(u"NEW002", u"New project", u"Tester", u"P-17", {}, false, error); });
+  EXPECT_NE(text.find(ToUtf8(GetMessageFmt(4137, {u"P-17"}))), std::string::npos) << text;
+  EXPECT_EQ(loose->SearchProjektKnoten(u"NEW002"), nullptr);
+  auto list = TS_Stavix::CreateRoot<TSClass_ProjectList>();
+  loose->NodeSDODatabase()->PRJMAN_ReadProjectList(*list, true, true);
+  EXPECT_EQ(list->FindProject(u"NEW002"), nullptr);
+  EXPECT_NE(list->FindProject(u"DEMO01"), nullptr);
+}
+
 TEST_F(DatabaseNodesTest, TheDatabaseListFiltersByExclusionAndOpenState) {
   ASSERT_TRUE(databases_->ExpandNode());
   ASSERT_TRUE(databases_->FindDatabaseByName(u"Demo")->ExpandNode());
