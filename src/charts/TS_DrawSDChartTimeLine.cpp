@@ -301,8 +301,8 @@ void TSClass_DrawSDChart::LoadTimeLineSeries(TSDChartCalcRun& Run) {
       try {
         query->ActFrameResultNeeded(*Run.Database, Run.FrameObjectType, Run.FrameObjectID, nullptr, false);
       } catch (const EStavixError& e) {
+        // the error is reported and the series is built from what the query holds
         AddGraphException(e);
-        continue;
       }
     }
     TSClass_MeasurementDescription* description = INFO_GetINV();

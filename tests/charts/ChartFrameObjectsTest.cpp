@@ -25,11 +25,13 @@
 #include "charts/TS_SDChartAxes.h"
 #include "charts/TS_SDChartCircle.h"
 #include "charts/TS_SDChartParams.h"
+#include "charts/TS_LegendMacros.h"
 #include "charts/TS_SDTimeLineSerie.h"
 #include "charts/TS_ValueAxis.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicElementar.h"
+#include "measurements/TS_MeasurementDescription.h"
 #include "measurements/TS_MesdataInvidList.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
@@ -267,6 +269,24 @@ TEST_F(ChartFrameObjectsTest, ATimeLineSeriesLoadsTheObjectOfItsEntryInTheIdList
     chart->CreateElementPictures();
     EXPECT_EQ(group->LoadedFor, c.Loaded);
   }
+}
+
+// A query whose result cannot be prepared for the frame object does not stop
+// its time-line series: the series is still built from what the query holds,
+// here nothing, and its legend macros are evaluated.
+TEST_F(ChartFrameObjectsTest, ATimeLineSeriesGoesOnAfterItsQueryFailed) {
+  chart->SDChart()->SetChartType(TCTO_DiagrammTyp::sdtTimeLine);
+  db->DatabaseINV = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  query->SetUserSQLText(u"SELECT N, V FROM NOWHERE WHERE INVID = '$INVID$'");
+  TSClass_SDTimeLineSerie* s = chart->TimeLineSeries()->AddSerie();
+  s->DataSource()->SetDataSourceType(0);
+  s->DataSource()->SetQueryName(u"-> Points");
+  s->DataSource()->SetMFrameObjIndex(1);
+  s->DataSource()->SetFormula(u"$V$");
+  s->LegendMacros()->AddMacro(u"pH");
+  chart->CreateElementPictures();
+  EXPECT_FALSE(s->HasPictures());
+  EXPECT_EQ(s->LegendMacros()->GetLegendText(0), u"pH");
 }
 
 // ----------------------------------------------------------------------------- circle chart
