@@ -756,9 +756,9 @@ void TSClass_SitePlan::BuildLegendItems() {
 void TSClass_SitePlan::TransGauss() {
   const TSClass_SitePlanParams* p = SitePlanParams();
   TSClass_SitePlanObjects* objects = SitePlanObjects();
+  // every object, loaded or not: the stored point is moved into the new strip
   for (int i = 0; i < objects->ObjectCount(); ++i)
-    if (TSClass_SitePlanObject* o = objects->Object(i); o->StavixObject)
-      o->RefreshDataFromLocation(p->Meridian(), p->XCoordFieldName(), p->YCoordFieldName());
+    if (TSClass_SitePlanObject* o = objects->Object(i)) o->CalcCoordinates(p->Meridian());
 }
 
 // ----------------------------------------------------------------------------- work mode and break-off

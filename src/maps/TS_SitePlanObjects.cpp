@@ -186,6 +186,11 @@ void TSClass_SitePlanObject::RefreshDataFromLocation(double meridian, const Stri
   if (!FieldReal(location, yFieldName, y)) y = 0;
   SetXCoord(x);
   SetYCoord(y);
+  CalcCoordinates(meridian);
+}
+
+void TSClass_SitePlanObject::CalcCoordinates(double meridian) {
+  const double x = XCoord(), y = YCoord();
   if (meridian != 0) {
     double e = x, n = y;
     TGaussKrueger().TransformGKToStrip(meridian, y, x, e, n);

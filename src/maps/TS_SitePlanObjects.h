@@ -57,6 +57,9 @@ class TSClass_SitePlanObject : public TSMapLocationObject {
   // Names and coordinates from the loaded location (nothing without one);
   // with a meridian other than 0 the calculated point is moved into its strip.
   void RefreshDataFromLocation(double meridian, const String& xFieldName, const String& yFieldName);
+  // The calculated point from the stored one: moved into the strip of the
+  // meridian, or the stored point itself when the meridian is 0.
+  void CalcCoordinates(double meridian);
   // Inside the frame (edges included) and, when inside, the paper point. A
   // scale that gives no finite paper point leaves the object outside.
   bool CheckObjectInFinalPlan(double miR, double miH, double maR, double maH, double scale, double coordFactor,

@@ -13,10 +13,12 @@
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_SitePlanFrame.h"
+#include "maps/TS_SitePlan.h"
 #include "maps/TS_SitePlanObjects.h"
 #include "maps/TS_SitePlanScenes.h"
 #include "core/TS_StringList.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_GaussKrueger.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SystemStructures.h"
 #include "model/TS_TableStructure.h"
@@ -431,6 +433,42 @@ TEST_F(SitePlanSymbolScene, RefreshFromTheLocation) {
   // A field that holds no number gives 0.
   o->RefreshDataFromLocation(0, u"SHORTNAME", u"YCOORD");
   EXPECT_EQ(o->XCoord(), 0);
+}
+
+// A meridian change moves every object's stored point into the new strip,
+// also the objects whose location is not loaded; meridian 0 takes the
+// stored point as it is.
+TEST(SitePlanMeridian, EveryObjectIsMovedIntoTheStripOfTheMeridian) {
+  sitetest::Prepare();
+  auto plan = TS_Stavix::CreateRoot<TSClass_SitePlan>();
+  const double points[][2] = {{3500000, 5800000}, {3612345.5, 5712000}};
+  for (const auto& p : points) {
+    TSClass_SitePlanObject* o = plan->SitePlanObjects()->AddObject();
+    o->SetXCoord(p[0]);
+    o->SetYCoord(p[1]);
+    o->SetXCalcCoord(p[0]);
+    o->SetYCalcCoord(p[1]);
+  }
+  const TGaussKrueger gk;
+  plan->SitePlanParams()->SetMeridian(12);
+  plan->TransGauss();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const TSClass_SitePlanObject* o = plan->SitePlanObjects()->Object(i);
+    EXPECT_EQ(int(o->XCalcCoord() / 1e6), 4);  // the strip of 12 degrees
+    double lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0;
+    gk.GKToGeographic(o->XCoord(), o->YCoord(), lat0, lon0);
+    gk.GKToGeographic(o->XCalcCoord(), o->YCalcCoord(), lat1, lon1);
+    EXPECT_NEAR(lat1, lat0, 1e-7);
+    EXPECT_NEAR(lon1, lon0, 1e-7);
+  }
+  plan->SitePlanParams()->SetMeridian(0);
+  plan->TransGauss();
+  for (int i = 0; i < 2; ++i) {
+    const TSClass_SitePlanObject* o = plan->SitePlanObjects()->Object(i);
+    EXPECT_EQ(o->XCalcCoord(), points[i][0]);
+    EXPECT_EQ(o->YCalcCoord(), points[i][1]);
+  }
 }
 
 }  // namespace
