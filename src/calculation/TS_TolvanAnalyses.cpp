@@ -9,6 +9,7 @@
 #include "calculation/TS_TolvanDefinitions.h"
 #include "calculation/TS_TolvanEngineXML.h"
 #include "core/StavixMessages.h"
+#include "core/StavixMsg.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_ValidInfo.h"
@@ -653,9 +654,10 @@ String TSClass_TolvanO_Analyses::DeleteRefusal(const TSClass_TolvanO_Analyse& it
 
 bool TSClass_TolvanO_Analyses::BeforeUserDeleteCollectionItem(TS_Stavix* item) {
   const auto* analyse = item ? item->As<TSClass_TolvanO_Analyse>() : nullptr;
-  // The message dialog answers its default in the service: the refusal
-  // text stands in the object's validation record only.
-  return !analyse || DeleteRefusal(*analyse).empty();
+  const String refusal = analyse ? DeleteRefusal(*analyse) : String();
+  if (refusal.empty()) return true;
+  MessageDlg(refusal, GetMessage(1086), TMsgDlgType::mtWarning);
+  return false;
 }
 
 bool TSClass_TolvanO_Analyses::IsDependedOnAnalysis(const String& analyseGUID) const {

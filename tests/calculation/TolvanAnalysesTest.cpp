@@ -2,11 +2,14 @@
 // norm choices (defaults, exclusive norms, XML names) and needed parameters.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "calculation/TS_Calculation.h"
 #include "calculation/TS_TolvanAnalyses.h"
 #include "calculation/TS_TolvanConfig.h"
 #include "calculation/TS_TolvanDefinitions.h"
 #include "core/StavixMessages.h"
+#include "core/StavixMsg.h"
 #include "core/TS_ValidInfo.h"
 
 namespace stavix {
@@ -126,13 +129,26 @@ TEST_F(TolvanAnalysesTest, AnAnalysisNeededByAnotherCannotBeDeleted) {
   TSClass_TolvanO_Analyses& analyses = *owner_->Analyses();
   TSClass_TolvanO_Analyse* alpha = analyses.FindAnalyse(u"{A}");
   ASSERT_NE(alpha, nullptr);
-  EXPECT_FALSE(analyses.BeforeUserDeleteCollectionItem(alpha));
-  EXPECT_EQ(analyses.DeleteRefusal(*alpha),
-            GetMessageFmt(4671, {Variant::FromString(u"Alpha"), Variant::FromString(u"Beta")}));
+  // The user is told why, under the caption "Delete".
+  std::vector<TStavixMessageDialog> dialogs;
+  const TMessageDialogHooks saved = MessageDialogHooks();
+  MessageDialogHooks().Log = [&dialogs](const TStavixMessageDialog& d, int) { dialogs.push_back(d); };
+  const bool refused = !analyses.BeforeUserDeleteCollectionItem(alpha);
+  MessageDialogHooks() = saved;
+  EXPECT_TRUE(refused);
+  const String refusal = GetMessageFmt(4671, {Variant::FromString(u"Alpha"), Variant::FromString(u"Beta")});
+  EXPECT_EQ(analyses.DeleteRefusal(*alpha), refusal);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].Caption, GetMessage(1086));
+  EXPECT_NE(dialogs[0].Text.find(u"Alpha"), String::npos) << ToUtf8(dialogs[0].Text);
   EXPECT_TRUE(analyses.IsDependedOnAnalysis(u"{A}"));
-  // Without the dependent analysis the deletion is allowed.
+  // Without the dependent analysis the deletion is allowed, and nothing is said.
   analyses.AtFree(analyses.IndexOf(analyses.FindAnalyse(u"{B}")));
-  EXPECT_TRUE(analyses.BeforeUserDeleteCollectionItem(alpha));
+  MessageDialogHooks().Log = [&dialogs](const TStavixMessageDialog& d, int) { dialogs.push_back(d); };
+  const bool allowed = analyses.BeforeUserDeleteCollectionItem(alpha);
+  MessageDialogHooks() = saved;
+  EXPECT_TRUE(allowed);
+  EXPECT_EQ(dialogs.size(), 1u);
   EXPECT_FALSE(analyses.IsDependedOnAnalysis(u"{A}"));
 }
 
