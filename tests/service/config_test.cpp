@@ -63,6 +63,7 @@ const char* kFullIni =
     "GISTK25=$%STAVIXROOT$GIS\\TK25.shp\n"
     "GISTK25FIELD=NAME\n"
     "NetworkTLUG=0\n"
+    "NetworkQuelmar=1\n"
     "ZURUVGetHoehe=proc_h\n"
     "[FIBV_WFM]\n"
     "ADOConnection=conn\n"
@@ -129,6 +130,9 @@ TEST_F(ConfigFixture, ReadsEverySectionOfTheMainConfiguration) {
   EXPECT_EQ(f->ZAZISettings.GISTK25, pd_ + u"GIS/TK25.shp");
   EXPECT_EQ(f->ZAZISettings.GISTK25Field, u"NAME");
   EXPECT_TRUE(f->ShowMethod_TLUGLAGBImportExtData());
+  // the mixed-sample switch is a switch of its own, beside NetworkQuelt
+  EXPECT_TRUE(f->NetworkQuelmar);
+  EXPECT_FALSE(f->NetworkQuelt);
   EXPECT_EQ(f->ZURUVGetHoehe, u"proc_h");
   EXPECT_EQ(f->FIBV_WFM_ADOConnection, u"conn");
   EXPECT_EQ(f->FIBV_WFM_Procedure, u"pinfo");
