@@ -496,7 +496,7 @@ void WriteUnitCatalogue(const String& syslib) {
 // that opens its portal page (the layout "Probe") and one that opens its log
 // (the layout "Log"), each a portal link passing the borehole's object id;
 // the first borehole's pH profile, report, water charts and pH time line;
-// the site plan.
+// the site plan and the web map.
 void WriteStartLayout(const String& fileName, const String& projectID, const std::vector<int32_t>& boreholes) {
   auto layout = NewDemoLayout();
   layout->GetChild<TSClass_GraphicExtConfig>(11)->SetEnablePortalFunctions(true);
@@ -543,6 +543,17 @@ void WriteStartLayout(const String& fileName, const String& projectID, const std
   sitePlan->GetFont()->SetFontUnderline(true);
   sitePlan->GetFont()->SetFontColor(kLinkBlue);
   sitePlan->AddPortalPageLink(u"SitePlan");
+  // beside it, the web map of the same boreholes over the base map
+  auto* webMap = AddDemoElement<TSClass_DrawVarText>(*layout->GraphicObjects(), SLOT_ESCText, u"WebMap",
+                                                     TElementRectangle{1050, top + 60, 800, 80});
+  webMap->SetText(u"Web map of the boreholes");
+  webMap->GetFont()->SetFontSize(12);
+  webMap->GetFont()->SetFontUnderline(true);
+  webMap->GetFont()->SetFontColor(kLinkBlue);
+  if (TSClass_SLLink* link = webMap->AddPortalPageLink(String())->SLLink()) {
+    link->SetLinkType(slinkt_GoToURL);
+    link->LinkGoToURL()->SetURLMacro(u"/GetMap?WEBSITE=Demo&MapName=Site%20map");
+  }
   layout->SaveToFile(fileName);
 }
 

@@ -2507,8 +2507,9 @@ TE2EPortalPage E2EPortalPage(const std::string& html) {
 // The start page of the demo site, the first page a newcomer opens from /Info:
 // its image shows the title and one link text each for the portal page and the
 // log of every demo borehole, and the pH profile, report, water charts and
-// pH time line of the borehole with samples, drawn where the link map's areas
-// lie; each link opens the page of its own borehole.
+// pH time line of the borehole with samples, the site plan and the web map,
+// drawn where the link map's areas lie; each link opens the page of its own
+// borehole.
 TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) {
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
@@ -2530,8 +2531,8 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
     for (uint32_t x = 0; x < image.Width; ++x) black += image.Dark(x, y) < 96 && !blue(x, y);
   EXPECT_GT(black, 200) << "the title";
 
-  ASSERT_EQ(page.Links.size(), 11u) << start.Body;
-  int probes = 0;
+  ASSERT_EQ(page.Links.size(), 12u) << start.Body;
+  int probes = 0, webMaps = 0;
   std::vector<std::string> methods, logs;
   for (const TE2EPortalLink& link : page.Links) {
     SCOPED_TRACE(link.Target);
@@ -2543,6 +2544,14 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
     const THttpAnswer opened = HttpGet(httpPort_, link.Target);
     ASSERT_EQ(opened.Status, 200) << opened.Head << opened.Body.substr(0, 2000);
     EXPECT_EQ(opened.Body.find("Error page"), std::string::npos) << opened.Body.substr(0, 2000);
+    // the web map is a page of its own: the map and its script
+    if (link.Target == "/GetMap?WEBSITE=Demo&MapName=Site%20map") {
+      ++webMaps;
+      EXPECT_NE(opened.Body.find("<div id=\"map\""), std::string::npos) << opened.Body.substr(0, 2000);
+      EXPECT_NE(opened.Body.find("/getportalfile?WEBSITE=Demo&amp;FILE=STAVIX_"), std::string::npos)
+          << opened.Body.substr(0, 2000);
+      continue;
+    }
     const TE2EPortalPage target = E2EPortalPage(opened.Body);
     const THttpAnswer targetPng = HttpGet(httpPort_, target.Image);
     ASSERT_EQ(targetPng.Status, 200) << targetPng.Head;
@@ -2562,6 +2571,7 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
     }
   }
   EXPECT_EQ(probes, 3);
+  EXPECT_EQ(webMaps, 1);
   std::sort(methods.begin(), methods.end());
   EXPECT_EQ(methods, (std::vector<std::string>{"PD", "RC", "RC"}));
   ASSERT_EQ(logs.size(), 8u);  // three logs, the profile, the report, the charts, the time line and the site plan
