@@ -85,30 +85,25 @@ void GroupReportObjectIDs(const std::vector<String>& ids,
                           const std::function<void(const String& prefix, int32_t number,
                                                    const std::vector<String>& group)>& flush) {
   std::vector<String> group;
-  String groupKey;
+  String groupKey, groupPrefix;
+  int groupNumber = 0;
   auto flushGroup = [&] {
     if (group.empty()) return;
-    const String& first = group.front();
-    int32_t number = 0;
-    for (char16_t c : first.substr(6, 4)) number = number * 10 + (c - u'0');
-    flush(first.substr(0, 6), number, group);
+    flush(groupPrefix, groupNumber, group);
     group.clear();
   };
   for (const String& id : ids) {
-    if (id.size() < 6) continue;
-    const String digits = id.substr(6, 4);
-    bool numeric = !digits.empty();
-    int32_t number = 0;
-    for (char16_t c : digits) {
-      if (c < u'0' || c > u'9') {
-        numeric = false;
-        break;
-      }
-      number = number * 10 + (c - u'0');
-    }
-    if (!numeric || number == 0) continue;
+    // the location of an id: its project prefix and the number read from the
+    // (at most four) characters after it
+    String prefix;
+    int number = 0;
+    if (!Ext_Str::SplitPrefixAndNumber(id, prefix, number)) continue;
     const String key = id.substr(0, 10);
     if (!group.empty() && key != groupKey) flushGroup();
+    if (group.empty()) {
+      groupPrefix = prefix;
+      groupNumber = number;
+    }
     groupKey = key;
     group.push_back(id);
   }

@@ -461,16 +461,18 @@ TEST_F(ReportFrameTest, TheGridOfOneTableIsComputedByTheGroupsMeasurementData) {
 TEST(ReportObjectIDs, ConsecutiveIDsOfOneLocationFormAGroup) {
   std::vector<std::pair<String, std::vector<String>>> groups;
   GroupReportObjectIDs({u"DEMO010001???001", u"DEMO010002???001", u"DEMO010001???002", u"DEMO010001???003",
-                        u"DEMO0", u"DEMO010000???001", u"DEMO01ABCD", u"DEMO0100030"},
+                        u"DEMO0", u"DEMO010000???001", u"DEMO01ABCD", u"DEMO0100030", u"DEMO01  12???001"},
                        [&](const String& prefix, int32_t number, const std::vector<String>& group) {
                          groups.emplace_back(prefix + u"#" + IntToStr(number), group);
                        });
-  ASSERT_EQ(groups.size(), 4u);
+  ASSERT_EQ(groups.size(), 5u);
   EXPECT_EQ(groups[0].first, u"DEMO01#1");
   EXPECT_EQ(groups[1].first, u"DEMO01#2");
   EXPECT_EQ(groups[2].first, u"DEMO01#1");
   EXPECT_EQ(groups[2].second, (std::vector<String>{u"DEMO010001???002", u"DEMO010001???003"}));
   EXPECT_EQ(groups[3].first, u"DEMO01#3");
+  // the number is read as the inventory keys are read everywhere: blanks before it are allowed
+  EXPECT_EQ(groups[4].first, u"DEMO01#12");
 }
 
 TEST(ReportOptions, TheSetsHandedToTheMeasurementData) {
