@@ -1,6 +1,8 @@
 #include "calculation/TS_TolvanResultImport.h"
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputPropertyValue.h"
@@ -295,7 +297,15 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
     }
     copy->RefreshFieldContentOnSVObject();
     sequences_ = BuildTolvanDataSequences(ReadTolvanDataSeries(*doc));
-    StoreDataSequences(*result.Object, definition);
+    // with series in its DataSet the result also shows the depth profiles of
+    // the imported ground mass's model values and of the foundation's values
+    const TTolvanXmlNode* dataSet = doc->Find(u"DataSet");
+    std::vector<std::pair<const TS_Stavix*, String>> profiles;
+    if (dataSet && dataSet->Children.size() > 1) {
+      if (gm && gm->GroundModelPropertiesValues()) profiles.emplace_back(gm->GroundModelPropertiesValues(), u"GM ");
+      if (fd && fd->InputPropertiesValues()) profiles.emplace_back(fd->InputPropertiesValues(), u"FD ");
+    }
+    StoreDataSequences(*result.Object, definition, profiles);
     ReadDataPointTables(*result.Object, *doc);
 
     if (gm) {
@@ -326,8 +336,8 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
 // stored as its lines, described by the name (and unit) of its independent
 // series. The analysis definition's parameter translations give that name
 // its display form; a name they do not list stays as the engine wrote it.
-void TTolvanResultImport::StoreDataSequences(TSClass_StavixObject& target,
-                                             const TSClass_Tolvan_Analyse* definition) const {
+void TTolvanResultImport::StoreDataSequences(TSClass_StavixObject& target, const TSClass_Tolvan_Analyse* definition,
+                                             const std::vector<std::pair<const TS_Stavix*, String>>& profiles) const {
   target.DATASEQ_CheckLoadGraphicData(false, String());
   target.DATASEQ_RemoveAll();
   for (const TTolvanDataSequence& d : sequences_) {
@@ -345,6 +355,7 @@ void TTolvanResultImport::StoreDataSequences(TSClass_StavixObject& target,
     if (TSClass_Record* reg = target.DATASEQ_ReturnSndRegRecord(table->Descriptor()))
       reg->SetRecordState(TRecordState::trst_update);
   }
+  for (const auto& [values, prefix] : profiles) target.TOLVAN_AddRuntimeProfilData(*values, prefix);
   target.DATASEQ_UpdatedTempTables();
 }
 

@@ -6,6 +6,7 @@
 // describes them; all with OBJECTOPT 2 and their PARENTGUID. A result that
 // fails to import leaves none of its objects behind.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "calculation/TS_TolvanEngineXML.h"
@@ -13,6 +14,7 @@
 
 namespace stavix {
 
+class TS_Stavix;
 class TSClass_StavixObject;
 class TSClass_Tolvan_Analyse;
 class TSClass_TolvanO_AnalyseExecute;
@@ -32,7 +34,10 @@ class TTolvanResultImport {
   const std::vector<TTolvanDataSequence>& LastSequences() const { return sequences_; }
 
  private:
-  void StoreDataSequences(TSClass_StavixObject& target, const TSClass_Tolvan_Analyse* definition) const;
+  // Replaces the target's data sequences by the read ones and adds the depth
+  // profiles of the value sets, each sequence named with its prefix.
+  void StoreDataSequences(TSClass_StavixObject& target, const TSClass_Tolvan_Analyse* definition,
+                          const std::vector<std::pair<const TS_Stavix*, String>>& profiles) const;
 
   TSClass_TolvanO_AnalyseExecute& execution_;
   std::vector<int32_t> results_;

@@ -28,6 +28,7 @@
 #include "calculation/TS_TolvanExecute.h"
 #include "calculation/TS_TolvanFoundation.h"
 #include "calculation/TS_TolvanGroundMass.h"
+#include "calculation/TS_TolvanResultImport.h"
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMsg.h"
@@ -333,6 +334,54 @@ TEST_F(TolvanExecute, ResultSequencesNameTheirIndependentSeriesByItsDisplayName)
   TSClass_Table* sequence = second->DATASEQ_FindTableByName(u"settlement [cm]");
   ASSERT_NE(sequence, nullptr);
   EXPECT_EQ(ToUtf8(second->DATASEQ_GetUniplotParamDescription(sequence->Descriptor())), "TolvanDepthName:depth1 [m]");
+}
+
+// A result whose DataSet holds series also shows the depth profiles of the
+// imported ground mass's model values as data sequences named "GM ..."; a
+// DataSet of one child does not.
+TEST_F(TolvanExecute, AResultWithSeriesShowsTheGroundMassProfiles) {
+  TSClass_InputProperty* depth = config_->Config()->FindInputProperty(kPropDepth);
+  ASSERT_NE(depth, nullptr);
+  depth->NumericDefinitions()->SetEditProfile(true);
+  depth->NumericDefinitions()->SetProfileParam(kPropCohesion);
+  auto document = [&](const std::string& dataSet) {
+    return "<AnalysisResultData kernel-name=\"K\" kernel-version=\"1\">"
+           "<Analysis name=\"A\" tree-name=\"T\"><parameter name=\"analysisType\" value=\"Base\" valueGUID=\"" +
+           ToUtf8(kAnalyseBase) +
+           "\"/></Analysis>"
+           "<GroundmassModel name=\"GM\" guid=\"{X}\" tree-name=\"GM t\">"
+           "<parameter guid=\"" + ToUtf8(kPropDepth) + "\" variation=\"values\" values=\"1,2\"/>"
+           "<parameter guid=\"" + ToUtf8(kPropCohesion) + "\" variation=\"values\" values=\"10,20\"/>"
+           "</GroundmassModel><DataSet>" + dataSet + "</DataSet></AnalysisResultData>";
+  };
+  const std::string series =
+      "<parameterSeries name=\"depth1\" unit=\"m\" seperator=\";\">0;1</parameterSeries>"
+      "<parameterSeries name=\"s\" unit=\"cm\" seperator=\";\" independent-parameter-series=\"depth1\">1;2"
+      "</parameterSeries>";
+  const struct {
+    const char* label;
+    std::string dataSet;
+    bool profile;
+  } cases[] = {{"series", series, true}, {"one child", "<parameterSeries name=\"depth1\">0;1</parameterSeries>", false}};
+  TSClass_TolvanO_AnalyseExecute& exe = Execution();
+  TTolvanResultImport import(exe);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path file = root_ / "result_1.xml";
+    std::ofstream(file, std::ios::trunc) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << document(c.dataSet);
+    import.ReadResult(FromUtf8(file.string()));
+    ASSERT_FALSE(import.ResultObjects().empty());
+    auto result = LoadObject(import.ResultObjects().back());
+    result->DATASEQ_CheckLoadGraphicData(false, String());
+    TSClass_Table* profile = result->DATASEQ_FindTableByName(u"GM Cohesion [kPa]");
+    EXPECT_EQ(profile != nullptr, c.profile);
+    if (!profile) continue;
+    std::vector<std::string> rows;
+    for (int i = 0; i < profile->RecordCount(); ++i)
+      rows.push_back(ToUtf8(profile->GetRecord(i)->GetValue(3) + u"=" + profile->GetRecord(i)->GetValue(4)));
+    EXPECT_EQ(rows, (std::vector<std::string>{"1.000=10", "2.000=20"}));
+    EXPECT_NE(result->DATASEQ_FindTableByName(u"s [cm]"), nullptr);
+  }
 }
 
 // A post-processing execution hands the chosen stored results to the engine
