@@ -121,11 +121,16 @@ bool TSClass_DrawDataSequence::CheckDrawWithOutData() const {
 }
 
 bool TSClass_DrawDataSequence::UseLocSondData(TSClass_StavixObject* Location) const {
-  if (!Location || !Series() || Series()->Count() == 0) return false;
-  const TSClass_DataSeqSerie* s = Series()->Serie(0);
-  const String name = s->GetFinalParamName(s->ParamDef()->ParamName(), Location);
-  return s->ParamDef()->DataSequenceSource(name) == dsqsource_DataSequence &&
-         Location->DATASEQ_IsRegistered(DataSequenceNameOf(name));
+  const TSClass_DataSeqSeries* series = Series();
+  if (!Location || !series) return false;
+  for (int i = 0; i < series->Count(); ++i) {
+    const TSClass_DataSeqSerie* s = series->Serie(i);
+    if (Location->DATASEQ_IsRegistered(DataSequenceNameOf(s->GetFinalFirstParamName(Location)))) return true;
+    if (s->Graphic()->Link()->UseLink() &&
+        Location->DATASEQ_IsRegistered(DataSequenceNameOf(s->GetFinalSecondParamName(Location))))
+      return true;
+  }
+  return false;
 }
 
 void TSClass_DrawDataSequence::GetDataSeqValueRange(double& Von, double& Bis) const {
@@ -283,17 +288,24 @@ void TSClass_DrawDataSequence::LoadValueTable(TSClass_DataSeqSerie& Serie, TSCla
                                               TSClass_Table& Dest, const TSClass_DataSeqParam& Param,
                                               const String& FinalName, const TSClass_AngleParam* Angle,
                                               const String& LabelMacro, bool ForLink) {
-  const uint8_t source = Param.DataSequenceSource(FinalName);
+  uint8_t source = Param.DataSequenceSource(FinalName);
   const String angleName = Angle ? Angle->Title() : String();
+  const String sequence = DataSequenceNameOf(FinalName);
+  if (UseLocSondData(&Location)) {
+    // The stored sequences are read on demand; in a single-object frame
+    // their values join the object's data table, for the other elements of
+    // the frame. A colour legend reads a further sequence: then all are read.
+    const bool all = !Serie.Graphic()->Curve()->CurveLegend()->DataSequenceParam().empty();
+    Location.DATASEQ_CheckLoadGraphicData(INFO_IsPartOfSFrame(), all ? String() : sequence);
+  }
+  if (const TSClass_Table* stored = Location.DATASEQ_FindTableByName(sequence)) {
+    TSClass_DataSeqSerie::AddValuesFromSndTable(Dest, &Location, *stored, Param.PreSelection());
+    source = dsqsource_DataSequence;
+  }
   switch (source) {
-    case dsqsource_DataSequence: {
-      // a stored sequence: its text is read on demand
-      const String name = DataSequenceNameOf(FinalName);
-      Location.DATASEQ_CheckLoadGraphicData(false, name);
-      if (const TSClass_Table* stored = Location.DATASEQ_FindTableByName(name))
-        TSClass_DataSeqSerie::AddValuesFromSndTable(Dest, &Location, *stored, Param.PreSelection());
+    case dsqsource_DataSequence:
+      // a stored sequence of that name was taken above; without one nothing is loaded
       break;
-    }
     case dsqsource_Samples: {
       TSClass_StavixObject::TINVIDList list;
       Location.INVID_PrepareINVIDs(9, String(), Param.Probenarten(), Param.ProbenartenField(), Param.ProbenartenExl(),

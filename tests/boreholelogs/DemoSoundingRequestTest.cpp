@@ -1,0 +1,100 @@
+// The demo's sounding layout prepared for a request: the data-sequence
+// element of its single-object frame reads the stored sequence "CPT 1" of
+// borehole 1 and hands its values on to the object's data table, and an
+// element reads stored sequences whenever any of its series, or the link of
+// one, names a sequence the object holds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DemoCoreFixture.h"
+#include "charts/TS_DataSeq.h"
+#include "charts/TS_DrawDataSequence.h"
+#include "core/StavixTypes.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicPortal.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
+#include "objects/TS_StavixObject.h"
+
+namespace stavix {
+namespace {
+
+class DemoSoundingRequestTest : public DemoCoreFixture {
+ protected:
+  static void SetUpTestSuite() { StartDemoCore("sounding_request"); }
+  static void TearDownTestSuite() { StopDemoCore(); }
+
+  // The command text of a request for the sounding layout of borehole 1.
+  static String Command() {
+    return FromUtf8("[Params]\r\nEXECUTE=ProducePortalImage\r\nLAYOUT=" +
+                    (root_ / "demo" / "web" / "Sounding.slo").string() +
+                    "\r\n\r\n[Database]\r\nName=Demo\r\n\r\n[Objects]\r\nObjectID1=DEMO010001???000\r\n\r\n"
+                    "[Image]\r\nImageType=41\r\n");
+  }
+
+  // depth=value of each record of a data-sequence table
+  static std::vector<std::string> Values(const TSClass_Table& table) {
+    std::vector<std::string> values;
+    for (int i = 0; i < table.RecordCount(); ++i)
+      values.push_back(ToUtf8(table.GetRecord(i)->GetValue(3)) + "=" + ToUtf8(table.GetRecord(i)->GetValue(4)));
+    return values;
+  }
+};
+
+TEST_F(DemoSoundingRequestTest, TheStoredSequenceJoinsTheDataTableOfTheFrameObject) {
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  TGraphicPortal portal(*doc);
+  portal.PORTAL_PrepareLayout(Command(), true, false, nullptr);
+  auto* element = FindElement<TSClass_DrawDataSequence>(*doc);
+  ASSERT_NE(element, nullptr);
+  ASSERT_TRUE(element->INFO_IsPartOfSFrame());
+  TSClass_StavixObject* borehole = element->GetLoadedFrameObject();
+  ASSERT_NE(borehole, nullptr);
+  ASSERT_TRUE(element->HasPict());
+  const TSClass_Table* sequence = borehole->DATASEQ_FindTableByName(u"CPT 1");
+  ASSERT_NE(sequence, nullptr);
+  ASSERT_EQ(sequence->RecordCount(), 81);
+  const TSClass_Table* data = borehole->TABLES_FindTableByType(11);
+  ASSERT_NE(data, nullptr);
+  // each value once, however often the layout was calculated
+  EXPECT_EQ(Values(*data), Values(*sequence));
+}
+
+TEST_F(DemoSoundingRequestTest, AnySeriesOrLinkNamingAStoredSequenceReadsTheStoredSequences) {
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  TGraphicPortal portal(*doc);
+  portal.PORTAL_PrepareLayout(Command(), true, false, nullptr);
+  auto* element = FindElement<TSClass_DrawDataSequence>(*doc);
+  ASSERT_NE(element, nullptr);
+  TSClass_StavixObject* borehole = element->GetLoadedFrameObject();
+  ASSERT_NE(borehole, nullptr);
+  TSClass_DataSeqSeries& series = *element->Series();
+  while (series.Count() < 2) series.AddSerie();
+  struct Case {
+    const char16_t* First;
+    const char16_t* Second;
+    const char16_t* Link;  // the second series' link, nullptr for none
+    bool Expected;
+  } const cases[] = {
+      {u">DS:CPT 1", u"-> W01:PH", nullptr, true},
+      {u"CPT 1", u"-> W01:PH", nullptr, true},
+      {u"-> W01:PH", u">DS:cpt 1", nullptr, true},
+      {u"-> W01:PH", u"-> W01:LF", u">DS:CPT 1", true},
+      {u"-> W01:PH", u"-> W01:LF", u">DS:CPT 2", false},
+      {u">DS:CPT 2", u"-> W01:LF", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.First) + u" / " + c.Second + u" / " + (c.Link ? c.Link : u"-")));
+    series.Serie(0)->ParamDef()->SetParamName(c.First);
+    TSClass_DataSeqSerie& second = *series.Serie(1);
+    second.ParamDef()->SetParamName(c.Second);
+    second.Graphic()->Link()->SetUseLink(c.Link != nullptr);
+    second.Graphic()->Link()->ParamDef()->SetParamName(c.Link ? c.Link : u">DS:CPT 1");
+    EXPECT_EQ(element->UseLocSondData(borehole), c.Expected);
+  }
+}
+
+}  // namespace
+}  // namespace stavix
