@@ -67,6 +67,9 @@ TSOM_Elementar* TSOMDB_MesPoints::GetDescMesQuery(const String& invDesc) const {
 }
 
 void TSOMDB_MesPoints::CheckForNewLTP(const String& ltpDesc) {
+  // A folder that was never expanded lists the project's queries when it is;
+  // a node added now would keep that expansion from ever running.
+  if (ElementarChildren(*this).empty()) return;
   TSClass_DatabaseProject* project = GetProjekt();
   TSClass_ObjectTypeDefinitions* otd = GetNodeDatabaseOTD();
   if (!project || !project->PrjDEF || !otd) return;

@@ -720,7 +720,8 @@ TEST_F(DatabaseNodesTest, PluginDescriptorsOnDatabaseAndProjectNodes) {
 
 // A new object type reaches both folders of an expanded project: the
 // measuring-points folder adds the queries of the object type's inventory
-// types that the project has queries for, once each.
+// types that the project has queries for, once each. A folder that was never
+// expanded is left alone, so that its own expansion still lists its queries.
 TEST_F(DatabaseNodesTest, ANewObjectTypeReachesTheMeasuringPointsFolder) {
   TSOMDB_Database* demo = Demo();
   ASSERT_TRUE(demo->ExpandNode());
@@ -728,9 +729,23 @@ TEST_F(DatabaseNodesTest, ANewObjectTypeReachesTheMeasuringPointsFolder) {
   ASSERT_TRUE(project->ExpandNode());
   auto* points = static_cast<TSOMDB_MesPoints*>(project->GetMesPointsNode());
   ASSERT_NE(points, nullptr);
-  ASSERT_EQ(points->GetDescMesQuery(u"PRB"), nullptr);
   TPJO_PrjDefObj* samples = project->GetProjekt()->PrjDEF->QUERREL_HasInvTypeQuery(u"PRB");
   ASSERT_NE(samples, nullptr);
+  // never expanded: nothing is added, and the expansion then runs
+  ASSERT_TRUE(Children(*points).empty());
+  project->CheckForNewLTP(u"BOREHOLE");
+  EXPECT_TRUE(Children(*points).empty());
+  ASSERT_TRUE(points->ExpandNode());
+  ASSERT_NE(points->GetDescMesQuery(u"PRB"), nullptr);
+  // expanded, with a group beside the sample query: the query comes back
+  // once when the type appears
+  auto* group = new TPJO_PrjDefObj;
+  group->Obj_Desc = kPrjDefMesGroup;
+  group->Obj_Name = u"Group";
+  group->Obj_Free = true;
+  ASSERT_NE(points->AddMesQueryKnoten(group, -1), nullptr);
+  if (TSOM_Elementar* shown = points->GetDescMesQuery(u"PRB")) points->TreeViewUI_RemoveChildNode(shown);
+  ASSERT_EQ(points->GetDescMesQuery(u"PRB"), nullptr);
   project->CheckForNewLTP(u"BOREHOLE");
   TSOM_Elementar* added = points->GetDescMesQuery(u"PRB");
   ASSERT_NE(added, nullptr);
