@@ -152,6 +152,51 @@ TEST_F(DataTypeParamsTest, SelectionsByNameLaboratoryPropertyAndGroup) {
   EXPECT_FALSE(dt->DICT_Need(u"UNITS"));
 }
 
+// Each reduction keeps the parameters it names (letter case ignored), in
+// their order, and frees the groups it leaves empty.
+TEST_F(DataTypeParamsTest, ReductionsKeepTheNamedParametersAndFreeEmptiedGroups) {
+  enum class By { FieldList, FieldDefs, Property };
+  struct Case {
+    By by;
+    std::vector<String> names;  // for a property: its name first
+    std::vector<String> params, groups;
+  } cases[] = {
+      {By::FieldList, {u"pb", u"CA", u"XX"}, {u"CA", u"PB"}, {u"ION", u"MET"}},
+      {By::FieldList, {u"ZN", u"PB"}, {u"ZN", u"PB"}, {u"MET"}},
+      {By::FieldList, {}, {}, {}},
+      {By::FieldDefs, {u"mg", u"CA"}, {u"CA", u"MG"}, {u"ION"}},
+      {By::FieldDefs, {u"ZN", u"XX"}, {u"ZN"}, {u"MET"}},
+      {By::Property, {u"CAS"}, {u"MG", u"PB"}, {u"ION", u"MET"}},
+      {By::Property, {u"%CAS"}, {u"MG", u"PB"}, {u"ION", u"MET"}},
+      {By::Property, {u"LIMIT"}, {u"ZN"}, {u"MET"}},
+  };
+  for (const Case& c : cases) {
+    auto w = TS_Stavix::CreateRoot<DT>();
+    AddParameterGroup(*w, u"ION", {u"CA", u"MG"});
+    AddParameterGroup(*w, u"MET", {u"ZN", u"PB"});
+    w->MESPARAM_DATTYPE_FindFieldDef(u"MG")->SetField_Prp(u"CAS=7439-95-4");
+    w->MESPARAM_DATTYPE_FindFieldDef(u"PB")->SetField_Prp(u"CAS=7439-92-1");
+    w->MESPARAM_DATTYPE_FindFieldDef(u"ZN")->SetField_Prp(u"LIMIT=5");
+    switch (c.by) {
+      case By::FieldList:
+        w->MESPARAM_DATTYPE_ReduceOnFieldList(c.names);
+        break;
+      case By::FieldDefs: {
+        auto keep = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
+        for (const String& n : c.names) keep->AddField(n, u"N", 10, 2);
+        w->MESPARAM_DATTYPE_ReduceOnFieldDefs(*keep);
+        break;
+      }
+      case By::Property:
+        w->MESPARAM_DATTYPE_ReduceOnProperty(c.names.front());
+        break;
+    }
+    SCOPED_TRACE(c.names.empty() ? std::string("none") : ToUtf8(c.names.front()));
+    EXPECT_EQ(ParamNames(*w), c.params);
+    EXPECT_EQ(GroupDescriptors(*w), c.groups);
+  }
+}
+
 TEST_F(DataTypeParamsTest, UniquenessOfPropertiesAndLongNames) {
   Param(u"CA")->SetField_Prp(u"CAS=7440-70-2");
   Param(u"MG")->SetField_Long(u"Magnesium");

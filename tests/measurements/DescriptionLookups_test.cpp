@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "measurements/TS_CalcFormula.h"
 #include "measurements/TS_MeasurementParameterGroup.h"
+#include "measurements/TS_MeasurementParameterGroups.h"
+#include "measurements/TS_Plausibilities.h"
 #include "model/TS_MesPrograms.h"
 #include "DescriptionFixture.h"
 
@@ -113,6 +116,72 @@ TEST_F(DescriptionLookupsTest, ListsForEditorsAndOtherDescriptions) {
   other->DATATYPE_AddEmptyDataTypeSampleImport(u"SMP");
   EXPECT_EQ(other->GetInvTypes()->FindInvType(u"smp")->DataTypes()->GetItems(), std::vector<String>{u"$SI"});
   EXPECT_EQ(other->DATATYPE_ROOT_FindDataType(u"$SI")->Options(), (1u << 5) | (1u << 6));
+}
+
+// Rules, properties, programs and value counters are found on any data type
+// of a tree by its exact descriptor; what is switched off does not count.
+TEST_F(DescriptionLookupsTest, WhatADataTypeOfATreeCarries) {
+  TSClass_MeasurementDataType* w02 = d->FindDataType(u"W02");
+  TSClass_MeasurementDataType* w03 = d->FindDataType(u"W03");
+  w02->CalcFormulas()->AddFormula(u"off", u"1", u"CA");
+  w03->CalcFormulas()->AddFormula(u"on", u"1", u"CL")->SetActive(true);
+  auto addRule = [](TSClass_MeasurementDataType& dt, TPlausiType type, bool enabled) {
+    TSClass_Plausibility* rule = dt.Plausibilities()->AddRule();
+    rule->SetPlausiType(type);
+    rule->SetPlausiEnabled(enabled);
+  };
+  addRule(*w02, TPlausiType::pt_RecordReadOnly, true);
+  addRule(*w02, TPlausiType::pt_Error, false);
+  addRule(*w03, TPlausiType::pt_RecordReadOnly, false);
+  addRule(*w03, TPlausiType::pt_Message, true);
+  addRule(*w03, TPlausiType::pt_Error, true);
+  struct Case {
+    const char16_t* descriptor;
+    bool activeFormulas, readOnly, validation;
+  } cases[] = {
+      {u"W02", false, true, false}, {u"W03", true, false, true}, {u"W01", false, false, false},
+      {u"w03", false, false, false}, {u"X99", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.descriptor));
+    EXPECT_EQ(d->DATATYPE_COMPLEX_HasActiveFormulas(c.descriptor), c.activeFormulas);
+    EXPECT_EQ(d->DATATYPE_COMPLEX_HasReadOnlyConditions(c.descriptor), c.readOnly);
+    EXPECT_EQ(d->DATATYPE_COMPLEX_HasValidationConditions(c.descriptor), c.validation);
+  }
+
+  w03->MESPARAM_DATTYPE_FindFieldDef(u"CL")->SetField_Prp(u"CAS=16887-00-6\r\nLIMIT=250");
+  struct PropertyCase {
+    const char16_t *dataType, *field, *property, *text;
+  } properties[] = {
+      {u"W03", u"CL", u"CAS", u"16887-00-6"}, {u"W03", u"cl", u"LIMIT", u"250"}, {u"W03", u"CL", u"UNIT", u""},
+      {u"W03", u"CA", u"CAS", u""},           {u"w03", u"CL", u"CAS", u""},      {u"X99", u"CL", u"CAS", u""},
+  };
+  for (const PropertyCase& c : properties)
+    EXPECT_EQ(d->COMPLEX_GetFieldProperty(c.dataType, c.field, c.property), c.text)
+        << ToUtf8(c.dataType) << " " << ToUtf8(c.field) << " " << ToUtf8(c.property);
+
+  auto* programs = static_cast<TSClass_MesPrograms*>(w02->MesPrograms());
+  auto* program =
+      static_cast<TSClass_MesProgram*>(programs->AddClassToCollection(TSClass_MesProgram::StaticClassInfo()));
+  program->SetName(u"Short");
+  program->FieldList()->AddString(u"CA");
+  std::vector<String> fields;
+  d->DATATYPE_COMPLEX_GetMesProgramFields(u"W02", u"Long", fields);
+  d->DATATYPE_COMPLEX_GetMesProgramFields(u"W01", u"Short", fields);
+  EXPECT_TRUE(fields.empty());
+  d->DATATYPE_COMPLEX_GetMesProgramFields(u"W02", u"Short", fields);
+  EXPECT_EQ(fields, std::vector<String>{u"CA"});
+
+  // Resetting the value counters reaches the parameters of the sub data types.
+  std::vector<TSClass_FieldDef*> parameters{d->FindDataType(u"W01")->MESPARAM_DATTYPE_FindFieldDef(u"PH"),
+                                            w02->MESPARAM_DATTYPE_FindFieldDef(u"CA"),
+                                            w03->MESPARAM_DATTYPE_FindFieldDef(u"CL"),
+                                            d->FindDataType(u"B01")->MESPARAM_DATTYPE_FindFieldDef(u"WG")};
+  for (TSClass_FieldDef* f : parameters) f->ValueCount = 3;
+  EXPECT_FALSE(w03->MeasurementParameterGroups()->MESPARAM_WithoutValueCount(nullptr));
+  d->DESCRIPTION_COMPLEX_ResetValueCount();
+  for (TSClass_FieldDef* f : parameters) EXPECT_EQ(f->ValueCount, -1) << ToUtf8(f->Field_Name());
+  EXPECT_TRUE(w03->MeasurementParameterGroups()->MESPARAM_WithoutValueCount(nullptr));
 }
 
 TEST_F(DescriptionLookupsTest, CountersAndParameterIds) {
