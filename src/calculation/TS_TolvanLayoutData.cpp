@@ -44,7 +44,8 @@ void AddNameFields(std::vector<TTolvanLayoutField>& fields, StringView prefix, S
 
 // The fields of a value set as the set adds them to a structure (one per
 // value with a field name, numbers with a "_UNIT" field), filled with the
-// values' result texts and unit abbreviations.
+// values' display texts and unit abbreviations, as an object's run-time
+// general data shows them.
 void AddValueFields(std::vector<TTolvanLayoutField>& fields, const TSClass_InputPropertiesValues* set,
                     StringView fieldPrefix, StringView longPrefix) {
   if (!set) return;
@@ -57,7 +58,7 @@ void AddValueFields(std::vector<TTolvanLayoutField>& fields, const TSClass_Input
       const TSClass_InputPropertyValue* v = set->Value(k);
       String name;
       if (!v || !v->CanAddToStructure(String(fieldPrefix), name)) continue;
-      if (SameText(name, f.Name)) f.Value = v->ResultValue();
+      if (SameText(name, f.Name)) f.Value = v->DisplayValue();
       if (SameText(name + u"_UNIT", f.Name)) f.Value = v->GetCurrentUnitAbbreviation();
     }
     fields.push_back(std::move(f));

@@ -6,6 +6,7 @@
 #include "CalcProjectFixture.h"
 #include "TolvanObjectsTestSupport.h"
 #include "calculation/TS_InputPropertiesValues.h"
+#include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanAnalyses.h"
 #include "calculation/TS_TolvanConfig.h"
 #include "calculation/TS_TolvanDefinitions.h"
@@ -214,6 +215,13 @@ TEST(TolvanLayoutData, ASectionedFoundationGivesSectionFields) {
   ASSERT_EQ(f->SectionSets().size(), 12u);
   ASSERT_GT(f->SectionSets()[0]->Count(), 0);
   f->SectionSets()[11]->Value(0)->SetPVString(2, u"0.25");
+  // a varied value shows as the object's general data shows it: its list
+  TSClass_InputPropertyValue* varied = f->SectionSets()[0]->Value(0);
+  varied->SetInputValue(u"0.25");
+  varied->SetVariationType(TInputPropertyVariationType::ipnt_list);
+  varied->SetInputValueList(u"1,2");
+  String variedField;
+  ASSERT_TRUE(varied->CanAddToStructure(u"FOUNDATION_SEC01_", variedField));
 
   auto execution = TS_Stavix::CreateRoot<TSClass_TolvanO_AnalyseExecute>();
   const auto fields = TolvanExecutionLayoutFields(*execution, nullptr, f);
@@ -234,6 +242,9 @@ TEST(TolvanLayoutData, ASectionedFoundationGivesSectionFields) {
     if (StartsWithText(x.Name, u"%FOUNDATION_SECLAST_") && x.Name.find(u"_UNIT") == String::npos)
       lastHasValue |= x.Value == u"0.25";
   EXPECT_TRUE(lastHasValue);
+  ASSERT_NE(FindField(fields, variedField), nullptr);
+  EXPECT_EQ(FindField(fields, variedField)->Value, varied->DisplayValue());
+  EXPECT_EQ(FindField(fields, variedField)->Value, u"1,2");
   EXPECT_EQ(FindField(fields, u"%GROUNDMODEL_NAME"), nullptr);
   EXPECT_EQ(fields.back().Name, u"%KERNELRUN");
 }
