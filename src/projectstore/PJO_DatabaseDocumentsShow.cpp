@@ -108,6 +108,8 @@ void TPJO_Database::DOCUMENTS_ADCPrepare(TADCObject& doc, TADC_PrepareOptions op
       if (doc.IsRTF()) return;  // RTF documents get no display object
       const TPJO_DocumentDisplayServices& display = PJO_DocumentDisplayServices();
       if (doc.IsEGISMap()) {
+        // a map is drawn only where graphics are displayed
+        if (!(options & ADCPrepareBit(TADC_PrepareOption::AdcPo_GraphicDisplay))) return;
         // the maps area loads the map and prepares it with the document's map view
         if (display.PrepareEGISMap) {
           if (!doc.ADC_DB) doc.ADC_DB = this;
@@ -118,7 +120,7 @@ void TPJO_Database::DOCUMENTS_ADCPrepare(TADCObject& doc, TADC_PrepareOptions op
             return;
           }
         }
-        if (options & ADCPrepareBit(TADC_PrepareOption::AdcPo_GraphicDisplay)) doc.ADC_PRDATA = ADCInfoObject(doc, 2890);
+        doc.ADC_PRDATA = ADCInfoObject(doc, 2890);
         return;
       }
       if (SameText(doc.ADC_TYPE, u"SLL")) {

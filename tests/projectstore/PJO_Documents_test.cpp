@@ -868,6 +868,9 @@ TEST_F(DocumentsWithMapHooks, MapDocumentsArePreparedByTheMapsArea) {
   doc = db->DOCUMENTS_GetADCObjectByID(stored->ADC_ID);
   doc->EGIS_CreateMapInfo(nullptr);
   db->DOCUMENTS_ADCPrepare(*doc, 0);
+  EXPECT_TRUE(seen.empty()) << "a map is prepared only for display";
+  EXPECT_EQ(doc->ADC_PRDATA, nullptr);
+  db->DOCUMENTS_ADCPrepare(*doc, display);
   EXPECT_EQ(seen, "map-content");
   EXPECT_TRUE(doc->IsPreparedEGISMap());
   EXPECT_FALSE(doc->ADC_ForeignPRDATA);
@@ -884,7 +887,7 @@ TEST_F(DocumentsWithMapHooks, MapDocumentsArePreparedByTheMapsArea) {
   EXPECT_NE(ToUtf8(info->ADC_Info).find("could not be created"), std::string::npos);
   doc->UnPrepareData();
   try {
-    db->DOCUMENTS_ADCPrepare(*doc, ADCPrepareBit(TADC_PrepareOption::AdcPo_RaiseException));
+    db->DOCUMENTS_ADCPrepare(*doc, TADC_PrepareOptions(display | ADCPrepareBit(TADC_PrepareOption::AdcPo_RaiseException)));
     FAIL();
   } catch (const EStavixError& e) {
     EXPECT_NE(ErrorText(e).find("could not be created"), std::string::npos);
