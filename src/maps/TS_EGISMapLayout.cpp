@@ -138,8 +138,9 @@ void TSClass_EGIS_MapLayoutExtent::SetCenterExtent(const TEGISExtent& e) {
 TEGISExtent TSClass_EGIS_MapLayoutExtent::RoundedExtent(const TEGISExtent& e) const {
   const double r = RoundStep();
   if (!RoundMapLimits() || !(r > 0) || !std::isfinite(r)) return e;
-  auto lower = [r](double v) { return std::trunc(v / r) * r; };
-  auto upper = [r](double v) { return std::trunc((v - 1) / r) * r + r; };
+  // outward: downward for the minimum, upward for the maximum, also for negative coordinates
+  auto lower = [r](double v) { return std::floor(v / r) * r; };
+  auto upper = [r](double v) { return std::floor((v - 1) / r) * r + r; };
   return {lower(e.XMin), upper(e.XMax), lower(e.YMin), upper(e.YMax)};
 }
 

@@ -704,14 +704,17 @@ bool TADC_EGISMapInfo::HasUserCenter() const {
   return UserCenter && UserCenterXMin < UserCenterXMax && UserCenterYMin < UserCenterYMax;
 }
 
+// Outward to whole steps: downward for the minimum, upward for the maximum
+// (for positive coordinates the same as truncation; a negative extent is
+// still shown whole).
 double TADC_EGISMapInfo::CheckRoundExtentMin(double x) const {
   if (!RoundMapLimits || !(RoundStep > 0)) return x;
-  return std::trunc(x / RoundStep) * RoundStep;
+  return std::floor(x / RoundStep) * RoundStep;
 }
 
 double TADC_EGISMapInfo::CheckRoundExtentMax(double v) const {
   if (!RoundMapLimits || !(RoundStep > 0)) return v;
-  return RoundStep + std::trunc((v - 1) / RoundStep) * RoundStep;
+  return RoundStep + std::floor((v - 1) / RoundStep) * RoundStep;
 }
 
 double TADC_EGISMapInfo::DisplayExtentXMin() const {

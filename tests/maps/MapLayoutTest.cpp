@@ -71,8 +71,9 @@ TEST_F(MapLayoutTest, ANewLayoutHasItsChildrenAndDefaults) {
   EXPECT_FALSE(extent_->UserCenter());
   EXPECT_TRUE(extent_->RoundMapLimits());
   EXPECT_EQ(extent_->RoundStep(), 1000);
-  // A new layout shows the full map extent rounded outward to 1000.
-  EXPECT_EQ(extent_->ShownExtent({1234, 5678, -10, 999}), (TEGISExtent{1000, 6000, 0, 1000}));
+  // A new layout shows the full map extent rounded outward to 1000 (a
+  // negative minimum downward, so that nothing of the map is cut off).
+  EXPECT_EQ(extent_->ShownExtent({1234, 5678, -10, 999}), (TEGISExtent{1000, 6000, -1000, 1000}));
   EXPECT_EQ(layout_->GetUserClassName(), GetMessage(4958));
   // The class ids of the stored form create the built classes.
   struct Id {
@@ -105,6 +106,8 @@ TEST_F(MapLayoutTest, ShownExtentPrefersAProperUserExtentThenTheCentre) {
   const Case cases[] = {
       {"user extent rounded", true, false, true, 1000, {1234, 5678, 2234, 3456}, {}, {1000, 6000, 2000, 4000}},
       {"multiples stay", true, false, true, 1000, {1000, 6000, 2000, 4000}, {}, {1000, 6000, 2000, 4000}},
+      {"negative user extent rounded outward", true, false, true, 1000, {-5678, -1234, -3456, -2234}, {},
+       {-6000, -1000, -4000, -2000}},
       {"user extent as given", true, false, false, 1000, {1234, 5678, 2234, 3456}, {}, {1234, 5678, 2234, 3456}},
       {"step 0 rounds nothing", true, false, true, 0, {1234, 5678, 2234, 3456}, {}, {1234, 5678, 2234, 3456}},
       {"negative step rounds nothing", true, false, true, -5, {1234, 5678, 2234, 3456}, {}, {1234, 5678, 2234, 3456}},

@@ -434,13 +434,13 @@ TEST_F(ADCMemory, MapViewExtentCentreAndScale) {
     double shown[4];
   };
   const Case cases[] = {
-      {"map extent rounded", false, false, true, {}, {}, {1000, -1000, 6000, 3000}},
+      {"map extent rounded", false, false, true, {}, {}, {1000, -2000, 6000, 3000}},
       {"map extent unrounded", false, false, false, {}, {}, {1234, -1500, 5678, 2001}},
       {"user extent rounded", true, false, true, {2100, 100, 2900, 900}, {}, {2000, 0, 3000, 1000}},
       {"user extent not proper", true, true, true, {2900, 100, 2100, 900}, {10, 20, 30, 40}, {10, 20, 30, 40}},
-      {"user extent flat", true, false, true, {2100, 100, 2900, 100}, {}, {1000, -1000, 6000, 3000}},
+      {"user extent flat", true, false, true, {2100, 100, 2900, 100}, {}, {1000, -2000, 6000, 3000}},
       {"user centre unrounded", false, true, true, {}, {1234, 5, 1236, 7}, {1234, 5, 1236, 7}},
-      {"user centre not proper", false, true, true, {}, {1, 7, 2, 5}, {1000, -1000, 6000, 3000}},
+      {"user centre not proper", false, true, true, {}, {1, 7, 2, 5}, {1000, -2000, 6000, 3000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -471,7 +471,7 @@ TEST_F(ADCMemory, MapViewExtentCentreAndScale) {
   EXPECT_EQ(h, 9);
   info.CalculateScaleSize(100000, w, h);
   EXPECT_EQ(w, 500);
-  EXPECT_EQ(h, 400);
+  EXPECT_EQ(h, 500);  // -2000 .. 3000 shown
 
   // created once per document and connected to the layout handed over
   auto doc = Doc(1, u"SGM", u"Map");
