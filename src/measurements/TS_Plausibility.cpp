@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Ext_Str.h"
+#include "core/StavixTypes.h"
 #include "core/StavixMessages.h"
 #include "measurements/MeasurementDescriptionAccess.h"
 #include "measurements/TS_Plausibilities.h"
@@ -60,6 +61,8 @@ bool TSClass_Plausibility::BuildParameterTree(TSClass_StavixTree& tree) const {
   return false;
 }
 
+// A sorted list that ignores duplicates, names compared ignoring case: of
+// two spellings of one name the first met stays.
 const std::vector<String>& TSClass_Plausibility::GetMacroVariables() {
   macroVars_.clear();
   for (const String& text : {Formula(), MessageMacro()}) {
@@ -67,8 +70,11 @@ const std::vector<String>& TSClass_Plausibility::GetMacroVariables() {
     Ext_Str::CollectMacroNames(text, names, nullptr, false, false, true);
     macroVars_.insert(macroVars_.end(), names.begin(), names.end());
   }
-  std::sort(macroVars_.begin(), macroVars_.end());
-  macroVars_.erase(std::unique(macroVars_.begin(), macroVars_.end()), macroVars_.end());
+  std::stable_sort(macroVars_.begin(), macroVars_.end(),
+                   [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+  macroVars_.erase(std::unique(macroVars_.begin(), macroVars_.end(),
+                               [](const String& a, const String& b) { return SameText(a, b); }),
+                   macroVars_.end());
   return macroVars_;
 }
 

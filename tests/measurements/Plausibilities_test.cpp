@@ -128,6 +128,20 @@ TEST_F(PlausibilitiesTest, QueriesOverTheRules) {
   b->SetPlausiEnabled(false);
 
   EXPECT_EQ(b->GetMacroVariables(), (std::vector<String>{u"A", u"B", u"C"}));
+  // Names are sorted and kept once ignoring case, the first spelling met staying.
+  struct MacroCase {
+    const char16_t *formula, *message;
+    std::vector<String> variables;
+  } macroCases[] = {
+      {u"$w01:ph$ > $W01:LF$", u"$W01:PH$ too high", {u"W01:LF", u"w01:ph"}},
+      {u"$b$ > $A$", u"$a$ and $B$ and $c$", {u"A", u"b", u"c"}},
+      {u"", u"", {}},
+  };
+  for (const MacroCase& c : macroCases) {
+    TSClass_Plausibility* rule = Add(u"Case", c.formula, c.message);
+    EXPECT_EQ(rule->GetMacroVariables(), c.variables) << ToUtf8(c.formula);
+    rules->FreeCollectionItem(rule);
+  }
   std::vector<String> vars;
   rules->CalcAllMacroVariables(vars);
   EXPECT_EQ(vars.size(), 3u + 3u);
