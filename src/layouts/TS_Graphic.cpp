@@ -326,9 +326,26 @@ void TSClass_Graphic::SaveStavixClassToStream(TStream& s) {
   inherited::SaveStavixClassToStream(s);
 }
 
+namespace {
+
+// The elements of one kind anywhere in an object tree: members of groups and
+// elements of inserted pictures included.
+int CountElementsOfKind(const TS_Stavix& o, uint16_t kind) {
+  int n = 0;
+  if (const auto* e = dynamic_cast<const TSClass_GraphicElementar*>(&o))
+    if (e->Basic() && e->Basic()->Ident() == kind) ++n;
+  for (int i = 0; i < o.Count(); ++i)
+    if (const TS_Stavix* c = o.ObjectAt(i)) n += CountElementsOfKind(*c, kind);
+  return n;
+}
+
+}  // namespace
+
 void TSClass_Graphic::LoadStavixClassFromStream(TStream& s) {
   // The version of the file decides the text mode, not a mode set before.
   (void)TakePendingTextMode();
+  // Time-line elements of a converted file of the previous generation.
+  int convertedTimeLines = 0;
   try {
     bool isLayout = false;
     const uint64_t start = s.Position();
@@ -349,6 +366,7 @@ void TSClass_Graphic::LoadStavixClassFromStream(TStream& s) {
       convert(s, start, *this);
       // The converted graphic may already say that it is a layout.
       if (isLayout) SetIsLayout(true);
+      convertedTimeLines = CountElementsOfKind(*this, SLOT_ESSL);
     } else {
       // Version 16 stored its texts as 8-bit strings of the system code page.
       TextModeScope textMode(v.VHi == 0 && v.VLo == 16 ? 0 : 3);
@@ -365,6 +383,8 @@ void TSClass_Graphic::LoadStavixClassFromStream(TStream& s) {
   ResetLegacyLoadState();
   ExceptionStack.clear();
   IsNewGraph = false;
+  // Their axis settings may not have been clear in the old format.
+  if (convertedTimeLines > 0) ExceptionStack.push_back(GetMessage(3438));
 }
 
 void TSClass_Graphic::LoadStavixClassFromFile(const std::string& fileName, bool checkHeader) {

@@ -581,6 +581,34 @@ TEST_F(LegacyGraphicConversion, UserPaletteNamesEveryEntryUntitled) {
   ExpectWellFormedXML(*palette, "legacy_palette");
 }
 
+// A converted file that held time-line elements warns once that their axis
+// settings need a look; one without them loads without a warning.
+TEST_F(LegacyGraphicConversion, ConvertedTimeLineElementsLeaveOneWarning) {
+  const uint8_t m = 15;
+  const auto frameWith = [m](int timeLines) {
+    return Rec(m, [&](W& b) {
+      b.Id(3053).GroupBase(SLOT_SObjectFrame).Id(3030).U32(uint32_t(timeLines + 1));
+      b.Id(3064).PGBase(SLOT_ESondi).SondiDP();
+      // a time-line chart without a stored chart: picture kind 0, no chart record
+      for (int i = 0; i < timeLines; ++i)
+        b.Id(3070).RectBase(SLOT_ESSL, 10 + i, 20, 300, 200).U8(0).Bool(false).U32(0).Bool(false).Zero(3).Nil().Zero(4);
+      b.U8(1).U8(0).Text("A").Text("B").Text("").U8(0).U8(0).Short("PRJ001", 6).Short("Name", 40).Short("", 40);
+      b.U8('P').I32(0).Short("", 20).Double(0);
+      b.I16(42).Short("INV-1", 16).ScaleP(250).Text("SCALE").Bool(true).Bool(true).Real(2.5).Nil().Nil();
+    });
+  };
+  for (int timeLines : {0, 1, 2}) {
+    SCOPED_TRACE(timeLines);
+    auto g = LoadGraphic(Rec(m, [&](W& b) { b.Coll(m, {frameWith(timeLines)}); }));
+    ASSERT_EQ(g->GraphicObjects()->Count(), 1);
+    const TSClass_GraphicObjects& members = *g->GraphicObjects()->Element(0)->As<TSClass_SObjectFrame>()->GroupObjects();
+    ASSERT_EQ(members.Count(), timeLines + 1);
+    for (int i = 1; i <= timeLines; ++i) EXPECT_EQ(members.ObjectAt(i)->ClassName(), u"TSClass_DrawSDChart");
+    const std::vector<String> expected = timeLines > 0 ? std::vector<String>{GetMessage(3438)} : std::vector<String>{};
+    EXPECT_EQ(g->ExceptionStack, expected);
+  }
+}
+
 TEST_F(LegacyGraphicConversion, OldPaletteFilesLoadAsUserPalettes) {
   AddUserPaletteClasses();
   W b;
