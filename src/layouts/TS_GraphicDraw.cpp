@@ -280,6 +280,8 @@ void TSClass_Graphic::DATA_ClearObjects() {
   DrawFinally finish([&] { IsBadGraph = bad; });
   for (uint16_t kind : {uint16_t(SLOT_SObjectFrame), uint16_t(SLOT_MObjectFrame)})
     for (ILayoutObjectFrame* f : DrawFramesOf(GraphicObjects(), kind)) f->ClearData(true);
+  // the documents read for the old objects are read anew for the next ones
+  adcObjectsCache_.reset();
   SitePlansFromLayoutOverview(nullptr);
   SetGRLPagesC();
 }

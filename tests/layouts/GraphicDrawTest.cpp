@@ -11,6 +11,7 @@
 
 #include "core/StavixMessages.h"
 #include "core/TS_StringList.h"
+#include "projectstore/ADC_OBJ.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicLayers.h"
@@ -378,9 +379,12 @@ TEST_F(GraphicDrawTest, DataBindingKeepsTheChangedFlag) {
     EXPECT_EQ(m->Log, (std::vector<std::string>{"clear", "som"}));
     EXPECT_EQ(doc_->PageCount(), 2);
     s2->Pages = 1;
+    // documents read for the old objects are not kept for the next ones
+    ASSERT_NE(doc_->GraphADCObjectsCache()->AddDistinctADCObjects(u"PRJ001", u"INV1"), nullptr);
     doc_->DATA_ClearObjects();
     EXPECT_EQ(s2->Log.back(), "clear+");
     EXPECT_EQ(doc_->PageCount(), 1);
+    EXPECT_EQ(doc_->GraphADCObjectsCache()->Count(), 0);
     DrawTestResult r(3);
     doc_->SetQueryResultToLayout(r);
     EXPECT_EQ(s1->Log.back(), "result 3");
