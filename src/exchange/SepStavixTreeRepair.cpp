@@ -387,15 +387,11 @@ bool TSep3Rules::RepairAttributeOnly(TSEP3TreeConverter& c, TSchicht& layer, Sep
         rocks.push_back(s);
       Sep3Node* holder = target->ParentNode();
       if (!rocks.empty() && R::Is(holder, kSep3Enumeration) && !R::Is(holder->ParentNode(), kSep3Root)) {
-        // Inside a nested enumeration the rocks go below the target, in front
-        // of its attributes, or to the end of that enumeration.
-        Sep3Node* targetGroup = R::AttributeGroup(target);
-        for (Sep3Node* r : rocks) {
-          if (targetGroup)
-            r->MoveTo(targetGroup, snaInsert);
-          else
-            r->MoveTo(holder, snaAddChild);
-        }
+        // Inside a nested enumeration the rocks stay entries of that
+        // enumeration, behind the target and its attributes: no enumeration
+        // is nested into it. (Put below the target itself, a rock would be
+        // written joined to the target's code, "TU", which no dictionary
+        // reads back.)
       } else if (!rocks.empty()) {
         Sep3Node* enumeration = R::NewNode(c, target, String(1, kSep3Enumeration), snaInsert);
         Sep3Node* targetGroup = R::AttributeGroup(target);

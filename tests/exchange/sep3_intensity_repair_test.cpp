@@ -1,7 +1,8 @@
 // The repair of an intensity that stands in front of main rocks: at the top
 // level the rocks behind its main rock join that rock in an enumeration
-// carrying the intensity; in an enumeration below the top level they go
-// below that rock, in front of its attributes.
+// carrying the intensity; in an enumeration below the top level they stay
+// entries of that enumeration behind the rock, which takes the intensity.
+// Every repaired text reads back without an error.
 #include <gtest/gtest.h>
 
 #include "core/Ext_Str.h"
@@ -19,11 +20,12 @@ TEST_F(IntensityRepairTest, MainRocksBehindTheDescribedRock) {
   } cases[] = {
       // top level: a new enumeration takes the intensity
       {u"sr,T,U", u"(T,U)(sr)"},
-      // below the top level: the rocks go below the described rock
-      {u"G,(sr,T,U)", u"G,(TU(sr))"},
-      {u"G,(sr,T,U,mS)", u"G,(TUmS(sr))"},
-      // in front of the attributes the rock had already
-      {u"G,(sr,T(t),U)", u"G,(TU(t,sr))"},
+      // below the top level: no enumeration is nested, the rocks stay
+      // entries behind the described rock
+      {u"G,(sr,T,U)", u"G,(T(sr),U)"},
+      {u"G,(sr,T,U,mS)", u"G,(T(sr),U,mS)"},
+      // behind the attributes the rock had already
+      {u"G,(sr,T(t),U)", u"G,(T(t,sr),U)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.Text));
@@ -31,6 +33,10 @@ TEST_F(IntensityRepairTest, MainRocksBehindTheDescribedRock) {
     EXPECT_EQ(r.Text, c.Result) << ToUtf8(r.Report);
     EXPECT_EQ(r.ErrorNumber, 0) << ToUtf8(r.Report);
     EXPECT_NE(r.Report.find(u"Das Attribut 'sr' wurde dem Begriff 'T' zugeordnet."), String::npos) << ToUtf8(r.Report);
+    // the repaired text is read again as it was written
+    const TSep3FieldConversion again = ConvertSep3FieldText(u"S3PETRO", r.Text, 0, 5, conversion_);
+    EXPECT_EQ(again.ErrorNumber, 0) << ToUtf8(again.Report);
+    EXPECT_EQ(again.Text, r.Text) << ToUtf8(again.Report);
   }
 }
 
