@@ -357,34 +357,41 @@ void TSClass_UGL_GroundType::CheckCalcDescription() {
 }
 
 bool TSClass_UGL_GroundType::CheckProperties(TTS_ValidInfo& info) const {
-  TSClass_UGL_Conf_Standard* st = UGL_Conf_Standard();
-  const bool inSub = GetParentClass(TSClass_UGL_SubLayer::StaticClassInfo()) != nullptr;
+  TSClass_UGL_Conf_GroundType* conf = UGL_Conf_GroundType();
+  StavixPtr<TSClass_TableStructure> structure = conf ? conf->GroundTypeTableStructureNeeded() : nullptr;
   TSClass_UGL_Properties* props = UGL_Properties();
-  for (int i = 0; props && i < props->Count(); ++i) {
+  if (!structure || !props) return true;
+  // the depths the layer syntax checks a value against
+  auto* sub = static_cast<TSClass_UGL_SubLayer*>(GetParentClass(TSClass_UGL_SubLayer::StaticClassInfo()));
+  auto* layer = static_cast<TSClass_UGL_Layer*>(GetParentClass(TSClass_UGL_Layer::StaticClassInfo()));
+  double top = 0, bottom = 0;
+  if (sub) {
+    top = sub->TopCalculated();
+    bottom = sub->BottomCalculated();
+  } else if (layer) {
+    top = layer->Top();
+    bottom = layer->Bottom();
+  }
+  TSClass_DictionaryRegistration* registration = GlobalDictionaryRegistration();
+  const TSClass_FieldDefs* fields = structure->FieldDefs();
+  for (int i = 0; i < props->Count(); ++i) {
     TSClass_UGL_Property* p = props->Item(i);
-    TSClass_UGL_Conf_Property* cp = p ? p->UGL_Conf_Property() : nullptr;
-    if (!cp || cp->Dictionary().empty() || !st) continue;
-    TSClass_Dictionary* dic = RegisteredDictionary(cp->Dictionary());
+    const int f = p ? fields->FindFieldIndex(p->StructureFieldName()) : -1;
+    if (f < 0 || fields->Field(f)->Field_Dic().empty()) continue;
+    info.InvalidClass = const_cast<TSClass_UGL_GroundType*>(this);
+    structure->PrepareValidationInfo(f, info);
+    info.InLayerValidType = TTS_ValidLayerType::rt_sep3;
+    info.InLayerTop = top;
+    info.InLayerBottom = bottom;
+    info.InLayerSubLayer = sub != nullptr;
+    // codes are restricted to the ground type's branch of the code tree
+    TSClass_Dictionary* dic = RegisteredDictionary(info.InFieldDictionary);
+    info.InFieldDictionaryRestriction.ClassNodes = dic && dic->TREE_HasTree() ? UGLClassData() : String();
     const String value = p->PropValue();
     if (!value.empty()) {
-      if (!dic) continue;
-      // Each part between the property's delimiters must be a code of the
-      // dictionary (a simpler check than the syntax's multiple-code validation).
-      const String delimiters = cp->Delimiters().empty() ? String(u",-()") : cp->Delimiters();
-      String part;
-      bool ok = true;
-      auto check = [&] {
-        const String code = Trim(part);
-        part.clear();
-        if (!code.empty() && !FindDicCode(*dic, code, false)) ok = false;
-      };
-      for (char16_t ch : value) {
-        if (delimiters.find(ch) != String::npos) check();
-        else part += ch;
-      }
-      check();
-      if (!ok) return Fail(info, this, GetMessage(1857));
-    } else if (inSub ? p->SubRequired() : p->MainRequired()) {
+      if (registration && !registration->ValidateDictionary(TVAL_InpFldType::TVQC_Multi, value, info))
+        return Fail(info, this, info.ErrorMessage.empty() ? info.ValidMessageByErrorNumber() : info.ErrorMessage);
+    } else if (sub ? p->SubRequired() : p->MainRequired()) {
       return Fail(info, this, GetMessageFmt(5878, {p->PropertyName()}));
     }
   }
@@ -480,7 +487,8 @@ bool TSClass_UGL_Description::HasValidInterbeddedCode() const {
   TSClass_UGL_Conf_Standard* st = UGL_Conf_Standard();
   TSClass_Dictionary* dic = st ? RegisteredDictionary(st->InterbeddedDictionary()) : nullptr;
   if (!dic) return true;
-  return FindDicCode(*dic, code, false) != nullptr;
+  String message;
+  return GlobalDictionaryRegistration()->ValidateMultiCode(code, st->InterbeddedDictionary(), message);
 }
 
 void TSClass_UGL_Description::UGLXML(_xmlNode* parent, uint8_t translationId) const {

@@ -380,6 +380,36 @@ TEST_F(UGLGroundDescriptionTest, ValidationReportsTheFirstFault) {
     EXPECT_EQ(ToUtf8(info.ErrorMessage.substr(0, expected.size())), ToUtf8(expected)) << c.name;
     EXPECT_EQ(info.InvalidClass, c.object) << c.name;
   }
+  // Coded values pass the dictionary's multiple-code syntax, not only a
+  // lookup of each part: brackets must match, and a composite interbedding
+  // code of known codes is valid.
+  TSClass_UGL_Conf_Standard* standard = UGLConfigs()->FindUGL(u"LAYGD")->UGL_Conf_Standards()->FindStandard(1);
+  struct CodeCase {
+    const char16_t* value;
+    uint16_t propertyMessage;  // 0: valid
+    bool interbeddingValid;
+  };
+  const CodeCase codeCases[] = {
+      {u"x,x", 0, true},
+      {u"x-x", 0, true},
+      {u"(x", 1851, false},
+      {u"x)", 1850, false},
+      {u"X", 1857, false},
+  };
+  for (const CodeCase& c : codeCases) {
+    reset();
+    sg->SetPropertyValue(3, c.value);
+    TTS_ValidInfo info;
+    EXPECT_EQ(sg->ClassIsValid(info), c.propertyMessage == 0) << ToUtf8(c.value);
+    if (c.propertyMessage != 0) {
+      EXPECT_EQ(ToUtf8(info.ErrorMessage), ToUtf8(GetMessage(c.propertyMessage))) << ToUtf8(c.value);
+      EXPECT_EQ(info.InvalidClass, sg) << ToUtf8(c.value);
+    }
+    standard->SetInterbeddedDictionary(u"SOIL");
+    l->UGL_Description()->SetPVString(1, c.value);
+    EXPECT_EQ(l->UGL_Description()->HasValidInterbeddedCode(), c.interbeddingValid) << ToUtf8(c.value);
+    standard->SetInterbeddedDictionary(u"");
+  }
   // Generating the text clears the pending state.
   reset();
   l->SetUserDefinedDescription(true);
