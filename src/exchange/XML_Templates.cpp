@@ -113,9 +113,18 @@ void DescribeTransformItem(xmlNode* element, const TSClass_XML_TransformItem& it
   }
 }
 
-void DescribeNode(xmlNode* parent, const TSClass_XML_Node& node, int depth) {
+// Describes a node in an element "node": below the parent, or as the
+// document's own element when there is no parent.
+void DescribeNode(xmlDoc* doc, xmlNode* parent, const TSClass_XML_Node& node, int depth) {
   if (depth > kXMLMaxTemplateDepth) return;
-  xmlNode* e = AddElement(parent, u"node");
+  xmlNode* e = nullptr;
+  if (parent) {
+    e = AddElement(parent, u"node");
+  } else {
+    e = xmlNewDocNode(doc, nullptr, X("node"), nullptr);
+    if (!e) throw std::bad_alloc();
+    xmlDocSetRootElement(doc, e);
+  }
   SetAttr(e, u"name", node.TagName());
   DescribeTransformItem(e, *node.TransformItem(), node, nullptr);
   const TSClass_XML_Attributes* attributes = node.Attributes();
@@ -130,7 +139,7 @@ void DescribeNode(xmlNode* parent, const TSClass_XML_Node& node, int depth) {
   }
   const TSClass_XML_Nodes* children = node.XML_Nodes();
   for (int i = 0; i < children->Count(); ++i)
-    if (const TSClass_XML_Node* c = children->Item(i)) DescribeNode(e, *c, depth + 1);
+    if (const TSClass_XML_Node* c = children->Item(i)) DescribeNode(doc, e, *c, depth + 1);
 }
 
 // Whether the name is one of the list, ignoring case; the list's spelling is returned.
@@ -889,11 +898,8 @@ void TSClass_XML_Document::AddNodeToFreeList(StavixPtr<TS_Stavix> node) {
 std::string TSClass_XML_Document::StoreXMLDocumentation() const {
   XmlDocPtr doc(xmlNewDoc(X("1.0")));
   if (!doc) throw std::bad_alloc();
-  // The root element stands for the document; the nodes go below it.
-  xmlNode* root = xmlNewDocNode(doc.get(), nullptr, X("template"), nullptr);
-  xmlDocSetRootElement(doc.get(), root);
-  SetAttr(root, u"name", DisplayName());
-  if (const TSClass_XML_Node* n = RootNode()) DescribeNode(root, *n, 0);
+  // The root node's element is the document's element.
+  if (const TSClass_XML_Node* n = RootNode()) DescribeNode(doc.get(), nullptr, *n, 0);
   return XmlDocumentText(doc.get(), "UTF-8");
 }
 

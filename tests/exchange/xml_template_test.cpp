@@ -270,13 +270,13 @@ TEST_F(XmlTemplates, DocumentationDescribesNodesAttributesAndTransforms) {
   pos->TransformItem()->Coord()->SetMacro_SourceCoordX(u"$XCOORD$");
   AddNode(Root(), u"litho", TTransformItemType::Transform_LithoSachsen);
   EXPECT_EQ(DumpXml(doc_->StoreXMLDocumentation()),
-            "template name=T[node name=borehole text=static[attributes[attribute_0 name=empty,"
+            "node name=borehole text=static[attributes[attribute_0 name=empty,"
             "attribute_1 name=kind text=drilling],"
             "node name=soil[transformation transformtype=simple transformation macro=$SOIL$[item sourcekey=S "
             "destkey=sand]],"
             "node name=position[transformation transformtype=coordinate transformation xsource=$XCOORD$ ysource= "
             "zsource= EPSGsource=],"
-            "node name=litho[transformation transformtype=litho transformation method=Richter]]]");
+            "node name=litho[transformation transformtype=litho transformation method=Richter]]");
 }
 
 // ------------------------------------------------------------------ a run
