@@ -12,6 +12,8 @@
 #include "core/RequestScope.h"
 #include "core/TS_IDList.h"
 #include "core/Variant.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_Dictionary.h"
 #include "core/StavixMessages.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_DrawPolyLine.h"
@@ -25,7 +27,10 @@
 #include "layouts/TS_SObjectFrame.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionSupport.h"
+#include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
 
 namespace stavix {
@@ -80,8 +85,22 @@ double TSClass_Section::CalcNN(TSClass_StavixObject& Loaded) const {
   if (field.empty()) return nn;
   const String content = Loaded.GENDATA_GetFieldContent(field);
   if (content.empty()) return nn;
+  // only a text or number field adds; a text field with a dictionary adds
+  // the value text of its code
+  TSClass_TableStructure* structure = nullptr;
+  const TSClass_FieldDef* def = Loaded.GENDATA_FindField(field, &structure);
+  if (!def || !(def->IsCharField() || def->IsNumeric())) return nn;
+  String number = content;
+  if (!def->IsNumeric() && !def->Field_Dic().empty()) {
+    number.clear();
+    if (const TSClass_Dictionary* dic = UsableDictionary(GlobalDictionaryRegistration(), def->Field_Dic())) {
+      const uint16_t tableLanguage = structure ? structure->Description()->Tab_LanguageID() : 0;
+      const uint16_t language = tableLanguage != 0 ? tableLanguage : dic->GetDescription()->LanguageID();
+      if (const TSClass_DictionaryCodeDef* code = dic->SEARCH_CodeDef(content, language)) number = code->Norm();
+    }
+  }
   double add = 0;
-  if (TryStrToFloat(content, add)) nn += add;
+  if (TryStrToFloat(number, add)) nn += add;
   return nn;
 }
 

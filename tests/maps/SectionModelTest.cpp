@@ -9,8 +9,23 @@
 #include "SectionTestSupport.h"
 #include "core/EStavixError.h"
 #include "core/TS_IDList.h"
+#include "core/TS_StringList.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionObjects.h"
+#include "maps/TS_SectionParams.h"
+#include "dictionaries/DictionaryClasses.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SystemStructures.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
+#include "model/TS_TableStructures.h"
+#include "objects/TS_StavixObject.h"
+#include "projectstore/ProjectStoreClasses.h"
 
 namespace stavix {
 namespace {
@@ -244,6 +259,77 @@ TEST(SectionModel, AddingAnObjectNeedsCoordinatesAndShowsEveryScene) {
   EXPECT_EQ(section->ProjectList()->Count(), 1);
   EXPECT_EQ(section->AddSectionObject(*project, 4, info, u"Other")->LongName(), u"Other");
   EXPECT_EQ(section->ProjectList()->Count(), 1);
+}
+
+// The elevation of an object adds the general-data field named by the
+// section parameters: the number of a text or number field, the value text
+// of a dictionary code; a field of any other type adds nothing.
+TEST(SectionModel, TheElevationAddsTheNumberOfTheNamedField) {
+  sectiontest::RegisterSectionClasses();
+  AddProjectStoreClasses();
+  AddObjectsClasses();
+  AddDictionaryClasses();
+  CreateSystemStructures();
+  static StavixPtr<TSClass_DictionaryRegistration> registration;
+  registration = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+  SetGlobalDictionaryRegistration([]() { return registration.get(); });
+  auto dic = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  dic->GetDescription()->SetDescriptor(u"HEIGHTS");
+  dic->GetDescription()->SetLanguageID(1);
+  for (const auto& [code, value] : {std::pair{u"H1", u"2.5"}, std::pair{u"H2", u"high"}}) {
+    TSClass_DictionaryCode* c = dic->GetCodes()->AddCode(code);
+    c->CodeDefs()->CheckDefaultItem();
+    c->CodeDefs()->DefaultCodeDef()->SetNorm(value);
+  }
+  dic->REFRESH_CodesRuntimes();
+  registration->AddLoadedDictionary(std::move(dic));
+
+  auto otd = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  TSClass_ObjectType* type = otd->ObjectTypes()->AddObjectType(u"TESTOBJ", u"Test", 0);
+  auto* head = static_cast<TSClass_TableStructure*>(
+      otd->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  head->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(u"LOCHEAD")->FieldDefs());
+  if (!head->FieldDefs()->FindFieldDef(u"ZCOORDB")) head->FieldDefs()->AddField(u"ZCOORDB", u"N", 10, 2);
+  head->FieldDefs()->AddField(u"ADDCODE", u"C", 10, 0)->SetField_Dic(u"HEIGHTS");
+  head->FieldDefs()->AddField(u"ADDNUM", u"N", 10, 2);
+  head->FieldDefs()->AddField(u"ADDTEXT", u"C", 10, 0);
+  head->FieldDefs()->AddField(u"ADDDATE", u"D", 10, 0);
+  head->FieldDefs()->RenumberFieldCnt();
+  head->Description()->SetTab_Desc(u"HEAD1");
+  head->Description()->SetTab_Type(1);
+  head->Description()->SetFlag(0, true);
+  head->Description()->SetTab_InvestigationType(u"BOR");
+  type->TableNames()->AddString(u"HEAD1");
+  otd->CheckObjectTypeStructures();
+  auto location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  location->RUNTIME_Initialisation(u"ABC123", 7, *otd, u"TESTOBJ");
+  location->GENDATA_SetFieldContent(u"ZCOORDB", u"100", true, false);
+
+  struct Case {
+    const char16_t* field;
+    const char16_t* content;
+    double elevation;
+  };
+  const Case cases[] = {
+      {u"", u"", 100},               // no field named
+      {u"ADDNUM", u"1.5", 101.5},    // a number field
+      {u"ADDTEXT", u"0.5", 100.5},   // a text field holding a number
+      {u"ADDTEXT", u"abc", 100},     // a text field holding no number
+      {u"ADDCODE", u"H1", 102.5},    // a code: its value text
+      {u"ADDCODE", u"H2", 100},      // a code whose value text is no number
+      {u"ADDCODE", u"H9", 100},      // an unknown code
+      {u"ADDDATE", u"20240101", 100},  // a date field adds nothing
+      {u"NOFIELD", u"", 100},        // no such field
+  };
+  auto section = NewSection();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.field) + u"=" + c.content));
+    if (*c.content) location->GENDATA_SetFieldContent(c.field, c.content, true, false);
+    section->SectionParams()->SetCalculateAbsoluteVar(c.field);
+    EXPECT_DOUBLE_EQ(section->CalcNN(*location), c.elevation);
+  }
+  SetGlobalDictionaryRegistration(nullptr);
+  registration.reset();
 }
 
 }  // namespace
