@@ -113,6 +113,10 @@ class TSDODatabase {
   // when it throws (the work's error is the one passed on).
   void SDO_InTransaction(const std::function<void()>& work);
   int TransactionDepth() const;
+  // Whether the server commits the transaction in work before a statement
+  // that defines tables (MySQL, Oracle): such changes are not taken back by
+  // a rollback, and callers undo them themselves.
+  bool SDO_TableStatementsCommit() const;
 
   // --- SQL builders ---
   static String SDO_GenSelFrom(const String& fieldList);
@@ -211,6 +215,9 @@ class TSDODatabase {
   String FieldTypeWord(const TSDO_DF_FldEntry& f) const;
   String BindRecord(Prepared& p, const TSDO_DF_DataRecord* rec, const TSDO_DF_TabDef& tabDef);
   void Savepoint(const char16_t* action, int level);
+  // After a table statement: sets the savepoints of the transaction in work
+  // again where the server committed before the statement.
+  void RenewSavepointsAfterDDL();
 
   std::unique_ptr<TSDODatabaseDefs> FDatabaseDefs;
   TSDO_DataBaseType FDatabaseType;

@@ -38,6 +38,15 @@ String TrimCopy(const String& s) {
   size_t e = s.find_last_not_of(u" \t\r\n");
   return s.substr(b, e - b + 1);
 }
+// A statement that defines tables or indexes (by its first word).
+bool IsTableStatement(const String& sql) {
+  size_t end = 0;
+  while (end < sql.size() && ((sql[end] >= u'A' && sql[end] <= u'Z') || (sql[end] >= u'a' && sql[end] <= u'z'))) ++end;
+  const String word = sql.substr(0, end);
+  for (const char16_t* w : {u"CREATE", u"ALTER", u"DROP", u"RENAME", u"TRUNCATE"})
+    if (SameText(word, w)) return true;
+  return false;
+}
 // A BLOB in a text column: its bytes are the characters of the ANSI code
 // page (Windows-1252, which gives every byte a character of its own), so
 // that every byte comes back as it was written, and a text written by an
@@ -519,7 +528,17 @@ void TSDODatabase::RunDDLStatements(const String& word, const String& detail, co
   try {
     for (const auto& s : statements) {
       SDOTrace::Statement(s);
-      conn.ExecuteDirect(s);
+      try {
+        conn.ExecuteDirect(s);
+      } catch (...) {
+        try {
+          RenewSavepointsAfterDDL();
+        } catch (...) {
+          // the statement's error is the one to report
+        }
+        throw;
+      }
+      RenewSavepointsAfterDDL();
     }
   } catch (const std::exception& e) {
     SDOTrace::Exception(e);
@@ -670,6 +689,7 @@ void TSDODatabase::RunExecuteCommand(TSDO_DF_ExecuteCommand& cmd) {
   SDOTrace::Command(u"EXECUTE", sql);
   const size_t total = cmd.DataRecords.Items.size();
   Prepared p;
+  const bool tableStatement = IsTableStatement(sql);
   try {
     String driverSql;
     SDO_ParseParameters(sql, driverSql, p.fieldNrs);
@@ -716,8 +736,14 @@ void TSDODatabase::RunExecuteCommand(TSDO_DF_ExecuteCommand& cmd) {
     }
   } catch (const std::exception& e) {
     SDOTrace::Exception(e);
+    if (tableStatement) try {
+        RenewSavepointsAfterDDL();
+      } catch (...) {
+        // the statement's error is the one to report
+      }
     RaiseWithStatement(e, sql, p.paramText);
   }
+  if (tableStatement) RenewSavepointsAfterDDL();
   SDOTrace::OK();
 }
 
@@ -1039,6 +1065,19 @@ void TSDODatabase::Savepoint(const char16_t* action, int level) {
     return;
   if (msSql) a = a == u"SAVEPOINT" ? u"SAVE TRANSACTION" : u"ROLLBACK TRANSACTION";
   Conn().ExecuteDirect(a + u" SDO_SP" + IntToStr(level));
+}
+
+bool TSDODatabase::SDO_TableStatementsCommit() const {
+  return FProviderType == TSDO_ProviderType::ProviderType_MySQL ||
+         FProviderType == TSDO_ProviderType::ProviderType_Oracle;
+}
+
+void TSDODatabase::RenewSavepointsAfterDDL() {
+  // The commit before a table statement (also one that then fails) ends the
+  // savepoints of the transaction in work: they are set again, so that the
+  // nested levels still end as they began.
+  if (!SDO_TableStatementsCommit()) return;
+  for (int level = 1; level < Session().TransactionDepth; ++level) Savepoint(u"SAVEPOINT", level);
 }
 
 void TSDODatabase::SDO_BeginTransaction() {

@@ -2,6 +2,7 @@
 #include "measurements/MEASUREMENTS_Structure.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
@@ -203,10 +204,21 @@ void MEASUREMENTS_ExtendDataType(TPJO_Database& db, const TSClass_MeasurementDat
       const String tab01 = db.SDO_GetPrefixTabName(u"MES_" + copy->INFO_TableTab01());
       auto columns = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
       copy->FIELDDEFS_DATTYPE_GetDataTypeTableFieldDefs(*columns, TDataTypeTableType::dttt_tab01);
+      std::vector<String> columnsAdded;
       try {
-        // a failed addition takes the columns added before back with the transaction
-        for (int i = 0; i < added->Count(); ++i) db.AlterTableAddField(tab01, *columns, added->GetFieldName(i));
+        for (int i = 0; i < added->Count(); ++i) {
+          db.AlterTableAddField(tab01, *columns, added->GetFieldName(i));
+          columnsAdded.push_back(added->GetFieldName(i));
+        }
       } catch (const std::exception& e) {
+        // the transaction takes the columns added before back, unless the
+        // server committed each addition: then they are dropped again
+        if (db.SDO_TableStatementsCommit())
+          for (auto it = columnsAdded.rbegin(); it != columnsAdded.rend(); ++it) try {
+              db.AlterTableDropField(tab01, *it);
+            } catch (const std::exception&) {
+              // the failed addition is the error to report
+            }
         const String text = GetMessageFmt(5165, {copy->GetDisplayNameUILocalized(), db.DatabaseName()}) + u"\r\n" +
                             GetMessage(5166) + u"\r\n\r\n" + GetMessage(5167);
         ReRaiseAddText(e, text, 5918);

@@ -3,7 +3,11 @@
 #include "measurements/MEASUREMENTS_Tables.h"
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -87,6 +91,39 @@ void MesCheckValueTable(TPJO_Database& db, const TSClass_MeasurementDataType& dt
 
 void MesForgetValueTables(TPJO_Database& db, const TSClass_MeasurementDataType& dt) {
   for (const TMesValueTable& t : MesTablesOf(dt)) db.DatabaseStructures()->DeleteTableStructure(dt.Descriptor() + t.suffix);
+}
+
+// The value tables of either storage form that the database lacks now.
+std::vector<String> MesMissingValueTables(TPJO_Database& db, const TSClass_MeasurementDataType& dt) {
+  std::vector<String> missing;
+  for (std::span<const TMesValueTable> form : {std::span<const TMesValueTable>(kMesSDMTables),
+                                                 std::span<const TMesValueTable>(kMesLDMTables)})
+    for (const TMesValueTable& t : form) {
+      const String name = MesValueTableName(db, dt.Descriptor() + t.suffix);
+      if (!db.TableInDBExists(name)) missing.push_back(name);
+    }
+  return missing;
+}
+
+// Undoes a creation where the server committed its table statements, so
+// that the rollback kept them: the system rows of the data type go, and of
+// the tables missing before, those that exist now are dropped. Errors are
+// left out: the failure that led here is the one to report.
+void MesUndoCreation(TPJO_Database& db, TSClass_MeasurementDataType& dt, const std::vector<String>& missingBefore) {
+  using A = TExeCmdAction;
+  for (const auto& undo : std::initializer_list<std::function<void()>>{
+           [&] { MEASUREMENTS_DATTYPES(db, A::tecmd_delete, dt); },
+           [&] { MEASUREMENTS_STFGRP(db, A::tecmd_delete, dt); },
+           [&] { MEASUREMENTS_MESSTRS(db, A::tecmd_delete, dt); },
+           [&] { MEASUREMENTS_INVTYPESTABS(db, A::tecmd_delete, dt.Descriptor()); }})
+    try {
+      undo();
+    } catch (const std::exception&) {
+    }
+  for (const String& name : missingBefore) try {
+      if (db.TableInDBExists(name)) db.DropTableInDB(name);
+    } catch (const std::exception&) {
+    }
 }
 
 // Copies of the fields of a system structure in a list of their own.
@@ -326,6 +363,8 @@ void MEASUREMENTS_DropDataTypeTables(TPJO_Database& db, const TSClass_Measuremen
 
 bool MEASUREMENTS_CreateDataType(TPJO_Database& db, TSClass_MeasurementDataType& dataType,
                                  TMESAddDataTypeOptions options) {
+  const bool byHand = db.SDO_TableStatementsCommit();
+  const std::vector<String> missingBefore = byHand ? MesMissingValueTables(db, dataType) : std::vector<String>{};
   try {
     db.SDO_InTransaction([&] {
       if (options & uint8_t(TMESAddDataTypeOption::madtop_AskLDM)) MEASUREMENTS_TestShortDataModel(db, dataType);
@@ -337,6 +376,7 @@ bool MEASUREMENTS_CreateDataType(TPJO_Database& db, TSClass_MeasurementDataType&
     });
   } catch (const std::exception& e) {
     // the transaction took the tables and rows back: so does the cache
+    if (byHand) MesUndoCreation(db, dataType, missingBefore);
     MesForgetValueTables(db, dataType);
     ReRaiseWithMessage(e, 2, 7350, -1, {dataType.GetDisplayNameUILocalized()});
   }
@@ -364,14 +404,29 @@ bool MEASUREMENTS_ROOT_AddDataType(TPJO_Database& db, const TSClass_MeasurementD
   std::vector<TSClass_MeasurementDataType*> tree;
   added->COMPLEX_GetPointer(tree);
   // The progress of the additions (message 7066) has no display in the service.
+  // where the server commits table statements, the data types created
+  // before a failure are undone by hand, with the tables each made
+  const bool byHand = db.SDO_TableStatementsCommit();
+  std::vector<std::pair<TSClass_MeasurementDataType*, std::vector<String>>> created;
   try {
     // a reserved field name would fail a table half-way: refused before any is created
     added->MESPARAM_COMPLEX_CheckDatabaseFieldNames();
     db.SDO_InTransaction([&] {
-      for (TSClass_MeasurementDataType* dt : tree) MEASUREMENTS_CreateDataType(db, *dt, options);
+      for (TSClass_MeasurementDataType* dt : tree) {
+        std::vector<String> missingBefore = byHand ? MesMissingValueTables(db, *dt) : std::vector<String>{};
+        MEASUREMENTS_CreateDataType(db, *dt, options);
+        if (byHand) created.emplace_back(dt, std::move(missingBefore));
+      }
       if (hasSubs) MEASUREMENTS_DATRELAT(db, TExeCmdAction::tecmd_insert, *added);
     });
   } catch (...) {
+    if (byHand) {
+      if (hasSubs) try {
+          MEASUREMENTS_DATRELAT(db, TExeCmdAction::tecmd_delete, *added);
+        } catch (const std::exception&) {
+        }
+      for (auto& [dt, missingBefore] : created) MesUndoCreation(db, *dt, missingBefore);
+    }
     for (TSClass_MeasurementDataType* dt : tree) MesForgetValueTables(db, *dt);
     description.DATATYPE_COMPLEX_FreeAddedDataType(added);
     try {

@@ -248,7 +248,11 @@ TEST_P(MeasurementTables, AComplexDataTypeAddsAllTreesTablesRelationsAndTheRegis
   EXPECT_EQ(ids, (std::vector<String>{u"CPX50001", u"CS150002", u"CS250003", u"CS250004"}));
 }
 
-TEST_P(MeasurementTables, AComplexDataTypeWhoseSecondSubTypeFailsLeavesNoTableAndNoRow) {
+// Additions that fail half-way, also on a server whose table statements end
+// the transaction they stand in (MariaDB).
+class MeasurementTablesRollback : public MeasurementTables {};
+
+TEST_P(MeasurementTablesRollback, AComplexDataTypeWhoseSecondSubTypeFailsLeavesNoTableAndNoRow) {
   ASSERT_TRUE(Add(u"ABC"));
   // a table in the way of CS2's first value table
   db->ExecuteSQL(u"CREATE TABLE " + db->SDO_GetPrefixTabName(u"MES_CS2TAB01") + u" (X INTEGER)");
@@ -675,6 +679,8 @@ TEST_P(MeasurementTables, DataTypeRightsGoToTheUsersCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MeasurementTables, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Backends, MeasurementTablesRollback, ::testing::Values("SQLite", "PostgreSQL", "MariaDB"),
                          [](const auto& info) { return info.param; });
 
 // ================================================================ trees from relation rows

@@ -1,9 +1,10 @@
 // Copying, deleting and converting the measurement data of a project
-// database, on SQLite and PostgreSQL. The fixture: a short-model data type
-// ABC (with a global id), a long-model data type LDM and a complex data type
-// CPX with the sub data type CS1, all of inventory type PRB, which the
-// object type BOHR lists; samples of objects 12 and 13 of project P00001 and
-// of object 12 of project P00002.
+// database, on SQLite and PostgreSQL (structure changes that fail half-way
+// also on MariaDB). The fixture: a short-model data type ABC (with a global
+// id), a long-model data type LDM and a complex data type CPX with the sub
+// data type CS1, all of inventory type PRB, which the object type BOHR
+// lists; samples of objects 12 and 13 of project P00001 and of object 12 of
+// project P00002.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -129,6 +130,10 @@ class MeasurementData : public ::testing::TestWithParam<std::string> {
       fs::remove(file);
       files_.push_back(file);
       made = sdotest::OpenSQLite(file, make);
+    } else if (GetParam() == "MariaDB") {
+      // a new database of its own on each call
+      made = sdotest::OpenMariaDB(skip_, make);
+      if (!made) return nullptr;
     } else {
       made = sdotest::OpenPostgres(skip_, make);
       if (!made) return nullptr;
@@ -662,7 +667,11 @@ TEST_P(MeasurementData, ExtendingTakesUpTheSystemOptionsOfTheDataType) {
   }
 }
 
-TEST_P(MeasurementData, AFailedColumnAdditionLeavesTheDataTypeAsItWas) {
+// Structure changes that fail half-way, also on a server whose table
+// statements end the transaction they stand in (MariaDB).
+class MeasurementStructureChanges : public MeasurementData {};
+
+TEST_P(MeasurementStructureChanges, AFailedColumnAdditionLeavesTheDataTypeAsItWas) {
   StoreFixture(*db);
   auto wider = MesLibrary();
   for (const char16_t* name : {u"FIRSTX", u"SECONDX"})
@@ -738,6 +747,8 @@ TEST_P(MeasurementData, DataTypesOfObjectTypesComeOverFromAnotherDatabase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MeasurementData, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Backends, MeasurementStructureChanges, ::testing::Values("SQLite", "PostgreSQL", "MariaDB"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

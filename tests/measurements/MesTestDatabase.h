@@ -1,6 +1,6 @@
 // An empty project database for the measurement tests, on the back end a
 // test runs for: a SQLite file named after the test, or a database of the
-// PostgreSQL test server. It has its system tables and its own (empty)
+// PostgreSQL (MariaDB) test server. It has its system tables and its own (empty)
 // measurement description.
 #pragma once
 
@@ -16,8 +16,8 @@
 
 namespace stavix::test {
 
-// file receives the SQLite file to remove afterwards; without a PostgreSQL
-// server the answer is nullptr and skip says why.
+// file receives the SQLite file to remove afterwards; without the server
+// the answer is nullptr and skip says why.
 inline std::unique_ptr<TPJO_Database> OpenMeasurementTestDatabase(const std::string& backend, const char* name,
                                                                    std::string& file, std::string& skip) {
   auto make = [](TSDO_DataBaseType t, const String& n) {
@@ -31,7 +31,7 @@ inline std::unique_ptr<TPJO_Database> OpenMeasurementTestDatabase(const std::str
     std::filesystem::remove(file);
     made = sdotest::OpenSQLite(file, make);
   } else {
-    made = sdotest::OpenPostgres(skip, make);
+    made = backend == "MariaDB" ? sdotest::OpenMariaDB(skip, make) : sdotest::OpenPostgres(skip, make);
     if (!made) return nullptr;
   }
   std::unique_ptr<TPJO_Database> out(static_cast<TPJO_Database*>(made.release()));
