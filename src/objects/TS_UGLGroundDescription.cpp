@@ -25,6 +25,7 @@
 #include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
 #include "objects/TS_UGLConfig.h"
+#include "objects/TS_UGLSamples.h"
 
 namespace stavix {
 
@@ -435,6 +436,13 @@ int TSClass_UGL_Borehole::SearchAndReplace(StringView fieldName, StringView sear
 
 void TSClass_UGL_Borehole::ClearAllDescriptionsAfterStandardChange() {
   if (TSClass_UGL_Layers* layers = LayerData() ? LayerData()->UGL_Layers() : nullptr) layers->FreeAll();
+  // the samples' layers were coded by the old standard too
+  auto* sampleData = dynamic_cast<TSClass_UGL_SampleData*>(SampleData());
+  TSClass_UGL_Samples* samples = sampleData ? sampleData->UGL_Samples() : nullptr;
+  for (int i = 0; samples && i < samples->Count(); ++i) {
+    auto* layerData = dynamic_cast<TSClass_UGL_LayerData*>(samples->Item(i)->LayerData());
+    if (TSClass_UGL_Layers* layers = layerData ? layerData->UGL_Layers() : nullptr) layers->FreeAll();
+  }
 }
 
 void TSClass_UGL_Borehole::RefreshLayerGUIDS() {
@@ -533,7 +541,7 @@ void TSClass_UGL_Boreholes::GetDescriptionTypesAsList(StringView configDescripto
 
 bool TSClass_UGL_Boreholes::InvalidConfigFile() const {
   for (int i = 0; i < Count(); ++i)
-    if (!Item(i)->UGL_Config()) return true;
+    if (!Item(i)->UGL_Config_Standard()) return true;
   return false;
 }
 

@@ -208,6 +208,9 @@ TEST_F(UGLGroundDescriptionTest, TheBoreholeFindsItsStandard) {
     TTS_ValidInfo info;
     EXPECT_EQ(b->ClassIsValid(info), standard != 0);
     if (standard == 0) EXPECT_EQ(info.ErrorMessage, GetMessage(5863));
+    // a borehole without a standard makes the configuration file invalid,
+    // even when its configuration is loaded
+    EXPECT_EQ(gd_->InvalidConfigFile(), standard == 0) << guid << " " << ToUtf8(macro);
   }
   // The first free description type, none once every type is used.
   LoadConf(true);
@@ -223,6 +226,28 @@ TEST_F(UGLGroundDescriptionTest, TheBoreholeFindsItsStandard) {
   lost->FSampleGD_Config_Descriptor = u"NOTHERE";
   EXPECT_EQ(lost->UGL_Config_Standard(), nullptr);
   EXPECT_TRUE(gd_->InvalidConfigFile());
+}
+
+// A new standard invalidates every code: the borehole's layers and the
+// layers of each of its samples all go.
+TEST_F(UGLGroundDescriptionTest, ChangingTheStandardClearsEveryLayerDescription) {
+  LoadConf(false);
+  TSClass_UGL_Borehole* b = NewBorehole();
+  AddLayer(b, 2.0);
+  AddLayer(b, 5.0);
+  auto* samples = dynamic_cast<TSClass_UGL_SampleData*>(b->SampleData());
+  ASSERT_NE(samples, nullptr);
+  std::vector<TSClass_UGL_Layers*> sampleLayers;
+  for (const char16_t* id : {u"PRJ0010001SMP001", u"PRJ0010001SMP002"}) {
+    auto* data = dynamic_cast<TSClass_UGL_LayerData*>(samples->UGL_Samples()->AddSample(id)->LayerData());
+    ASSERT_NE(data, nullptr);
+    data->UGL_Layers()->AddLayer(0.5);
+    sampleLayers.push_back(data->UGL_Layers());
+  }
+  b->ClearAllDescriptionsAfterStandardChange();
+  EXPECT_EQ(b->LayerData()->UGL_Layers()->Count(), 0);
+  for (TSClass_UGL_Layers* layers : sampleLayers) EXPECT_EQ(layers->Count(), 0);
+  EXPECT_EQ(samples->UGL_Samples()->Count(), 2);  // the samples themselves stay
 }
 
 TEST_F(UGLGroundDescriptionTest, TheBoreholeAnswersFromItsStandardAndDescriptionType) {
