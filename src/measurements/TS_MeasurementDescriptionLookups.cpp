@@ -5,6 +5,7 @@
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixTypes.h"
 #include "core/TS_String.h"
 #include "measurements/TS_CalcFormula.h"
 #include "measurements/TS_CompList.h"
@@ -143,8 +144,12 @@ void TSClass_MeasurementDescription::DATATYPE_COMPLEX_ObjectTypesDataTypes(
     std::vector<String>& dataTypes) const {
   std::vector<String> invTypes;
   definitions.GetObjectInvTypes(objectTypes, invTypes);
-  std::sort(invTypes.begin(), invTypes.end());
-  invTypes.erase(std::unique(invTypes.begin(), invTypes.end()), invTypes.end());
+  // a sorted list without duplicates: inventory types compare ignoring case
+  std::stable_sort(invTypes.begin(), invTypes.end(),
+                   [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+  invTypes.erase(std::unique(invTypes.begin(), invTypes.end(),
+                             [](const String& a, const String& b) { return SameText(a, b); }),
+                 invTypes.end());
   for (const String& inv : invTypes)
     if (TSClass_MeasurementInvType* t = GetInvTypes()->FindInvType(inv))
       for (const String& d : t->DataTypes()->GetItems()) AppendMissing(dataTypes, d);

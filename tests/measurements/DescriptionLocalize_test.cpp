@@ -119,6 +119,22 @@ TEST_F(DescriptionLocalizeTest, DataTypesOfObjectTypes) {
   EXPECT_EQ(dataTypes, (std::vector<String>{u"W01", u"B01"}));
   EXPECT_EQ(d->DATATYPE_ROOT_ObjectTypesDataTypesCount(*definitions, u"BOR"), 2);
 
+  // The inventory types are taken in alphabetical order ignoring letter case:
+  // gwm before ZZZ, so B01 of ZZZ comes after the data types of GWM.
+  AddInvType(u"ZZZ", 3, {u"B01"});
+  TSClass_ObjectType* mix = definitions->ObjectTypes()->AddObjectType(u"MIX", u"Mixed", 0);
+  for (auto [table, invType] : {std::pair{u"MZZZ", u"ZZZ"}, std::pair{u"MGWM", u"gwm"}}) {
+    auto* s = static_cast<TSClass_TableStructure*>(
+        definitions->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    s->Description()->SetTab_Desc(table);
+    s->Description()->SetTab_Type(1);
+    s->Description()->SetTab_InvestigationType(invType);
+    mix->TableNames()->AddString(table);
+  }
+  dataTypes.clear();
+  d->DATATYPE_COMPLEX_ObjectTypesDataTypes(*definitions, {u"MIX"}, dataTypes);
+  EXPECT_EQ(dataTypes, (std::vector<String>{u"W01", u"W02", u"W03", u"B01"}));
+
   // The system offers W01 (present here), X01 (standard program) and Y01 (none).
   TSClass_MeasurementInvType* prb = system->GetInvTypes()->AddInvType();
   prb->SetDescriptor(u"PRB");
