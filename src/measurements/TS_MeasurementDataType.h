@@ -103,7 +103,7 @@ class TSClass_MeasurementDataType : public TS_Stavix, public IMeasurementDataTyp
   // plausibilities; then the data-type groups (see the cpp).
   void TreeViewUI_CreateChildNodes() override;
   // 8627 in a database description, else 8083.
-  int32_t GetHelpClassID() const { return INFO_HasParentDatabase() ? 8627 : 8083; }
+  int32_t GetHelpClassID() const override { return INFO_HasParentDatabase() ? 8627 : 8083; }
 
   // --- stored properties ---
   String Descriptor() const { return GetPVString(1); }

@@ -21,7 +21,7 @@ class TSClass_MeasurementDataTypes : public TS_Stavix {
   int32_t GetClassImageIndex() const override { return 122; }
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
   // 8619 in a database description, else 8084.
-  int32_t GetHelpClassID() const { return IsInDataBase() ? 8619 : 8084; }
+  int32_t GetHelpClassID() const override { return IsInDataBase() ? 8619 : 8084; }
 
   TSClass_MeasurementDataType* DataType(int i) const { return static_cast<TSClass_MeasurementDataType*>(At(i)); }
   TSClass_MeasurementDataType* AddDataType() {

@@ -17,7 +17,7 @@ class TSClass_MeasurementParameterGroups : public TS_Stavix {
   int32_t GetClassImageIndex() const override { return 132; }
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
   // 8630 in a database description, else 8505.
-  int32_t GetHelpClassID() const { return IsInDataBase() ? 8630 : 8505; }
+  int32_t GetHelpClassID() const override { return IsInDataBase() ? 8630 : 8505; }
 
   TSClass_MeasurementParameterGroup* Group(int i) const {
     return static_cast<TSClass_MeasurementParameterGroup*>(At(i));
