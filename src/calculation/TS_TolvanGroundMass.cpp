@@ -162,6 +162,15 @@ void TSClass_TolvanO_GroundUnit::SetDefaults() {
   String text;
   if (types && !GroundType().empty() && types->SEARCH_DefaultLong(GroundType(), text, false) && !text.empty())
     SetGroundType(text);
+  // The parameter that older units held once is now asked for under two
+  // parameters: each gets a copy of it unless the unit has it already.
+  if (TSClass_InputPropertiesValues* values = InputPropertiesValues())
+    if (const TSClass_InputPropertyValue* old = values->GetPropertyValueByGUID(kTolvanSplitParameterGUID))
+      for (const char16_t* guid : kTolvanSplitParameterCopies)
+        if (!values->GetPropertyValueByGUID(guid)) {
+          TS_Stavix* copy = values->AddClassCopyToCollection(*old);
+          static_cast<TSClass_InputPropertyValue*>(copy)->SetPropertyGUID(guid);
+        }
 }
 
 TSClass_InputPropertiesValues* TSClass_TolvanO_GroundUnit::InputPropertiesValues() const {
@@ -203,7 +212,22 @@ int64_t TSClass_TolvanO_GroundUnit::VariationCount() const {
   return int64_t(v ? v->VariationCount() : 1) * int64_t(b ? b->VariationCount() : 1);
 }
 
-String TSClass_TolvanO_GroundUnit::GetUserClassName() const { return GroundTypeName(); }
+String TSClass_TolvanO_GroundUnit::GetUserClassName() const {
+  // " 0.0 m to  2.5 m Sand - frictional"; a varied bottom shows its largest value.
+  const TSClass_InputPropertyValue* v = BottomVariant();
+  const String unit = v ? Ext_Str::ReplaceAll(v->GetCurrentUnitAbbreviation(), u"%", u"%%") : String();
+  FormatSettings settings;
+  settings.DecimalSeparator = Ext_Str::DefaultLocaleSettings().DecimalSeparator;
+  String mark;
+  if (v && v->VariationType() != TInputPropertyVariationType::ipnt_constant) {
+    double largest;
+    mark = v->GetMaxRealValue(largest) ? Format(u"(%0.1f)", {Variant::FromDouble(largest)}, settings) : u"(?)";
+  }
+  return Format(u"%4.1f " + unit + u" to %4.1f%s " + unit + u" %s - %s",
+                {Variant::FromDouble(Top()), Variant::FromDouble(Bottom()), Variant::FromString(mark),
+                 Variant::FromString(GroundTypeName()), Variant::FromString(GroundBehaviourName())},
+                settings);
+}
 String TSClass_TolvanO_GroundUnit::GetClipboardName() const { return GetMessage(5984); }
 
 void TSClass_TolvanO_GroundUnit::AfterAddCollectionItem() {

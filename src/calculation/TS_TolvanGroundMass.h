@@ -35,6 +35,11 @@ inline constexpr uint16_t kClassIdTolvanCoordinates = 1069;
 
 // The bottom-depth parameter of a ground unit.
 inline constexpr char16_t kTolvanBottomDepthGUID[] = u"{C5B57EBD-231F-436F-B986-F24601D41B18}";
+// A ground-unit parameter of older configurations and the two parameters
+// that took its place; loading a unit gives each of them its value.
+inline constexpr char16_t kTolvanSplitParameterGUID[] = u"{B22A5679-A6D7-4D86-A067-4DD4B39624E0}";
+inline constexpr const char16_t* kTolvanSplitParameterCopies[] = {u"{75F7109F-AB9C-4625-A924-AEDF4F0757B2}",
+                                                                   u"{13538691-7092-48C7-8AE5-8C74E5C9D5FD}"};
 
 // The configuration's default unit system (the built-in one without a configuration).
 String TolvanDefaultUnitSystem();

@@ -123,6 +123,43 @@ TEST_F(TolvanGroundMassTest, OlderBehaviourNamesBecomeCodes) {
   }
 }
 
+TEST_F(TolvanGroundMassTest, AnOlderUnitsParameterIsCopiedToTheTwoThatReplaceIt) {
+  auto u = TS_Stavix::CreateRoot<TSClass_TolvanO_GroundUnit>();
+  TSClass_InputPropertiesValues* values = u->InputPropertiesValues();
+  auto add = [&](const char16_t* guid, const char16_t* value) {
+    auto* v = static_cast<TSClass_InputPropertyValue*>(
+        values->AddClassToCollection(TSClass_InputPropertyValue::StaticClassInfo()));
+    v->SetPropertyGUID(guid);
+    v->SetInputValue(value);
+  };
+  add(kTolvanSplitParameterGUID, u"12.5");
+  add(kTolvanSplitParameterCopies[1], u"7");  // already there: kept as it is
+  u->SetDefaults();
+  u->SetDefaults();  // a second load adds nothing
+  ASSERT_EQ(values->Count(), 3);
+  EXPECT_EQ(values->GetPropertyValueByGUID(kTolvanSplitParameterCopies[0])->InputValue(), u"12.5");
+  EXPECT_EQ(values->GetPropertyValueByGUID(kTolvanSplitParameterCopies[1])->InputValue(), u"7");
+  EXPECT_EQ(values->GetPropertyValueByGUID(kTolvanSplitParameterGUID)->InputValue(), u"12.5");
+  // a unit without the older parameter gets neither
+  auto plain = TS_Stavix::CreateRoot<TSClass_TolvanO_GroundUnit>();
+  plain->SetDefaults();
+  EXPECT_EQ(plain->InputPropertiesValues()->Count(), 0);
+}
+
+TEST_F(TolvanGroundMassTest, AUnitShowsItsDepthsTypeAndBehaviour) {
+  Stack({1.0, 2.5});
+  TSClass_TolvanO_GroundUnit* u = units->Unit(1);
+  u->SetGroundType(u"Sand");
+  // no behaviour dictionary in this configuration: the behaviour shows as "?"
+  EXPECT_EQ(u->GetUserClassName(), u" 1.0 m to  2.5 m Sand - ?");
+  TSClass_InputPropertyValue* v = u->BottomVariant();
+  v->SetInputValueList(u"2.5,3.4");
+  v->SetVariationType(TInputPropertyVariationType::ipnt_list);
+  EXPECT_EQ(u->GetUserClassName(), u" 1.0 m to  2.5(3.4) m Sand - ?");
+  v->SetInputValueList(u"");
+  EXPECT_EQ(u->GetUserClassName(), u" 1.0 m to  2.5(?) m Sand - ?");
+}
+
 TEST_F(TolvanGroundMassTest, UnitsGetTheBottomDepthParameterOfTheConfiguration) {
   Stack({2.0});
   TSClass_InputPropertyValue* v = units->Unit(0)->BottomVariant();
