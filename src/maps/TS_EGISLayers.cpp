@@ -856,9 +856,10 @@ void TSClass_EGIS_LayerElementarVector::GetFieldValues(StringView field, StringV
             }
         if (add) list.push_back({std::move(text), withObjects ? &shape : nullptr});
       }
+      // The count is compared after every shape of the condition, added or
+      // not; shapes outside the condition are not part of the walk.
+      if (maximum != -1 && int64_t(list.size()) == maximum) break;
     }
-    // The count is compared after every shape, added or not.
-    if (maximum != -1 && int64_t(list.size()) == maximum) break;
   }
 }
 

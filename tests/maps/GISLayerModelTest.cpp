@@ -274,6 +274,8 @@ TEST_F(GISLayerModel, FieldValuesFollowTheMaximumRules) {
       {u"NAME LIKE 'B%'", false, -1, {u"B1", u"B1"}},
       {u"NAME <> 'B1' AND NAME >= 'B'", false, -1, {u"C"}},
       {u"NAME = ", false, -1, {}},  // a condition that does not parse matches nothing
+      // shapes outside the condition are not walked: the first walked value is not empty
+      {u"NAME >= 'B'", false, 0, {u"B1", u"B1", u"C"}},
   };
   for (const Case& c : cases) {
     layer->GetFieldValues(u"NAME", c.Condition, list, c.Unique, c.Maximum, false);
