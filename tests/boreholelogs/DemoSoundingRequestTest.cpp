@@ -5,6 +5,8 @@
 // one, names a sequence the object holds.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <string>
 #include <vector>
 
@@ -26,10 +28,10 @@ class DemoSoundingRequestTest : public DemoCoreFixture {
   static void SetUpTestSuite() { StartDemoCore("sounding_request"); }
   static void TearDownTestSuite() { StopDemoCore(); }
 
-  // The command text of a request for the sounding layout of borehole 1.
-  static String Command() {
-    return FromUtf8("[Params]\r\nEXECUTE=ProducePortalImage\r\nLAYOUT=" +
-                    (root_ / "demo" / "web" / "Sounding.slo").string() +
+  // The command text of a request for a layout of the demo's web folder
+  // (the sounding layout unless told) for borehole 1.
+  static String Command(const std::string& layout = "Sounding.slo") {
+    return FromUtf8("[Params]\r\nEXECUTE=ProducePortalImage\r\nLAYOUT=" + (root_ / "demo" / "web" / layout).string() +
                     "\r\n\r\n[Database]\r\nName=Demo\r\n\r\n[Objects]\r\nObjectID1=DEMO010001???000\r\n\r\n"
                     "[Image]\r\nImageType=41\r\n");
   }
@@ -93,6 +95,60 @@ TEST_F(DemoSoundingRequestTest, AnySeriesOrLinkNamingAStoredSequenceReadsTheStor
     second.Graphic()->Link()->SetUseLink(c.Link != nullptr);
     second.Graphic()->Link()->ParamDef()->SetParamName(c.Link ? c.Link : u">DS:CPT 1");
     EXPECT_EQ(element->UseLocSondData(borehole), c.Expected);
+  }
+}
+
+// A series whose colour legend reads a further sequence has every stored
+// sequence read for it, each joining the data table in the order of the
+// register; without a colour legend only the series' own is read.
+TEST_F(DemoSoundingRequestTest, AColourLegendOfAnotherSequenceReadsEveryStoredSequence) {
+  // borehole 1 gets a second sequence "CPT 9" (the suite's own demo database)
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((root_ / "demo" / "DEMO.db").string().c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db,
+                         "insert into STAVIX_LOC_BHSNDREG select PRJ_ID, LOCID, 9, 9, 'CPT 9', PARDESC, SNDDATA "
+                         "from STAVIX_LOC_BHSNDREG where LOCID=1 and SNDNAME='CPT 1'",
+                         nullptr, nullptr, &error),
+            SQLITE_OK)
+      << (error ? error : "");
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_free(error);
+  sqlite3_close(db);
+  for (const bool colourLegend : {false, true}) {
+    SCOPED_TRACE(colourLegend);
+    {
+      auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
+      layout->LoadFromFileExt(FromUtf8((root_ / "demo" / "web" / "Sounding.slo").string()));
+      auto* element = FindElement<TSClass_DrawDataSequence>(*layout);
+      ASSERT_NE(element, nullptr);
+      TSClass_DataSeqSerie& serie = *element->Series()->Serie(0);
+      serie.ParamDef()->SetParamName(u">DS:CPT 9");
+      serie.Graphic()->Curve()->CurveLegend()->SetDataSequenceParam(colourLegend ? u"CPT 1" : u"");
+      layout->SaveToFile(FromUtf8((root_ / "demo" / "web" / "SoundingLegend.slo").string()));
+    }
+    auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    TGraphicPortal portal(*doc);
+    portal.PORTAL_PrepareLayout(Command("SoundingLegend.slo"), true, false, nullptr);
+    auto* element = FindElement<TSClass_DrawDataSequence>(*doc);
+    ASSERT_NE(element, nullptr);
+    TSClass_StavixObject* borehole = element->GetLoadedFrameObject();
+    ASSERT_NE(borehole, nullptr);
+    const TSClass_Table* first = borehole->DATASEQ_FindTableByName(u"CPT 1");
+    const TSClass_Table* ninth = borehole->DATASEQ_FindTableByName(u"CPT 9");
+    ASSERT_NE(ninth, nullptr);
+    ASSERT_EQ(ninth->RecordCount(), 81);
+    std::vector<std::string> expected;
+    if (colourLegend) {
+      ASSERT_NE(first, nullptr);
+      ASSERT_EQ(first->RecordCount(), 81);
+      expected = Values(*first);
+    }
+    const std::vector<std::string> own = Values(*ninth);
+    expected.insert(expected.end(), own.begin(), own.end());
+    const TSClass_Table* data = borehole->TABLES_FindTableByType(11);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(Values(*data), expected);
   }
 }
 
