@@ -333,21 +333,13 @@ String TSClass_ObjectTypeDefinitions::GetObjectTypeVarsSQLOrder(StringView d, St
 TTableKinds TSClass_ObjectTypeDefinitions::GetTabSetForObjectTypeVar(const TSClass_ObjectTypeVar& var) const {
   SchemaReadLock lock(*this);
   TTableKinds kinds;
-  const String text = var.VarValue();
-  size_t pos = 0;
-  while (true) {
-    size_t a = text.find(u'$', pos);
-    if (a == String::npos) break;
-    size_t b = text.find(u'$', a + 1);
-    if (b == String::npos) break;
-    String macro = text.substr(a + 1, b - a - 1);
-    pos = b + 1;
-    size_t dot = macro.find(u'.');
-    if (dot == String::npos) continue;
-    String table = macro.substr(0, dot);
-    size_t paren = table.find(u'(');
-    if (paren != String::npos) table.resize(paren);
-    int k = TableStructureTypeByDescriptorExt(table);
+  // the table parts of the variable's $TABLE.FIELD$ macros, read as every
+  // macro is read (options, conditions and unit suffixes set aside), each
+  // up to a "(" when it has one
+  Ext_Str::StringList names, tables;
+  Ext_Str::CollectMacroNames(var.VarValue(), names, &tables, false, false, true);
+  for (const String& table : tables) {
+    const int k = TableStructureTypeByDescriptorExt(table);
     if (k >= 1 && k <= 255) kinds.insert(k);
   }
   return kinds;

@@ -444,6 +444,19 @@ TEST_F(SchemaTest, VariablesAndCalculatedValues) {
   EXPECT_EQ(MesParamStatisticParams().size(), 24u);
 }
 
+// The table kinds a variable's macros reach: each macro is read as every
+// macro is (leading options, conditions and unit suffixes set aside), its
+// table part up to a "(".
+TEST_F(SchemaTest, TableKindsOfAVariableFollowItsMacros) {
+  auto s = MakeSchema();
+  TSClass_ObjectTypeVars* vars = s->FindObjectTypeVars(u"G1TEST");
+  auto* v = vars->AddVar(u"TK", u"HEAD.F0", 15,
+                         u"$[F2]HEAD.F0$ m, $LAYERS(2).F0@cm$, $%NOW$, $SAMPLES.F0$ and $UNKNOWN.X$ $NOTABLE$");
+  EXPECT_EQ(s->GetTabSetForObjectTypeVar(*v), (TTableKinds{1, 2, 9}));
+  v->SetVarValue(u"plain text");
+  EXPECT_TRUE(s->GetTabSetForObjectTypeVar(*v).empty());
+}
+
 TEST_F(SchemaTest, ServesTheDefinitionsCache) {
   auto s = MakeSchema();
   auto cache = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitionsCache>();
