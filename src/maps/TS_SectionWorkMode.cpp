@@ -22,6 +22,7 @@
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objects/TS_StavixObject.h"
+#include "projectstore/PJO_LocRegInfo.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
 
@@ -117,16 +118,13 @@ void TSClass_Section::RefreshSectionObjects() {
       TSClass_DatabaseProject* project =
           databases ? databases->ProjectNeededAllowChooseDB(*listed, databaseChanged) : nullptr;
       if (!project) continue;
-      auto location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
-      project->OBJECT_LoadByID(*location, o->LocationID(), 0, TTableTypeSet(), TableTypes({1}),
+      // the location's register entry (location level, metric units)
+      if (o->LocationID() < INT16_MIN || o->LocationID() > INT16_MAX) continue;
+      project->LOCREG_ReadInfo(int16_t(o->LocationID()), TPJ_LocRegLoadSet{TPJ_LocRegLoad::lrlLOC},
                                TUnitType::tuc_metric);
-      double x = 0, y = 0, z = 0, depth = 0, epsg = 0;
-      TryStrToFloat(location->GENDATA_GetFieldContent(u"XCOORD"), x);
-      TryStrToFloat(location->GENDATA_GetFieldContent(u"YCOORD"), y);
-      if (!TryStrToFloat(location->GENDATA_GetFieldContent(u"ZCOORDB"), z)) z = 9999;
-      TryStrToFloat(location->GENDATA_GetFieldContent(u"ENDDEPTH"), depth);
-      TryStrToFloat(location->GENDATA_GetFieldContent(u"EPSG"), epsg);
-      SetSectionObjectParams(*o, x, y, z, z - depth, epsg > 0 && epsg < 4294967296.0 ? uint32_t(epsg) : 0);
+      const TPJO_LOCRegInfo& reg = *project->LOCRegInfo;
+      SetSectionObjectParams(*o, reg.XCoord(), reg.YCoord(), reg.ZCoordB(), reg.ZCoordE(),
+                             reg.EPSG() > 0 ? uint32_t(reg.EPSG()) : 0);
     } catch (const std::exception&) {
       // the entry of this object stays as it was
     }

@@ -15,6 +15,7 @@
 #include "FrameTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
+#include "SectionTestSupport.h"
 #include "SitePlanTestSupport.h"
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
@@ -556,4 +557,35 @@ TEST_F(SitePlanProjectTest, TheGeneralDataFieldNamesComeFromTheListedProjects) {
   plan_->GetGenDataFieldNames(names);
   for (const char16_t* expected : {u"$XCOORD$", u"$SHORTNAME$"})
     EXPECT_NE(std::find(names.begin(), names.end(), String(expected)), names.end()) << ToUtf8(expected);
+}
+
+// A cross-section's refresh reads the locations of objects without a
+// position from their register entries: coordinates and both elevations.
+TEST_F(SitePlanProjectTest, ASectionRefreshTakesTheLocationsRegisterEntry) {
+  TPJO_LocRegObjectData reg;
+  reg.ProjectID = u"DEMO01";
+  reg.LocationID = 4;
+  reg.ObjectType = kLocType;
+  reg.InvID = INVID(4);
+  reg.ShortName = u"L4";
+  reg.LongName = u"L4";
+  reg.XCoord = u"3500750";
+  reg.YCoord = u"5800350";
+  reg.ZCoordB = u"49.75";
+  reg.ZCoordE = u"40";  // the end elevation is the register's own value
+  project_->LOCREG_InsertUpdate(TExeCmdAction::tecmd_update, reg);
+
+  auto section = sectiontest::NewSection();
+  TSectionLocationInfo info;
+  info.HasCoords = true;
+  info.X = 1;
+  info.Y = 2;
+  TSClass_SectionObject* o = section->AddSectionObject(*project_->ProjectParams(), 4, info, u"");
+  ASSERT_NE(o, nullptr);
+  ASSERT_FALSE(o->HasPosition());
+  section->RefreshSectionObjects();
+  EXPECT_DOUBLE_EQ(o->XCoord(), 3500750);
+  EXPECT_DOUBLE_EQ(o->YCoord(), 5800350);
+  EXPECT_DOUBLE_EQ(o->ZCoordB(), 49.75);
+  EXPECT_DOUBLE_EQ(o->ZCoordE(), 40);
 }
