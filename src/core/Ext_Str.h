@@ -398,6 +398,8 @@ String EncodeStoredPassword(StringView password);
 String DecodeStoredPassword(StringView stored);
 String EncodeLinkParam(StringView text);
 String DecodeLinkParam(StringView encoded);
+// The text begins with the marker that every encoded link parameter carries.
+bool HasLinkParamMarker(StringView text);
 
 // Sets the process-wide help key (virtual key code, F1 = 112).
 void SetHelpKeyVirtualCode(int code);

@@ -344,6 +344,8 @@ String EncodeLinkParam(StringView text) {
   return r;
 }
 
+bool HasLinkParamMarker(StringView text) { return text.substr(0, 2) == kLinkMarker; }
+
 String DecodeLinkParam(StringView encoded) {
   if (encoded.size() < 2 || encoded.substr(0, 2) != kLinkMarker) EncodingError();
   String r;

@@ -395,7 +395,6 @@ String TRequestParams::FieldText(StringView name) const {
 }
 
 void TRequestParams::DecodeRequest() {
-  DecodedQueryFields = request_.QueryFields;
   // A field is name=value with a plain name; anything else is a scrambled
   // block, whose text may hold "=" itself.
   const auto isField = [](const String& line) {
@@ -409,28 +408,49 @@ void TRequestParams::DecodeRequest() {
     }
     return true;
   };
-  for (size_t i = 0; i < DecodedQueryFields.size();) {
-    const String line = DecodedQueryFields[i];
+  // The restored text is a query text like the plain one: its values are
+  // percent-decoded once. Only name=value pairs are taken.
+  const auto restoredPairs = [](const String& restored) {
+    std::vector<String> pairs = TStavixHTTPRequest::DecodeFormText(ToUtf8(restored));
+    std::erase_if(pairs, [](const String& p) { return p.find(u'=') == String::npos; });
+    return pairs;
+  };
+  std::vector<String> fields, restored;
+  for (const String& line : request_.QueryFields) {
     if (isField(line)) {
-      ++i;
+      // A scrambled block can read like a field too: name characters up to
+      // an "=" of its scrambled text. It carries the marker and restores to
+      // plain fields only.
+      std::vector<String> pairs;
+      if (Ext_Str::HasLinkParamMarker(line)) {
+        try {
+          pairs = restoredPairs(Ext_Str::DecodeLinkParam(line));
+        } catch (const std::exception&) {
+          pairs.clear();
+        }
+      }
+      if (pairs.empty() || !std::all_of(pairs.begin(), pairs.end(), isField)) {
+        fields.push_back(line);
+        continue;
+      }
+      restored.insert(restored.end(), pairs.begin(), pairs.end());
       continue;
     }
     // A block that does not decode is the client's error.
     if (line.size() < 2) throw EStavixError(0, u"ISERR:RDS", TStavixErrorCategorie::EC_WebService_URL_Error);
-    String restored;
+    String text;
     try {
-      restored = Ext_Str::DecodeLinkParam(line);
+      text = Ext_Str::DecodeLinkParam(line);
     } catch (const std::exception& e) {
       throw EStavixError(0, u"ISERR:RDS: " + ExceptionMessage(e), TStavixErrorCategorie::EC_WebService_URL_Error);
     }
-    DecodedQueryFields.erase(DecodedQueryFields.begin() + ptrdiff_t(i));
-    // The restored text is a query text like the plain one: its values are
-    // percent-decoded once. Only name=value pairs are taken; a restored piece
-    // is never restored again.
-    std::vector<String> pairs = TStavixHTTPRequest::DecodeFormText(ToUtf8(restored));
-    for (String& p : pairs)
-      if (p.find(u'=') != String::npos) DecodedQueryFields.push_back(std::move(p));
+    // The block's line is removed; its pairs follow the fields, and a restored
+    // piece is never restored again.
+    std::vector<String> pairs = restoredPairs(text);
+    restored.insert(restored.end(), pairs.begin(), pairs.end());
   }
+  fields.insert(fields.end(), restored.begin(), restored.end());
+  DecodedQueryFields = std::move(fields);
 }
 
 void TRequestParams::PrepareWebSiteInfo(const TSClass_StavixConfigWebSites* sites) {

@@ -653,6 +653,31 @@ TEST_F(WebModule, DecodedParameters) {
   eq.DecodeRequest();
   ASSERT_EQ(eq.DecodedQueryFields.size(), 2u);
   EXPECT_EQ(eq.DecodedQueryFields[0], u"PORTAL=0");
+  // A block whose scrambled text reads like a plain field up to its first "="
+  // (only name characters before it) is restored too; a plain field that
+  // merely begins with the marker letters stays a field.
+  String fieldLike, plainText;
+  for (int i = 0; i < 62 * 62 && fieldLike.empty(); ++i) {
+    static const char16_t kChars[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const String text = u"FILE=" + String{kChars[i % 62], kChars[i / 62]} + u".png&PORTAL=1";
+    const String e = Ext_Str::EncodeLinkParam(text);
+    const size_t at = e.find(u'=');
+    if (at != String::npos &&
+        std::all_of(e.begin(), e.begin() + ptrdiff_t(at), [](char16_t c) {
+          return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+                 c == u'-' || c == u'.';
+        })) {
+      fieldLike = e;
+      plainText = text;
+    }
+  }
+  ASSERT_FALSE(fieldLike.empty());
+  request.QueryFields = {fieldLike, u"SXY=1"};
+  TRequestParams looksLikeField(request, false);
+  looksLikeField.DecodeRequest();
+  SCOPED_TRACE(ToUtf8(plainText));
+  EXPECT_EQ(looksLikeField.DecodedQueryFields,
+            (std::vector<String>{u"SXY=1", plainText.substr(0, plainText.find(u'&')), u"PORTAL=1"}));
   request.QueryFields = {u"x"};
   TRequestParams bad(request, false);
   EXPECT_THROW(bad.DecodeRequest(), EStavixError);
