@@ -9,6 +9,7 @@
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_DictionaryCut.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
@@ -165,12 +166,20 @@ void TSClass_StavixObject::TABLES_InsertLink(int lnkType, const String& aInv, co
 
 // ------------------------------------------------------------------ summary tables
 
+// The definitions hold the structures of every object type: a structure
+// belongs to this object when its type names the table.
+static bool OfOwnType(const TSClass_StavixObject& object, const TSClass_TableStructure& structure) {
+  if (!structure.ObjectTypeStructureChecked) return false;
+  const TSClass_ObjectType* type = object.ObjectTypeDefinitions()->FindObjectType(object.ObjectDescriptor(), false);
+  return !type || type->HasTableName(structure.Description()->Tab_Desc());
+}
+
 bool TSClass_StavixObject::LAYERS_CalculateSummaryTables() {
   bool any = false;
   TSClass_TableStructures& all = *ObjectTypeDefinitions()->TableStructures();
   for (int i = 0; i < all.Count(); ++i) {
     const TSClass_TableStructure& s = *all.Structure(i);
-    if (s.Description()->Tab_Type() == 2 && s.Description()->IsCalculated() &&
+    if (s.Description()->Tab_Type() == 2 && s.Description()->IsCalculated() && OfOwnType(*this, s) &&
         LAYERS_CalculateSummaryTable(s.Description()->Tab_Desc()))
       any = true;
   }
@@ -200,7 +209,7 @@ bool TSClass_StavixObject::LAYERS_CalculateSummaryTable(const String& tableDesc)
     interval->FieldDefs()->AddField(u"VALUE", u"C", 254, 0);
     for (int i = 0; i < all.Count(); ++i) {
       const TSClass_TableStructure& s = *all.Structure(i);
-      if (s.Description()->Tab_Type() != 2 || s.Description()->IsCalculated()) continue;
+      if (s.Description()->Tab_Type() != 2 || s.Description()->IsCalculated() || !OfOwnType(*this, s)) continue;
       const int sourceField = s.FieldDefs()->FindFieldIndex(name);
       if (sourceField < 0) continue;
       const TSClass_Table* source = TABLES_FindTable(s.Description()->Tab_Desc());

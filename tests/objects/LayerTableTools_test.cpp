@@ -144,6 +144,42 @@ TEST_F(LayerTableTools, SummaryTableMergesLayerBases) {
   EXPECT_FALSE(object_->LAYERS_CalculateSummaryTable(u"NOTABLE"));
 }
 
+// The definitions also hold the structures of other object types: a layer
+// table of another type with a field of the same name is no source.
+TEST_F(LayerTableTools, SummaryTableTakesItsSourcesFromItsOwnObjectType) {
+  MakeTyped(u"SUMS", {
+                         {u"L1", u"LOCDEPTH", 2, {{u"SOIL"}}},
+                         {u"SUMT", u"LOCDEPTH", 2, {{u"SOIL"}}, true},
+                     });
+  TSClass_TableStructures& all = *object_->ObjectTypeDefinitions()->TableStructures();
+  // checked like every structure of the definitions, put in front
+  auto foreign = [&](const char16_t* desc, bool calculated) {
+    auto* s =
+        static_cast<TSClass_TableStructure*>(all.AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    s->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(u"LOCDEPTH")->FieldDefs());
+    s->FieldDefs()->AddField(u"SOIL", u"C", 60, 0);
+    s->FieldDefs()->RenumberFieldCnt();
+    s->Description()->SetTab_Desc(desc);
+    s->Description()->SetTab_Type(2);
+    if (calculated) s->Description()->SetFlag(11, true);
+    s->ObjectTypeStructureChecked = true;
+    all.MoveItem(all.Count() - 1, 0);
+  };
+  foreign(u"OTHERL", false);
+  foreign(u"OTHERS", true);
+  TSClass_Table& l1 = *object_->TABLES_TableNeeded(u"L1");
+  Row(l1, {{u"DEPTH", u"2"}, {u"SOIL", u"A"}});
+  Row(l1, {{u"DEPTH", u"5"}, {u"SOIL", u"B"}});
+  EXPECT_TRUE(object_->LAYERS_CalculateSummaryTable(u"SUMT"));
+  const TSClass_Table& sum = *object_->TABLES_FindTable(u"SUMT");
+  ASSERT_EQ(sum.RecordCount(), 2);
+  EXPECT_EQ(sum.GetRecord(0)->GetValue(u"SOIL"), u"A");
+  EXPECT_EQ(sum.GetRecord(1)->GetValue(u"SOIL"), u"B");
+  // nor is a summary table of another type calculated into this object
+  EXPECT_TRUE(object_->LAYERS_CalculateSummaryTables());
+  EXPECT_EQ(object_->TABLES_FindTable(u"OTHERS"), nullptr);
+}
+
 TEST_F(LayerTableTools, PreviewScalesTheLayerToTwo) {
   MakeObject();
   Components({{1, 0, u"", u"4", u"S"}, {2, 0, u"", u"6", u"G"}, {2, 1, u"4.5", u"5.0", u"C"}, {2, 2, u"", u"", u"u"}});
