@@ -101,16 +101,10 @@ int TSClass_StavixObject::TABLES_SearchAndReplace(const String& aTab, const Stri
   // a ground description is named "descriptor:description type"
   String descriptor = aTab;
   bool groundDescription = false;
-  TSClass_TableStructures& all = *ObjectTypeDefinitions()->TableStructures();
-  for (int i = 0; i < all.Count(); ++i) {
-    const TSClass_TableStructure& s = *all.Structure(i);
-    if (!s.ObjectTypeStructureChecked || !s.Description()->IsObjectGroundDescription()) continue;
-    const String gd = s.Description()->Tab_Desc();
-    if (StartsWithText(aTab, gd + u":")) {
-      descriptor = gd;
-      groundDescription = true;
-    }
-    break;
+  const String gd = ObjectTypeDefinitions()->GetObjectGroundDescriptionStructureDescriptor(ObjectDescriptor());
+  if (!gd.empty() && StartsWithText(aTab, gd + u":")) {
+    descriptor = gd;
+    groundDescription = true;
   }
   TSClass_Table* table = TABLES_FindTable(descriptor);
   if (!table) return 0;

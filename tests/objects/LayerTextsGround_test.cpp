@@ -156,6 +156,24 @@ TEST_F(LayerTextsGround, GroundUnitsOfDataDepths) {
   EXPECT_EQ(none->RecordCount(), 0);
 }
 
+// Search and replace by "descriptor:description type" reaches the borehole
+// of that description type in the object's own ground-description table,
+// also when the definitions list another type's ground description first.
+TEST_F(LayerTextsGround, SearchAndReplaceFindsTheOwnGroundDescription) {
+  TSClass_UGL_Borehole& b = GroundDescription();
+  b.SetDescriptionTypeMacro(u"FLD");
+  TSClass_TableStructures& all = *object_->ObjectTypeDefinitions()->TableStructures();
+  auto* foreign =
+      static_cast<TSClass_TableStructure*>(all.AddClassCopyToCollection(*object_->TABLES_FindStructure(u"GDLAYERS")));
+  foreign->Description()->SetTab_Desc(u"OTHERGD");
+  foreign->ObjectTypeStructureChecked = true;
+  all.MoveItem(all.Count() - 1, 0);
+  bool readOnly = true;
+  EXPECT_EQ(object_->TABLES_SearchAndReplace(u"GDLAYERS:FLD", u"GEOLDESC", u"clay", u"loam", readOnly, false), 1);
+  EXPECT_FALSE(readOnly);
+  EXPECT_EQ(b.LayerData()->UGL_Layers()->Item(1)->Description(), u"loam");
+}
+
 TEST_F(LayerTextsGround, AGroundTypeShowsItsDescriptionTemplate) {
   TSClass_UGL_Borehole& b = GroundDescription();
   TSClass_UGL_Conf_GroundType* clay =
