@@ -211,3 +211,45 @@ TEST_F(TableDefaultsTest, CodesOfTheLongTextListShownAndStored) {
 }
 
 }  // namespace
+
+TEST_F(TableDefaultsTest, NextCoreRecordStartsBelowTheCurrentOne) {
+  // A layer table (kind 2): field 2 holds the depth-to value.
+  auto t = MakeTable(u"asfkern", 2, {u"LOCID", u"RECID", u"ZEND:N", u"DEPTH:N", u"DESCR"});
+  TSClass_Record* current = t->AppendRecord();
+  current->SetValue(2, u"12.4");
+  t->Edit_BeforeInsertRecord(nullptr);  // no current record: nothing is prepared
+  EXPECT_EQ(t->FieldDefs()->Field(3)->Field_Def(), u"");
+  t->Edit_BeforeInsertRecord(current);
+  TSClass_Record* next = t->AppendRecord();
+  t->SetDefaultValues(*next);
+  EXPECT_EQ(next->GetValue(3), u"13");
+  EXPECT_EQ(next->GetValue(4), u"KLF");
+  // other tables keep their defaults
+  auto other = MakeTable(u"ASFKERN2", 2, {u"LOCID", u"RECID", u"ZEND:N", u"DEPTH:N", u"DESCR"});
+  other->AppendRecord()->SetValue(2, u"3");
+  other->Edit_BeforeInsertRecord(other->GetRecord(0));
+  EXPECT_EQ(other->FieldDefs()->Field(3)->Field_Def(), u"");
+  EXPECT_EQ(other->FieldDefs()->Field(4)->Field_Def(), u"");
+}
+
+TEST_F(TableDefaultsTest, SampleTestFieldsAreKnownByTableAndName) {
+  struct Case {
+    const char16_t* table;
+    bool penetr, invpen, testType, testID;
+  } cases[] = {
+      {u"G1SAMPLE", true, true, true, true},
+      {u"g2sample", false, false, true, true},
+      {u"SAMPLES", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    auto t = MakeTable(c.table, 9, {u"LOCID", u"INVID", u"penetr", u"INVPEN", u"TestType", u"INVNAME", u"NOTE"});
+    const TSClass_FieldDefs& f = *t->FieldDefs();
+    EXPECT_EQ(t->Edit_FieldIsG1PENETR(*f.Field(2)), c.penetr) << ToUtf8(String(c.table));
+    EXPECT_EQ(t->Edit_FieldIsG1INVPEN(*f.Field(3)), c.invpen) << ToUtf8(String(c.table));
+    EXPECT_EQ(t->Edit_FieldIsG1TestType(*f.Field(4)), c.testType) << ToUtf8(String(c.table));
+    EXPECT_EQ(t->Edit_FieldIsG1TestID(*f.Field(5)), c.testID) << ToUtf8(String(c.table));
+    // another field of the table is none of them
+    EXPECT_FALSE(t->Edit_FieldIsG1PENETR(*f.Field(6)) || t->Edit_FieldIsG1INVPEN(*f.Field(6)) ||
+                 t->Edit_FieldIsG1TestType(*f.Field(6)) || t->Edit_FieldIsG1TestID(*f.Field(6)));
+  }
+}
