@@ -389,7 +389,7 @@ String TSClass_Record::GetValueRealDisplayFormat(int fieldIndex, const Ext_Str::
   if (fd->EditExponent()) {
     bool ok;
     double v = Ext_Str::TextToFloatCheck(s, ok);
-    return ok ? fd->GetRealFormatEString(v, ls) : s;
+    return ok ? Ext_Str::FloatToLocalStrExponent(v, ls) : s;
   }
   int len, decimals, options;
   fd->GetDisplayUnits(len, decimals, options);

@@ -100,6 +100,37 @@ TEST_F(RecordTest, TypedWritesAndDates) {
   EXPECT_EQ(r->GetValueDate(4), 0);
 }
 
+// Display text of a number: exponent form for a field edited in exponent
+// form, else the field's display decimals with the qualifier and sign kept.
+TEST_F(RecordTest, RealDisplayFollowsTheFieldDefinition) {
+  TSClass_FieldDef* f = table->FieldDefs()->Field(3);
+  Ext_Str::TLocaleSettings comma;
+  comma.DecimalSeparator = u',';
+  struct Case {
+    const char16_t* format;
+    bool exponent;
+    const char16_t* value;
+    const char16_t* shown;
+  } cases[] = {
+      {u"10.4", true, u"0.00000015", u"1,5E-7"},
+      {u"10.4", true, u"-1250000", u"-1,25E+6"},
+      {u"10.2", false, u"1.5", u"1,50"},
+      {u"10.2", false, u"<0.5", u"<0,50"},
+      {u"+10.2", false, u"1.5", u"+1,50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.value));
+    f->SetField_Type(u"N");
+    f->SetField_Len(20);
+    f->SetField_Dec(4);
+    f->SetField_FmtText(c.format);
+    f->SetEditExponent(c.exponent);
+    TSClass_Record* r = table->AppendRecord();
+    r->SetValue(3, c.value);
+    EXPECT_EQ(r->GetValueRealDisplayFormat(3, comma), c.shown);
+  }
+}
+
 TEST_F(RecordTest, RecordWithoutTable) {
   auto r = TS_Stavix::CreateRoot<TSClass_Record>();
   EXPECT_EQ(r->FindFieldIndex(u"NAME"), -1);
