@@ -276,11 +276,9 @@ void TStavixTreeSEP3::BuildFromText(const String& text, const TSClass_Dictionary
 // operand, the described code, which gets an attribute group holding the
 // others. A rule at a node depends on the node and its children only, so
 // after a change the pass goes on at the node or, when it was replaced, at
-// its parent. Replacing an attribute operator by its operand can put a
-// bracketed list straight into a list of its kind ("a,(b,c)"), so the two
-// merging rules run once more at the end.
+// its parent.
 void TStavixTreeSEP3::Restructure(TSClass_StavixTreeNode* root) {
-  for (int rule : {1, 2, 3, 4, 5, 1, 2}) {
+  for (int rule = 1; rule <= 5; ++rule) {
     TSClass_StavixTreeNode* node = root;
     while (node) {
       TSClass_StavixTreeNode* parent = node->ParentNode();

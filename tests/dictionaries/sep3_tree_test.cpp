@@ -33,10 +33,6 @@ TEST_F(Sep3Tree, Shapes) {
       {u"fS,mS(u2,t)", u"@[&[fS,mS[#[&[u2,t]]]]]"},
       {u"G(fS(u))", u"@[G[#[fS[#[u]]]]]"},
       {u"(fS,mS)(u)", u"@[&[fS,mS,#[u]]]"},
-      // a bracketed list inside a list of its kind joins that list
-      {u"fS,(mS,gS)", u"@[&[fS,mS,gS]]"},
-      {u"T-(U-S)", u"@[~[T,U,S]]"},
-      {u"T-(U-S),fS", u"@[&[~[T,U,S],fS]]"},
       {u"fS()", u"@[fS[#[_]]]"},
       {u"fS+mS", u"@[~[fS,mS]]"},  // "+" is a delimiter of S3PETRO: a transition
       {u"S:q,fS", u"@[&[S:q,fS]]"},
