@@ -358,11 +358,11 @@ void MEASUREMENTS_CopyObject(TPJO_Database& db, TPJO_Database& destination, cons
             else
               MesDataErase(s.reg, u"PARSMPID");
           }
-          // a global id names one sample: inside one database the copy gets its own
-          if (sameDatabase) {
-            MesDataErase(s.reg, u"STAVIXGUID");
-            if (target->Option_StavixGUID()) MesDataReplace(s.reg, u"STAVIXGUID", Ext_Str::NewGUIDString());
-          }
+          // a global id names one sample: inside one database the copy gets its
+          // own; a data type that keeps global ids gives one to a sample without
+          if (sameDatabase) MesDataErase(s.reg, u"STAVIXGUID");
+          if (target->Option_StavixGUID() && !MesDataFind(s.reg, u"STAVIXGUID"))
+            MesDataReplace(s.reg, u"STAVIXGUID", Ext_Str::NewGUIDString());
           MesDataErase(s.ident, u"INVID");
           MesDataErase(s.ident, u"SMPID");
         }

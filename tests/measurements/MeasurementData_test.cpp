@@ -386,6 +386,23 @@ TEST_P(MeasurementData, CopyingIntoAnotherDatabaseMapsValuesByName) {
             (std::vector<std::string>{"6.25", "7.5"}));
 }
 
+// A sample without a global id, copied into another database whose data type
+// keeps global ids, gets one there; a sample with one keeps it.
+TEST_P(MeasurementData, CopyingIntoAnotherDatabaseGivesAGlobalIdWhereTheSampleHasNone) {
+  if (GetParam() != "SQLite") GTEST_SKIP() << "two databases need two files";
+  StoreFixture(*db);
+  db->ExecuteSQL(u"UPDATE " + Table(*db, u"MES_MESREG") + u" SET STAVIXGUID = NULL WHERE SMPID = 2");
+  other = Open("mes_data_b");
+  auto same = MesLibrary();
+  ASSERT_TRUE(MEASUREMENTS_ROOT_AddDataType(*other, *same->GetDataTypes()->DataType(0), 0, nullptr, {u"PRB"}));
+  AddObjectType(*other);
+  MEASUREMENTS_CopyObject(*db, *other, u"BOHR", 3, 12, u"Q00001", u"P00001");
+  EXPECT_EQ(Rows(*other, u"SELECT INVID || ' ' || COALESCE(STAVIXGUID, '-') FROM " + Table(*other, u"MES_MESREG") +
+                             u" WHERE STAVIXGUID IS NULL OR STAVIXGUID = '' OR STAVIXGUID = '{G1}'"),
+            (std::vector<std::string>{"Q000010003PRB001 {G1}"}));
+  EXPECT_EQ(Count(*other, u"MES_MESREG"), 2);
+}
+
 // ================================================================ converting
 
 TEST_P(MeasurementData, ConvertingKeepsEveryValueAndComment) {
