@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
@@ -862,6 +864,30 @@ TEST_P(PJOPrjDefWriters, EveryNewDefinitionGetsAnIdOfItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, PJOPrjDefWriters, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& info) { return info.param; });
+
+// A definition is found by its id; the default queries, which all have the
+// id -1, by their extended descriptor, ignoring case.
+TEST(PJOPrjDefLookup, ADefinitionIsFoundByIdAndADefaultQueryByItsExtendedDescriptor) {
+  TPJO_PrjDefs list;
+  for (auto [id, enh] : std::initializer_list<std::pair<int32_t, const char16_t*>>{
+           {4, u"LOCHEAD"}, {-1, u"LOCHEAD"}, {-1, u""}, {-1, u"BRG"}, {4, u"BRG"}}) {
+    auto* d = new TPJO_PrjDefObj;
+    d->Obj_Ident = id;
+    d->Obj_EnhDesc = enh;
+    list.Insert(d);
+  }
+  const struct {
+    int32_t id;
+    const char16_t* enh;
+    int found;  // position in the list, -1: none
+  } cases[] = {
+      {4, u"anything", 0}, {-1, u"lochead", 1}, {-1, u"", 2}, {-1, u"BRG", 3}, {-1, u"OENSTAMM", -1}, {7, u"", -1},
+  };
+  for (const auto& c : cases) {
+    TPJO_PrjDefObj* d = list.GetDefObjByIdent(c.id, c.enh);
+    EXPECT_EQ(d, c.found < 0 ? nullptr : list.Item(c.found)) << c.id << " " << U8(c.enh);
+  }
+}
 
 }  // namespace
 }  // namespace stavix
