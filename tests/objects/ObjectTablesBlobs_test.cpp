@@ -103,6 +103,17 @@ class ObjectTables : public ObjectStore {
     }
     return out;
   }
+  // The register entry of a saved sounding.
+  void RegisterSounding(int32_t locationID) {
+    TPJO_LocRegObjectData v;
+    v.ProjectID = u"PRJ001";
+    v.LocationID = locationID;
+    v.ObjectType = kSndType;
+    v.InvID = u"PRJ001" + Ext_Str::IntToStrZeroPad(locationID, 4) + u"LOC000";
+    v.LongName = u"Sounding";
+    v.ShortName = u"S" + IntToStr(locationID);
+    project->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, v);
+  }
   StavixPtr<TSClass_StavixObject> Load(int32_t locationID, const TTableTypeSet& skip = {}) {
     auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
     project->OBJECT_Load(*o, locationID, 0, skip, TTableTypeSet(), TUnitType::tuc_original, 0, u"20240101", kSndType);
@@ -304,16 +315,8 @@ TEST_P(ObjectTables, AnObjectLoadedWithoutItsValuesKeepsTheStoredOnes) {
 // Loaded without its data-sequence values, through its register entry; a
 // parent node brings the table options its user rights give.
 TEST_P(ObjectTables, LoadingWithoutDataSequenceValuesTakesTheNodesTableRights) {
-  auto o = NewSounding(8);
-  project->OBJECT_Save(*o, 0);
-  TPJO_LocRegObjectData v;
-  v.ProjectID = u"PRJ001";
-  v.LocationID = 8;
-  v.ObjectType = kSndType;
-  v.InvID = u"PRJ0010008LOC000";
-  v.LongName = u"Sounding";
-  v.ShortName = u"S8";
-  project->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, v);
+  project->OBJECT_Save(*NewSounding(8), 0);
+  RegisterSounding(8);
   TS_Stavix* right = db->FUserRights()->AddClassToCollection(TSClass_UserRight::StaticClassInfo());
   right->SetPVInt32(3, 1);
   right->SetPVString(7, u"Group=ADMIN");
@@ -342,14 +345,7 @@ TEST_P(ObjectTables, LoadingWithoutDataSequenceValuesTakesTheNodesTableRights) {
 // last, and honours its table sets.
 TEST_P(ObjectTables, TheShortLoadTakesTheTypeFromTheRegisterEntryReadLast) {
   project->OBJECT_Save(*NewSounding(9), 0);
-  TPJO_LocRegObjectData v;
-  v.ProjectID = u"PRJ001";
-  v.LocationID = 9;
-  v.ObjectType = kSndType;
-  v.InvID = u"PRJ0010009LOC000";
-  v.LongName = u"Sounding";
-  v.ShortName = u"S9";
-  project->LOCREG_InsertUpdate(TExeCmdAction::tecmd_insert, v);
+  RegisterSounding(9);
   project->LOCREG_ReadInfo(9, {TPJ_LocRegLoad::lrlLOC}, TUnitType::tuc_original);
   auto loaded = TS_Stavix::CreateRoot<TSClass_StavixObject>();
   project->OBJECT_Load(*loaded, 9, TableTypes({11}), TTableTypeSet());
