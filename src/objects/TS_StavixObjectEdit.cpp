@@ -511,10 +511,14 @@ bool TSClass_StavixObject::Edit_CanEditField(const TSClass_Record& editRecord, i
     const String v = editRecord.GetValue(18);
     if (v.empty() || v == u"ERST") return false;
   }
-  // 5.
-  if ((SameText(desc, u"HLUGSD") || SameText(desc, u"LRLPSD")) && editRecord.GetValueInt(3) == 0 &&
-      !editRecord.GetValue(7).empty() && !oneOf({u"DEPTHTO", u"PETBEM"}))
-    return false;
+  // 5. a main record: its layer counter is 0 (a table without sub-records has no counter field)
+  if (SameText(desc, u"HLUGSD") || SameText(desc, u"LRLPSD")) {
+    const TSClass_TableStructure* s = editRecord.GetTableStructure();
+    const int counterFld = s ? s->GetDepthLayerCntFld() : -1;
+    if (editRecord.GetValueInt(counterFld) == 0 && !editRecord.GetValue(7).empty() &&
+        !oneOf({u"DEPTHTO", u"PETBEM"}))
+      return false;
+  }
   // 6.
   if (SameText(desc, u"ABDBHLUG")) {
     const String epsg = GENDATA_GetFieldContent(u"EPSG");

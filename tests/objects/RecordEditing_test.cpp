@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ObjectStoreFixture.h"
 #include "core/StavixMessages.h"
+#include "core/StavixTypes.h"
 #include "core/TS_IDList.h"
 #include "core/TS_ValidInfo.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
+#include "model/TS_SystemStructures.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
@@ -164,6 +168,48 @@ TEST_F(RecordEditing, EditableFields) {
   EXPECT_FALSE(object_->Edit_CanEditField(*head_, Field(u"GEMEINDE")));
   EXPECT_TRUE(object_->Edit_CanEditField(*head_, Field(u"PROJEKT")));
   EXPECT_TRUE(object_->Edit_CanEditField(*head_, Field(u"GEMEINDESL")));
+}
+
+TEST_F(RecordEditing, DescribedMainLayersOfSurveyTablesOpenOnlyBaseAndRemark) {
+  MakeObject(u"OTHERTYP", u"HEAD", {});
+  using Values = std::vector<std::pair<const char16_t*, const char16_t*>>;
+  struct Case {
+    const char16_t *desc, *system;
+    int kind;
+    bool depthNumbered;
+    Values values;
+    bool main;
+  } cases[] = {
+      {u"HLUGSD", u"LOCDEPTN", 2, true, {{u"LAYERID", u"1"}, {u"LAYERCNTR", u"0"}}, true},
+      {u"HLUGSD", u"LOCDEPTN", 2, true, {{u"LAYERID", u"1"}, {u"LAYERCNTR", u"2"}}, false},
+      // a version layer table holds the layer id where the other one holds the counter
+      {u"LRLPSD", u"LOCDEPNV", 19, true, {{u"INTV", u"1"}, {u"LAYERID", u"3"}, {u"LAYERCNTR", u"0"}}, true},
+      {u"LRLPSD", u"LOCDEPNV", 19, true, {{u"INTV", u"1"}, {u"LAYERID", u"3"}, {u"LAYERCNTR", u"1"}}, false},
+      // without sub-layers every record is a main layer, whatever its fourth field holds
+      {u"HLUGSD", u"LOCDEPTH", 2, false, {{u"P3", u"5"}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.desc) + std::string(" ") + ToUtf8(c.system) + " " + ToUtf8(c.values.back().second));
+    auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+    TSClass_TableStructure* s = table->TableStructure();
+    s->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(c.system)->FieldDefs());
+    // the description in field 7, then a coded field and the remark
+    while (s->FieldDefs()->Count() < 7) s->FieldDefs()->AddField(u"P" + IntToStr(s->FieldDefs()->Count()), u"C", 40, 0);
+    for (const char16_t* f : {u"DESCR", u"SOIL", u"PETBEM"}) s->FieldDefs()->AddField(f, u"C", 40, 0);
+    s->FieldDefs()->RenumberFieldCnt();
+    s->Description()->SetTab_Desc(c.desc);
+    s->Description()->SetTab_Type(uint16_t(c.kind));
+    s->Description()->SetFlag(8, c.depthNumbered);
+    TSClass_Record* r = table->AppendObjectRecord(false);
+    for (const auto& [name, value] : c.values) r->SetValueByFieldName(name, value);
+    auto editable = [&](const char16_t* name) { return object_->Edit_CanEditField(*r, r->FindFieldIndex(name)); };
+    EXPECT_TRUE(editable(u"SOIL"));  // not described yet
+    r->SetValueByFieldName(u"DESCR", u"Sand");
+    EXPECT_EQ(editable(u"SOIL"), !c.main);
+    EXPECT_EQ(editable(u"DESCR"), !c.main);
+    EXPECT_TRUE(editable(u"PETBEM"));
+    if (r->FindFieldIndex(u"DEPTHTO") >= 0) EXPECT_TRUE(editable(u"DEPTHTO"));
+  }
 }
 
 TEST_F(RecordEditing, DABOLayerRecordsFollowTheDABORules) {
