@@ -875,7 +875,10 @@ void TSClass_HTTP_RequestWorker::ExecuteGetPortalFile() {
     CheckWebSite();
     TRequestParams& p = RequestParams();
     const String file = p.PortalFile();
-    if (file.empty()) return;
+    // a request that names no file has nothing to be answered with
+    if (file.empty())
+      throw EStavixError::CreateResFmt(5163, TStavixErrorCategorie::EC_WebService_URL_Error,
+                                       {String(u"FILE"), String(u"GetPortalFile")});
     // Only a plain file name directly inside the temporary-file folder is served.
     if (!IsPlainFileName(file))
       throw EStavixError::CreateResFmt(3692, TStavixErrorCategorie::EC_WebService_URL_Error, {file});
@@ -1176,7 +1179,8 @@ void TSClass_HTTP_RequestWorker::HandleException(std::exception_ptr e) {
   SendErrorPage();
   Response->StatusCode = status;
   if (!OnError) return;
-  // The source names the request as received: decoded link parameters are never logged.
+  // The source names the request as received; an error of the request's own
+  // decoded parameters names them decoded (scrambled link blocks restored).
   const String source = Request->PathInfo + u"?" + Ext_Str::JoinNonEmpty(Request->QueryFields, u"\r\n");
   try {
     std::rethrow_exception(e);
@@ -1184,7 +1188,10 @@ void TSClass_HTTP_RequestWorker::HandleException(std::exception_ptr e) {
     String message;
     for (size_t i = 0; i < err.Errors().size(); ++i) message += (i ? u"\r\n" : u"") + err.Errors()[i];
     if (message.empty()) message = err.Message();
-    OnError(err.ErrorCategorie(), message, source);
+    const String decoded =
+        FRequestParams ? Request->PathInfo + u"?" + Ext_Str::JoinNonEmpty(FRequestParams->DecodedQueryFields, u"\r\n")
+                       : source;
+    OnError(err.ErrorCategorie(), message, decoded);
   } catch (const std::exception& err) {
     OnError(TStavixErrorCategorie::EC_Unknown, ExceptionMessage(err), source);
   } catch (...) {

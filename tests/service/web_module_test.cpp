@@ -280,6 +280,13 @@ TEST_F(WebModule, PortalFileServesOnlyPlainNamesOfTheTemporaryFolder) {
   }
   EXPECT_TRUE(fs::exists(root / "secret.png"));
   EXPECT_EQ(observer->Errors().size(), 4u);
+  // A request that names no file is refused, never answered empty.
+  for (const char* none : {"/GetPortalFile", "/GetPortalFile?FILE="}) {
+    TStavixHTTPResponse e = Get(none);
+    EXPECT_EQ(e.StatusCode, 400) << none;
+    EXPECT_NE(e.Content.find("Error page"), std::string::npos) << none;
+  }
+  EXPECT_EQ(observer->Errors().size(), 6u);
 }
 
 // Every file the temporary folder serves goes out with its registered media
@@ -381,6 +388,10 @@ TEST_F(WebModule, ErrorsAnswerTheErrorPageAndAreLogged) {
   EXPECT_EQ(Get("/GetImage").StatusCode, 400);
   EXPECT_EQ(observer->Errors().back().Message, GetMessage(8159));
   EXPECT_EQ(observer->Errors().back().Source, u"/GetImage?");
+  // The log names the request's decoded fields: a scrambled link block restored.
+  const std::string block = PercentEncode(Ext_Str::EncodeLinkParam(u"WEBSITE=Second&LAYOUT=unknown"));
+  EXPECT_EQ(Get("/GetImage?A=1&" + block).StatusCode, 404);
+  EXPECT_EQ(observer->Errors().back().Source, u"/GetImage?A=1\r\nWEBSITE=Second\r\nLAYOUT=unknown");
   // A failing command: the error page with a server status.
   useRunner = false;
   EXPECT_EQ(Get("/GetImage?WEBSITE=Second").StatusCode, 500);
