@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "core/CodePages.h"
 #include "core/EStavixError.h"
 #include "graphics/TS_TranslationTypes.h"
+#include "legacy/LEG_RecordsMeasurements.h"
 #include "legacy/SL3_SClasses.h"
 
 namespace stavix {
@@ -175,8 +177,7 @@ void ReadPictParam(TSReader& r, TSLBT_PictParam& p) {
   try {
     switch (p.BildType) {
       case 1:
-        p.AnBitmap = std::make_unique<TSBitmap>();
-        p.AnBitmap->Load(r);
+        p.AnBitmap = ReadRecord<TSBitmap>(r);
         break;
       case 2:
         (void)r.ReadU16();
@@ -566,6 +567,17 @@ void TCTO_SDZeitreihe::Load(TSReader& r) {
 
 // ----------------------------------------------------------------------------- element parameter records
 
+namespace {
+// A table or sounding element always has at least one data selection: a list
+// that is empty, missing from the stream or not stored at all gets one new,
+// empty selection.
+void EnsureOneSelection(LegRecord& selections) {
+  if (!selections) selections = std::make_unique<TIVO_Selections>();
+  if (auto* list = dynamic_cast<TColl*>(selections.get()); list && list->Count() == 0)
+    list->Insert(std::make_unique<TIVO_DatSelection>());
+}
+}  // namespace
+
 void InitScaleParams(TSLPG_ScaleP& p, TSLPG_ExtScaleP& e) {
   p = TSLPG_ScaleP{};
   p.BSDrawAuto = true;
@@ -750,6 +762,10 @@ void ReadESondiDP(TSReader& r, TSLPG_ESondiDP& p) {
     p.GittFill.PenInd = 0;
     InitSymbolParam(p.SymbParam);
     p.SOCaptFont = p.SOGittFont;
+    p.PBArten.clear();
+    p.SecSondiName.clear();
+    p.SecPBArten.clear();
+    p.SODiffKomma = 0;
   }
   p.SOCaptFontC = p.SOGittFontC;
   p.PBArtenAsExcl = LegReadBool(r);
@@ -757,7 +773,12 @@ void ReadESondiDP(TSReader& r, TSLPG_ESondiDP& p) {
   if (GraphicMinor(r) > 13) {
     p.MessSelections = r.Get();
     p.SecMessSelections = r.Get();
+  } else {
+    p.MessSelections.reset();
+    p.SecMessSelections.reset();
   }
+  EnsureOneSelection(p.MessSelections);
+  EnsureOneSelection(p.SecMessSelections);
   LegSkip(r, 13);
 }
 
@@ -848,11 +869,18 @@ void ReadLTableParam(TSReader& r, TSLPG_LTableParam& p) {
   if (GraphicMinor(r) > 12) {
     p.PBArten = r.ReadString();
     p.ReportDefs = r.Get();
+  } else {
+    p.PBArten.clear();
+    p.ReportDefs.reset();
   }
   p.PBArtenAsExcl = LegReadBool(r);
   p.CheckEmptyLines = LegReadBool(r);
   p.CheckColBeg = r.ReadByte();
-  if (GraphicMinor(r) > 13) p.MessSelections = r.Get();
+  if (GraphicMinor(r) > 13)
+    p.MessSelections = r.Get();
+  else
+    p.MessSelections.reset();
+  EnsureOneSelection(p.MessSelections);
   LegSkip(r, 13);
 }
 

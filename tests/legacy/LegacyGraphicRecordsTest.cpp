@@ -10,6 +10,7 @@
 #include "core/EStavixError.h"
 #include "core/StavixStream.h"
 #include "legacy/LEG_GraphicRecords.h"
+#include "legacy/LEG_RecordsMeasurements.h"
 
 namespace stavix {
 namespace {
@@ -285,6 +286,98 @@ TEST_F(LegacyGraphicRecords, VariablePictureAndChartParametersReadInline) {
   EXPECT_EQ(c.GRFChart, nullptr);
   EXPECT_EQ(c.GRFChartType, 1);
 
+}
+
+TEST_F(LegacyGraphicRecords, PictureKindsKeepTheStreamInStep) {
+  // Kind 1 holds its bitmap as a record of its own (type id and fields).
+  TSLBT_PictParam bitmap;
+  const Bytes bb = Rec(17, [](W& b) {
+    b.U8(1).Id(1559).I32(3).U8(0x42).U8(0x4D).U8(0x07);
+    b.Bool(true).U32(0x00112233).Bool(true).Zero(3).U8(0x5A);
+  });
+  EXPECT_EQ(ReadInline(bb, bitmap, ReadPictParam), 0x5A);
+  EXPECT_EQ(bitmap.BildType, 1);
+  ASSERT_TRUE(bitmap.AnBitmap);
+  EXPECT_EQ(bitmap.AnBitmap->FImage, (Bytes{0x42, 0x4D, 0x07}));
+  EXPECT_TRUE(bitmap.Transparent);
+  EXPECT_EQ(bitmap.MonoColor, 0x00112233u);
+  EXPECT_TRUE(bitmap.OriXYLen);
+  // A missing bitmap (id 0) leaves the picture empty and the fields after it in place.
+  TSLBT_PictParam none;
+  EXPECT_EQ(ReadInline(Rec(17, [](W& b) { b.U8(1).Nil().Bool(false).U32(7).Bool(false).Zero(3).U8(0x5B); }), none,
+                       ReadPictParam),
+            0x5B);
+  EXPECT_FALSE(none.AnBitmap);
+  EXPECT_EQ(none.MonoColor, 7u);
+}
+
+// A table element's parameters of the given graphic version; from 0.14 on the
+// stored selection list is an empty list or nil.
+Bytes TableParam(uint8_t minor, bool emptySelectionList) {
+  return Rec(minor, [&](W& b) {
+    b.Desc("SAMPLES", 9).Bool(false).I16(15);
+    if (minor > 12) b.I16(16).I16(17).I16(18);
+    b.Line(1, 0, 1).Line(1, 0, 1).Line(1, 0, 1).Nil();
+    if (minor > 12) b.Text("BK").Nil();
+    b.Bool(false).Bool(true).U8(2);
+    if (minor > 13) {
+      if (emptySelectionList)
+        b.Id(2132).Identity("Stavix30-Selection", 1, 0).U32(0);
+      else
+        b.Nil();
+    }
+    b.Zero(13).U8(0x77);
+  });
+}
+
+TEST_F(LegacyGraphicRecords, TableAndSoundingElementsHaveAtLeastOneSelection) {
+  auto oneEmptySelection = [](const LegRecord& list) {
+    const auto* c = dynamic_cast<const TColl*>(list.get());
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Count(), 1u);
+    const auto* s = c->AtAs<TIVO_DatSelection>(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->IV_Name.empty());
+    EXPECT_FALSE(s->Selectors);
+  };
+  struct Case {
+    uint8_t Minor;
+    bool EmptyList;
+  } cases[] = {{12, false}, {14, true}, {14, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Minor));
+    TSLPG_LTableParam t;
+    // Whatever the record held before is replaced by what the version stores.
+    t.PBArten = u"old";
+    t.ReportDefs = std::make_unique<TSObject>();
+    EXPECT_EQ(ReadInline(TableParam(c.Minor, c.EmptyList), t, ReadLTableParam, c.Minor), 0x77);
+    oneEmptySelection(t.MessSelections);
+    if (c.Minor == 12) {
+      // Version 0.12: equal margins on all four sides, no sample kinds, no report definitions.
+      EXPECT_EQ(t.BottomMargin, 15);
+      EXPECT_EQ(t.LeftMargin, 15);
+      EXPECT_EQ(t.RightMargin, 15);
+      EXPECT_TRUE(t.PBArten.empty());
+      EXPECT_FALSE(t.ReportDefs);
+    } else {
+      EXPECT_EQ(t.RightMargin, 18);
+      EXPECT_EQ(t.PBArten, u"BK");
+    }
+  }
+  // Sounding curves: before 0.14 neither list is stored, from 0.14 both may be nil.
+  for (uint8_t minor : {10, 15}) {
+    SCOPED_TRACE(int(minor));
+    TSLPG_ESondiDP so;
+    so.PBArten = u"old";
+    so.SecSondiName = u"old";
+    so.SODiffKomma = 4;
+    ReadInline(Rec(minor, [](W& b) { b.SondiDP().U8(0); }), so, ReadESondiDP, minor);
+    oneEmptySelection(so.MessSelections);
+    oneEmptySelection(so.SecMessSelections);
+    EXPECT_EQ(so.PBArten, minor > 10 ? u"BK" : u"");
+    EXPECT_TRUE(so.SecSondiName.empty());
+    EXPECT_EQ(so.SODiffKomma, minor > 10 ? 2 : 0);
+  }
 }
 
 TEST_F(LegacyGraphicRecords, FreeingParametersDropsTheRecordsTheyOwn) {
