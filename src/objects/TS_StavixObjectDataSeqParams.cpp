@@ -366,11 +366,11 @@ void TSClass_StavixObject::DATASEQ_AddSNDToSummaryTable(const TSClass_Table& ori
         it->second->SetValue(summaryFldIndex, record->GetValue(kDataSeqValueField));
         continue;
       }
+    // the depth and what stands before it; the value in its own column only
+    // (fields the sequence has after its value would land in other columns)
     TSClass_Record* added = summaryTable.AddRecord(*record);
-    if (summaryFldIndex != kDataSeqValueField) {
-      added->SetValue(summaryFldIndex, record->GetValue(kDataSeqValueField));
-      added->SetValue(kDataSeqValueField, String());
-    }
+    added->ClearValues(kDataSeqValueField);
+    added->SetValue(summaryFldIndex, record->GetValue(kDataSeqValueField));
     if (hasDepth) byDepth.emplace(depth, added);
   }
 }

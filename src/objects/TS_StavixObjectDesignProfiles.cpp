@@ -97,8 +97,9 @@ void TSClass_StavixObject::DATASEQ_PrepareDesignProfileTable(const String& profi
       const auto& [depth, value] = rows[size_t(i)];
       TSClass_Record*& target = byDepth.try_emplace(depth, nullptr).first->second;
       if (!target) {
+        // the depth and what stands before it; every value column empty
         target = table.AddRecord(*seq->GetRecord(i));
-        target->SetValue(kDataSeqValueField, String());
+        target->ClearValues(kDataSeqValueField);
       }
       target->SetValue(c.Column, value);
     }

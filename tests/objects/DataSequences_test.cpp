@@ -226,6 +226,42 @@ TEST_F(DataSeq, ProfilesFillWriteBackRenameAndDelete) {
   EXPECT_EQ(o->DesignProfile->RecordCount(), 0);
 }
 
+// A sequence structure with a field of its own after the value: that field
+// never reaches another estimate's or another sequence's column.
+TEST_F(DataSeq, FieldsAfterTheValueStayOutOfOtherColumns) {
+  TSClass_FieldDefs* fields = Structure(u"DSVAL")->FieldDefs();
+  fields->AddField(u"REMARK", u"C", 20, 0);
+  fields->AddField(u"SOURCE", u"C", 20, 0);
+  fields->RenumberFieldCnt();
+  auto withRemarks = [&](const String& name, std::initializer_list<const char16_t*> depths) {
+    TSClass_Table* t = Sequence(name, {});
+    for (const char16_t* depth : depths) {
+      TSClass_Record* r = t->AppendObjectRecord(false);
+      r->SetValue(3, depth);
+      r->SetValue(4, u"7");
+      r->SetValue(5, u"remark");
+      r->SetValue(6, u"source");
+    }
+  };
+  withRemarks(u"_DPBE:P", {u"1"});
+  withRemarks(u"_DPLE:P", {u"2"});
+  o->DATASEQ_PrepareDesignProfileTable(u"P");
+  const TSClass_Table& t = *o->DesignProfile;
+  EXPECT_EQ(Column(t, 4), (Texts{u"7", u""}));
+  EXPECT_EQ(Column(t, 5), (Texts{u"", u"7"}));
+  EXPECT_EQ(Column(t, 6), (Texts{u"", u""}));
+
+  withRemarks(u"one", {u"1"});
+  withRemarks(u"two", {u"2"});
+  withRemarks(u"three", {u"3"});
+  StavixPtr<TSClass_Table> summary = o->DATASEQ_CreateSummaryTable(std::vector<String>{u"one", u"two", u"three"});
+  o->DATASEQ_FillSummaryTable({u"one", u"two", u"three"}, *summary);
+  EXPECT_EQ(Column(*summary, 3), (Texts{u"1", u"2", u"3"}));
+  EXPECT_EQ(Column(*summary, 4), (Texts{u"7", u"", u""}));
+  EXPECT_EQ(Column(*summary, 5), (Texts{u"", u"7", u""}));
+  EXPECT_EQ(Column(*summary, 6), (Texts{u"", u"", u"7"}));
+}
+
 // ---------------------------------------------------------------- curves, summaries, formulas
 
 TEST_F(DataSeq, SampleCurvesByPointKind) {
