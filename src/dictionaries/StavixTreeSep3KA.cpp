@@ -2,6 +2,7 @@
 // steps common to both syntaxes: which code types may stand where, how many
 // codes a field takes, and which codes must or must not carry a quantity digit.
 #include <initializer_list>
+#include <vector>
 
 #include "core/Ext_Str.h"
 #include "dictionaries/StavixTreeSep3.h"
@@ -181,6 +182,8 @@ struct TKARules {
     auto lastCode = [](Node* n) { return IsTransition(n) ? n->GetLastChild() : n; };
     Node* remembered = nullptr;
     Node* enumeration = nullptr;
+    // One walk: whichever of a long transition and the enumeration comes
+    // first decides.
     for (Node* n = Top; n; n = n->GetNext()) {
       if (IsTransition(n)) {
         int codes = 0;
@@ -188,15 +191,16 @@ struct TKARules {
           if (IsCode(c)) ++codes;
         if (codes > 3) return Fail(n->GetFirstChild(), 9254);
       }
-      if (IsEnumeration(n) && !enumeration) enumeration = n;
+      if (IsEnumeration(n) && !enumeration) {
+        enumeration = n;
+        std::vector<Node*> elements;
+        for (Node* c = enumeration->GetFirstChild(); c; c = c->GetNextSibling()) elements.push_back(c);
+        if (elements.size() > 2) return Fail(elements[2], 9266);
+        remembered = lastCode(elements.front());
+        if (!HasDigit(remembered)) return Fail(remembered, 9260);
+      }
     }
-    if (enumeration) {
-      std::vector<Node*> elements;
-      for (Node* c = enumeration->GetFirstChild(); c; c = c->GetNextSibling()) elements.push_back(c);
-      if (elements.size() > 2) return Fail(elements[2], 9266);
-      remembered = lastCode(elements.front());
-      if (!HasDigit(remembered)) return Fail(remembered, 9260);
-    } else {
+    if (!enumeration) {
       for (Node* g = Root; g; g = g->GetNext()) {
         if (!TStavixTreeSEP3::NodeIsAttributChar(g)) continue;
         Node* last = lastCode(g->GetLastChild());

@@ -90,6 +90,8 @@ TEST_F(Sep3KA, Rules) {
       {u"KABBOTYP", u"A2//B2", 9261, u"B2"},
       {u"KABBOTYP", u"A2/B2", 0, u""},
       {u"KABBOTYP", u"A/B2", 9260, u"A"},
+      {u"KABBOTYP", u"A2-B-C-A", 9254, u"A2"},  // at most three codes in a transition
+      {u"KABBOTYP", u"A//B-C-A-B", 9260, u"A"},  // the enumeration comes before its transition
       // distribution forms: a code of type 3 or 4 carries the attribute
       {u"KABBODSO", u"lag(s)", 0, u""},
       {u"KABBODSO", u"s(lag)", 9255, u"(root)"},
