@@ -114,6 +114,11 @@ class TSClass_DrawText : public TSClass_GraphicElementar {
   TS_Stavix* QView_IAmQVClassHandler(TSClass_QVC_Elementar* Config) override;
   bool QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) override;
   void QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t TheAction) override;
+  // A text element answers as any object does (another text element of its
+  // class may be pasted over it), not with the element base's empty answer.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    TS_Stavix::GetClipboardInfo(clipClass, info);
+  }
   // Pasting another text element takes its text output and render options.
   void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
   // Prepares OutPutText (and OutScreenOnly).

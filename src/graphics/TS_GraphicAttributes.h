@@ -20,6 +20,11 @@ class TSClass_GraphicElementAttributes : public TS_Stavix {
   void AssignRuntime(const TS_Stavix* source) override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 109; }
+  // Offers nothing to insert from the clipboard.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
 
   TSClass_Record* AttributeRecord() const;
   bool IsEmpty() const;
@@ -63,6 +68,11 @@ class TSClass_GraphicAttributes : public TS_Stavix {
   STAVIX_CLASS(TSClass_GraphicAttributes, TS_Stavix)
  public:
   void InitProperties() override;
+  // Offers nothing to insert from the clipboard.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
 
   TSClass_ObjectTypeDescription* ObjectTypeDescription() const {
     return GetChild<TSClass_ObjectTypeDescription>(1);

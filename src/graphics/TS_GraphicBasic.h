@@ -88,6 +88,11 @@ class TSClass_GraphicBasic : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 24; }
   void InitHelpClassID() override { SetHelpClassID(8971); }
+  // The placement block is edited in place, never pasted over.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
 
   uint16_t Ident() const { return GetPVWord16(1); }
   void SetIdent(uint16_t v) { SetPVWord16(1, v); }

@@ -367,6 +367,12 @@ class TSClass_GraphicElementar : public TS_Stavix {
   void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
   void SetDefaults() override;
+  // Elements offer nothing to insert from the clipboard; copies go through
+  // DoCopyToClipBoard.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
   // Elements are told apart in collections by their user class name.
   bool CollectionCompareItemID(String& id) const override {
     id = GetUserClassName();

@@ -43,6 +43,16 @@ TEST_F(GraphicAttributesTest, NewObjectLinkFeedsFromTheFirstObjectOfTheReportQue
   EXPECT_EQ(attrs->GetUserClassName(), GetMessage(2751));
 }
 
+TEST_F(GraphicAttributesTest, AttributeObjectsOfferNothingToPasteOrInsert) {
+  auto values = TS_Stavix::CreateRoot<TSClass_GraphicElementAttributes>();
+  auto tables = TS_Stavix::CreateRoot<TSClass_GraphicAttributes>();
+  for (const TS_Stavix* o : {static_cast<const TS_Stavix*>(values.get()), static_cast<const TS_Stavix*>(tables.get())}) {
+    TTS_ClipboardInfo info;
+    o->GetClipboardInfo(&o->ClassInfo(), info);
+    EXPECT_EQ(info.ClipboardInfo, 0) << ToUtf8(o->GetUserClassName());
+  }
+}
+
 TEST_F(GraphicAttributesTest, SetFromObjectTypeTakesTablesByTheirOptionsWord) {
   auto defs = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
   struct Table {

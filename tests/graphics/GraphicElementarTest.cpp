@@ -418,6 +418,19 @@ TEST_F(GraphicElementarTest, ClipboardTakesSelectedElementsOrAllOfVisibleLayers)
   EXPECT_EQ(copy->ElementRectangle(), (TElementRectangle{10, 20, 30, 40}));
 }
 
+TEST_F(GraphicElementarTest, ElementsAndPlacementBlocksOfferNothingToPasteOrInsert) {
+  auto list = TS_Stavix::CreateRoot<TestElementList>();
+  auto* listed = static_cast<TestRectElement*>(list->AddClassToCollection(TestRectElement::StaticClassInfo()));
+  auto lone = Lone(0, 0, 10, 10);
+  const TS_Stavix* objects[] = {listed, listed->Basic(), lone.get(), lone->Basic()};
+  for (const TS_Stavix* o : objects) {
+    TTS_ClipboardInfo info;
+    info.ClipboardInfo = ClipOption(tclpo_AddItems);
+    o->GetClipboardInfo(&o->ClassInfo(), info);
+    EXPECT_EQ(info.ClipboardInfo, 0) << ToUtf8(o->GetUserClassName());
+  }
+}
+
 TEST_F(GraphicElementarTest, SelectionOutlineLeavesOutCornersTakenByPositionAndAnchorPoints) {
   auto e = Element(100, 100, 50, 40);
   const TWO_System page = TWO_System::CreatePage(2100, 2970);
