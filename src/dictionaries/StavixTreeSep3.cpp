@@ -276,9 +276,18 @@ void TStavixTreeSEP3::BuildFromText(const String& text, const TSClass_Dictionary
 // operand, the described code, which gets an attribute group holding the
 // others. A rule at a node depends on the node and its children only, so
 // after a change the pass goes on at the node or, when it was replaced, at
-// its parent.
+// its parent. Replacing an attribute operator by its operand can put a
+// bracketed list straight into a list of its kind ("a,(b,c)"), so the two
+// merging rules run once more at the end. A bracketed list that carries an
+// attribute group of its own ("a,(b,c)(u)") stays a list of its own: merged,
+// its attributes would describe every entry of the list around it.
 void TStavixTreeSEP3::Restructure(TSClass_StavixTreeNode* root) {
-  for (int rule = 1; rule <= 5; ++rule) {
+  auto hasAttributeGroup = [](TSClass_StavixTreeNode* list) {
+    for (TSClass_StavixTreeNode* c = list->GetFirstChild(); c; c = c->GetNextSibling())
+      if (NodeNameIs(c, kSep3Attribute)) return true;
+    return false;
+  };
+  for (int rule : {1, 2, 3, 4, 5, 1, 2}) {
     TSClass_StavixTreeNode* node = root;
     while (node) {
       TSClass_StavixTreeNode* parent = node->ParentNode();
@@ -287,7 +296,7 @@ void TStavixTreeSEP3::Restructure(TSClass_StavixTreeNode* root) {
         TSClass_StavixTreeNode* nested = nullptr;
         if (NodeNameIs(node, kind))
           for (TSClass_StavixTreeNode* c = node->GetFirstChild(); c && !nested; c = c->GetNextSibling())
-            if (NodeNameIs(c, kind)) nested = c;
+            if (NodeNameIs(c, kind) && !hasAttributeGroup(c)) nested = c;
         if (nested) {
           ReplaceByChildren(nested);
           continue;  // the same node again

@@ -33,6 +33,15 @@ TEST_F(Sep3Tree, Shapes) {
       {u"fS,mS(u2,t)", u"@[&[fS,mS[#[&[u2,t]]]]]"},
       {u"G(fS(u))", u"@[G[#[fS[#[u]]]]]"},
       {u"(fS,mS)(u)", u"@[&[fS,mS,#[u]]]"},
+      // a bracketed list inside a list of its kind joins that list, unless
+      // it carries attributes of its own
+      {u"fS,(mS,gS)", u"@[&[fS,mS,gS]]"},
+      {u"(fS,(mS,gS))", u"@[&[fS,mS,gS]]"},
+      {u"T-(U-S)", u"@[~[T,U,S]]"},
+      {u"T-(U-S),fS", u"@[&[~[T,U,S],fS]]"},
+      {u"fS,(mS,gS)(u)", u"@[&[fS,&[mS,gS,#[u]]]]"},
+      {u"T-(U-S)(u)", u"@[~[T,~[U,S,#[u]]]]"},
+      {u"G(fs,(ms,gs))", u"@[G[#[&[fs,ms,gs]]]]"},
       {u"fS()", u"@[fS[#[_]]]"},
       {u"fS+mS", u"@[~[fS,mS]]"},  // "+" is a delimiter of S3PETRO: a transition
       {u"S:q,fS", u"@[&[S:q,fS]]"},

@@ -20,12 +20,16 @@ TEST_F(IntensityRepairTest, MainRocksBehindTheDescribedRock) {
   } cases[] = {
       // top level: a new enumeration takes the intensity
       {u"sr,T,U", u"(T,U)(sr)"},
+      // a bracketed list without attributes of its own is part of the top
+      // level list
+      {u"G,(sr,T,U)", u"G,(T,U)(sr)"},
+      {u"G,(sr,T(t),U)", u"G,(T,U)(sr,t)"},
       // below the top level: no enumeration is nested, the rocks stay
       // entries behind the described rock
-      {u"G,(sr,T,U)", u"G,(T(sr),U)"},
-      {u"G,(sr,T,U,mS)", u"G,(T(sr),U,mS)"},
+      {u"G,(sr,T,U)(t)", u"G,(T(sr),U)(t)"},
+      {u"G,(sr,T,U,mS)(t)", u"G,(T(sr),U,mS)(t)"},
       // behind the attributes the rock had already
-      {u"G,(sr,T(t),U)", u"G,(T(t,sr),U)"},
+      {u"G,(sr,T(t),U)(t)", u"G,(T(t,sr),U)(t)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.Text));
