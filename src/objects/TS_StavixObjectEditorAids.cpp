@@ -139,20 +139,11 @@ bool TSClass_StavixObject::LAYERS_CheckDepthSelection(const TS_Stavix* preSelect
     const TSClass_TableStructure* ts = LAYERS_IsDepthSelector(sel, used);
     if (!ts) continue;
     if (ts->Description()->IsClassData()) {
-      // A ground-description borehole tests the layer at the depth: its
-      // record of the layer table made from the borehole's layers.
+      // A ground-description borehole tests its main layer at the depth
+      // (top, base, description and ground unit); other class data pass.
       auto* borehole =
           dynamic_cast<const TSClass_UGL_Borehole*>(TABLES_FindLayerDataClass(ts->Description()->Tab_Desc()));
-      if (!borehole || !borehole->LayerData()) continue;
-      const TSClass_UGL_Layer* layer = borehole->LayerData()->FindMainLayerByDepth(bottomDepth);
-      if (!layer) return false;
-      StavixPtr<TSClass_Table> layers = TS_Stavix::CreateRoot<TSClass_Table>();
-      borehole->LayerData()->CreateStavixLayerTable(*layers);
-      const TSClass_Record* main = nullptr;
-      for (int i = 0; i < layers->RecordCount() && !main; ++i)
-        if (layers->GetRecord(i)->StavixTag == layer->UGL_Description()) main = layers->GetRecord(i);
-      if (!main) return false;
-      if (s.ExpressionHolds && !s.ExpressionHolds(sel, *layers->TableStructure(), *main)) return false;
+      if (borehole && !borehole->CalulateLayerSelection(sel.Expression, bottomDepth)) return false;
       continue;
     }
     const TSClass_Record* r = LAYERS_GetRecordByDepth(ts->Description()->Tab_Desc(), bottomDepth);

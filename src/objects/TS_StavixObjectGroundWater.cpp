@@ -431,9 +431,14 @@ bool TSClass_StavixObject::GWATER_CalculatePictures(const String& tabDesc, TSVO_
     for (int f = 2; f < s->FieldDefs()->Count(); ++f)
       for (int kind = 1; kind <= 3; ++kind) {
         if (!s->FieldDefs()->Field(f)->UseForSign(kind) || head->GetValueEmpty(f)) continue;
-        bool ok = false;
-        const double v = Ext_Str::TextToFloatCheck(Ext_Str::Trim(head->GetValue(f)), ok);
-        if (ok) gwPics.Add(Pic(v, uint8_t(kind), String(), -1));
+        // read as a stored number (with a point); a value that is none is left out
+        double v = 0;
+        try {
+          v = StrictDepth(Ext_Str::Trim(head->GetValue(f)));
+        } catch (const EConvertError&) {
+          continue;
+        }
+        gwPics.Add(Pic(v, uint8_t(kind), String(), -1));
       }
   }
   // 2. coded fields of the table

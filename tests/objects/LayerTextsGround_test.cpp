@@ -6,6 +6,8 @@
 
 #include "LayerDataFixture.h"
 #include "UGLTestFolder.h"
+#include "dictionaries/StavixSelections.h"
+#include "objects/TS_StavixObjectServices.h"
 #include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"
 
@@ -217,6 +219,48 @@ TEST_F(LayerTextsGround, AGroundTypeShowsItsDescriptionTemplate) {
   g->GetActAndNewConfGroundType(5, current, nullptr, nullptr, next);
   EXPECT_EQ(next, clay);
   EXPECT_EQ(g->UGL_Conf_GroundTypes(), clay->ParentStavix);
+}
+
+// A depth selector on the ground-description table tests the borehole's main
+// layer at the depth by its top, base, description and ground unit.
+class GroundDepthSelection : public LayerTextsGround {
+ protected:
+  void SetUp() override {
+    LayerTextsGround::SetUp();
+    saved_ = StavixObjectServices();
+    StavixObjectServices().ExpressionHolds = [](const TDepthSelectorInfo& sel, const TSClass_TableStructure& ts,
+                                                const TSClass_Record& r) {
+      return IsRecordConditionTrueDefault(sel.Expression, &r, ts.FieldDefs());
+    };
+  }
+  void TearDown() override {
+    StavixObjectServices() = saved_;
+    LayerTextsGround::TearDown();
+  }
+  TStavixObjectServices saved_;
+};
+
+TEST_F(GroundDepthSelection, TheLayerAtTheDepthMeetsTheSelector) {
+  GroundDescription();
+  struct Case {
+    const char16_t* Expression;
+    double Depth;
+    bool Passes;
+  } const cases[] = {
+      {u"$GEOLDESC$='clay'", 3.0, true},
+      {u"$GEOLDESC$='clay'", 1.0, false},  // topsoil
+      {u"$GEOLDESC$='clay'", 2.0, false},  // the base of the topsoil
+      {u"$GROUNDUNIT$='U1'", 1.0, true},
+      {u"$DEPTHFROM$=2", 4.5, true},
+      {u"$GEOLDESC$='clay'", 6.0, false},  // below the last layer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Expression) + " at " + std::to_string(c.Depth));
+    const std::vector<TDepthSelectorInfo> selectors{{u"GDLAYERS", c.Expression}};
+    StavixObjectServices().Selectors = [selectors](const TS_Stavix&) { return selectors; };
+    ASSERT_TRUE(object_->LAYERS_HasDepthSelection(object_.get()));
+    EXPECT_EQ(object_->LAYERS_CheckDepthSelection(object_.get(), c.Depth), c.Passes);
+  }
 }
 
 }  // namespace

@@ -491,7 +491,7 @@ TEST_F(Wells, GroundwaterByTheStandardOfTheObjectType) {
 
 TEST_F(Wells, TheGeneralRuleReadsMarkedHeadFieldsAndCodedLayers) {
   const std::vector<TableSpec> tables = {
-      {u"LGHEAD", 1, u"LOCHEAD", {{u"GWSTART", u"N"}, {u"GWEND", u"N"}}},
+      {u"LGHEAD", 1, u"LOCHEAD", {{u"GWSTART", u"N"}, {u"GWEND", u"N"}, {u"GWNOTE", u"C"}}},
       {u"LGR2GRDW", 16, u"LOCHEADN", {{u"GW", u"N"}}},
       {u"LGLAYER", 2, u"LOCDEPTH", {{u"SOIL", u"C", u"GWLAYER"}}},
   };
@@ -500,8 +500,11 @@ TEST_F(Wells, TheGeneralRuleReadsMarkedHeadFieldsAndCodedLayers) {
       object_->ObjectTypeDefinitions()->TableStructures()->TableStructureByDescriptor(u"LGHEAD")->FieldDefs();
   head->Field(head->FindFieldIndex(u"GWSTART"))->SetOption(2, true);  // kind 1
   head->Field(head->FindFieldIndex(u"GWEND"))->SetOption(3, true);    // kind 2
+  head->Field(head->FindFieldIndex(u"GWNOTE"))->SetOption(4, true);   // kind 3
   object_->GENDATA_SetFieldContent(u"GWSTART", u"5", true, false);
   object_->GENDATA_SetFieldContent(u"GWEND", u"4.5", true, false);
+  // a marked value that is no stored number (a comma) gives no level
+  object_->GENDATA_SetFieldContent(u"GWNOTE", u"2,5", true, false);
   Row(u"LGR2GRDW", {{u"GW", u"7"}});
   TSClass_Record* layer = Row(u"LGLAYER", {{u"DEPTH", u"10"}, {u"SOIL", u"GW(2),S"}});
   TSVO_GWaterPics pics;
