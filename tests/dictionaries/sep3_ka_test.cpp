@@ -13,7 +13,8 @@ class Sep3KA : public Sep3Fixture {
     const std::vector<std::pair<const char16_t*, std::vector<uint32_t>>> codes = {
         {u"h", {17, 18}}, {u"lag", {6}}, {u"vf", {7}},  {u"gr", {20}}, {u"g", {30}}, {u"fo", {27}},
         {u"la", {28}},    {u"fv", {2, 61}}, {u"A", {2}}, {u"B", {2}},  {u"C", {2}},  {u"f", {56}},
-        {u"Fo", {59}},    {u"Ba", {44}},  {u"Bb", {43}}, {u"Al", {45}}, {u"H", {16}}, {u"s", {3}}};
+        {u"Fo", {59}},    {u"Ba", {44}},  {u"Bb", {43}}, {u"Al", {45}}, {u"H", {16}}, {u"s", {3}},
+        {u"t", {4}}};
     std::vector<uint32_t> all;
     std::vector<Sep3TypeRow> types;
     for (const auto& [code, ids] : codes)
@@ -96,6 +97,19 @@ TEST_F(Sep3KA, Rules) {
       {u"KABBODSO", u"lag(s)", 0, u""},
       {u"KABBODSO", u"s(lag)", 9255, u"(root)"},
       {u"KABBODSO", u"A", 9255, u"(root)"},
+      // appearance codes: never alone in a second water part, never for several codes
+      {u"KABHYDRO", u"h2;lag", 9253, u"lag"},
+      {u"KABHUMUS", u"(H,H)(lag)", 9258, u"lag"},
+      // no code after attributed ones
+      {u"KABHUMUS", u"H(lag),H", 9259, u"H"},
+      // distribution forms and positions are not mixed
+      {u"KABBODSO", u"(s-t)(lag)", 9246, u"t"},
+      {u"KABBODSO", u"(s-s)(lag)", 0, u""},
+      // soil types: one overlay, one underlay, two transitions
+      {u"KABBOTYP", u"A2/B2\\C2", 9265, u"A2"},
+      {u"KABBOTYP", u"A2//B2//C2", 9266, u"C2"},
+      {u"KABBOTYP", u"A2//B/C//B", 9266, u"\u00B6"},
+      {u"KABBOTYP", u"A-B//C-A//B-C", 9267, u"\u00B6"},
       // the common steps come first
       {u"KABGAENG", u"g,", 1853, u"(root)"},
       {u"KABGAENG", u"x", 1857, u"x"},
