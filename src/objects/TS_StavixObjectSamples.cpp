@@ -8,6 +8,7 @@
 
 #include "core/Ext_Str.h"
 #include "core/Ext_math.h"
+#include "core/StavixTypes.h"
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
@@ -190,7 +191,7 @@ void TSClass_StavixObject::HNM_AddTableNames(std::vector<String>& list) const {
 void TSClass_StavixObject::HNM_AddTableNamesLV(std::vector<String>& list) const {
   std::vector<String> names;
   HNM_AddTableNames(names);
-  std::sort(names.begin(), names.end());
+  std::sort(names.begin(), names.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
   for (const String& n : names) list.push_back(u"44\t" + n);
 }
 

@@ -5,8 +5,12 @@
 
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "MacroObjectFixture.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
 
 namespace stavix {
 namespace {
@@ -54,6 +58,27 @@ TEST_F(TempTables, CategoryRowsLandInTheirCategoryTables) {
   EXPECT_EQ(Values(flat, 4), (std::set<String>{u"first", u"third, edited", u"none"}));
   EXPECT_EQ(Values(flat, 3), (std::set<String>{u"1", u"3", u"12"}));
   EXPECT_EQ(flat->RecordCount(), 3);
+}
+
+// The pumping-test tables are listed by their display names; the list view
+// sorts them as the other table lists, without regard to case.
+TEST_F(TempTables, PumpingTestTablesAreListedSortedWithoutRegardToCase) {
+  o->CategorieTables[3] = TS_Stavix::CreateRoot<TSClass_Tables>();
+  const std::pair<const char16_t*, const char16_t*> tables[] = {
+      {u"Step test", u"HNMT0001"}, {u"aquifer test", u"HNMT0002"}, {u"Recovery", u"HNMT0003"}};
+  for (const auto& [name, desc] : tables) {
+    auto* t = static_cast<TSClass_Table*>(o->CategorieTables[3]->AddClassToCollection(TSClass_Table::StaticClassInfo()));
+    t->TableStructure()->Description()->SetTab_Desc(desc);
+    t->TableStructure()->Description()->SetDisplayNameCLDefault(name);
+  }
+  std::vector<String> names{u"kept"};
+  o->HNM_AddTableNames(names);
+  EXPECT_EQ(names, (std::vector<String>{u"kept", u"Step test [HNMT0001]", u"aquifer test [HNMT0002]",
+                                        u"Recovery [HNMT0003]"}));
+  std::vector<String> lines;
+  o->HNM_AddTableNamesLV(lines);
+  EXPECT_EQ(lines, (std::vector<String>{u"44\taquifer test [HNMT0002]", u"44\tRecovery [HNMT0003]",
+                                        u"44\tStep test [HNMT0001]"}));
 }
 
 // The run time makes every set from the tables as loaded; the object finds
