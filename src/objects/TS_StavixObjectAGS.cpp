@@ -11,6 +11,7 @@
 #include "core/StavixTypes.h"
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/TS_Dictionary.h"
+#include "model/ModelServices.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObject.h"
 #include "objects/TS_UGLGroundDescription.h"
@@ -56,15 +57,14 @@ size_t FittingLength(StringView text, size_t room) {
   return n;
 }
 
-// The geology code's plain text in the dictionary BRSTBGSC; the code itself
-// when the dictionary or the code is missing.
+// The geology value translated through the dictionary BRSTBGSC as plain
+// text, with a blank after each separator; the value itself when the
+// dictionary is missing.
 String GeologyText(const String& code) {
   if (code.empty()) return code;
-  TSClass_DictionaryRegistration* registration = GlobalDictionaryRegistration();
-  const TSClass_Dictionary* dictionary = registration ? UsableDictionary(registration, u"BRSTBGSC") : nullptr;
-  String fz;
-  const TSClass_DictionaryCode* c = dictionary ? dictionary->SEARCH_CODEExt(code, fz, nullptr) : nullptr;
-  return c && !c->DefaultLong().empty() ? c->DefaultLong() : code;
+  const TSClass_Dictionary* dictionary = UsableDictionary(GlobalDictionaryRegistration(), u"BRSTBGSC");
+  if (!dictionary) return code;
+  return dictionary->TRANSLATE_Content(code, 0, TWB_WhatText::Klartext, TransOpt(to_AppendBlanks), false, 0);
 }
 
 // The values of the borehole's layers as the rows read them.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -15,6 +16,9 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/StavixTypes.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_TableDescription.h"
 #include "objects/TS_StavixObjectAGS.h"
 #include "objects/TS_UGLGroundDescription.h"
@@ -303,6 +307,54 @@ TEST_F(AGSObjectRows, TheBoreholesLayersGiveTheRows) {
   ASSERT_EQ(sub4.size(), 1u);
   EXPECT_EQ(sub4[0][4], "lens");
   EXPECT_TRUE(abbr.empty());  // no legend numbers without the legend step
+}
+
+// The geology text is the value translated through the geology dictionary:
+// long texts without their comment, several codes joined with a blank after
+// each separator, the value as it is without the dictionary.
+TEST_F(AGSObjectRows, TheGeologyCodeIsTranslatedThroughItsDictionary) {
+  AGSServices().BoreholeLayers = nullptr;
+  // the registration of the tests before is given back at the end
+  static TSClass_DictionaryRegistration* current = nullptr;
+  static TSClass_DictionaryRegistration* before = nullptr;
+  before = GlobalDictionaryRegistration();
+  auto registration = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+  current = registration.get();
+  SetGlobalDictionaryRegistration([]() { return current; });
+  auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  d->GetDescription()->SetDescriptor(u"BRSTBGSC");
+  d->GetDescription()->SetLanguageID(1);
+  d->GetDescription()->SetDelimiters(u",;()-+=");
+  for (const auto& [code, text] : {std::pair{u"tl", u"Till [glacial deposit]"}, std::pair{u"alv", u"Alluvium"}}) {
+    TSClass_DictionaryCode* c = d->GetCodes()->AddCode(code);
+    c->CodeDefs()->CheckDefaultItem();
+    c->CodeDefs()->DefaultCodeDef()->SetLong(text);
+  }
+  d->GetDescription()->PrepareDelimiters();
+  d->REFRESH_CodesRuntimes();
+  d->PrepareZahlRange();
+  registration->AddLoadedDictionary(std::move(d));
+
+  auto* borehole = dynamic_cast<TSClass_UGL_Borehole*>(o->TABLES_FindTable(u"MGROUND")->TableClassData());
+  ASSERT_NE(borehole, nullptr);
+  TSClass_UGL_Layers* layers = borehole->LayerData()->UGL_Layers();
+  const std::pair<const char16_t*, const char*> cases[] = {
+      {u"tl", "Till"}, {u"tl,alv", "Till, Alluvium"}, {u"xx", "xx"}};
+  double bottom = 0;
+  for (const auto& [code, text] : cases) {
+    TSClass_UGL_Layer* l = layers->AddLayer(bottom += 1);
+    TSClass_UGL_Description* desc = l->UGL_Description();
+    TSClass_UGL_GroundType* main =
+        desc->MainGroundType() ? desc->MainGroundType() : desc->UGL_GroundTypes()->AddGroundType(5);
+    main->SetPropertyValue(26, code);
+  }
+  std::vector<String> geol, detl, abbr;
+  o->LAYERS_ToAGS(geol, detl, abbr, false, u"MGROUND");
+  SetGlobalDictionaryRegistration([]() { return before; });
+  current = nullptr;
+  const Rows rows = ReadBack(geol);
+  ASSERT_EQ(rows.size(), std::size(cases));
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i][10], cases[i].second) << i;
 }
 
 }  // namespace
