@@ -113,6 +113,14 @@ TEST_F(Sep3Translate, Proportions) {
   const TWBO_GA& u = anteile.Anteile()[1];
   EXPECT_EQ(u.SignProz, 15);
   EXPECT_EQ(u.SignDExt, u"''");
+  // an intensity of 10 to 25 gives ten times itself as percentage, without norm extension
+  Code(*s3petro_, u"G")->CodeDefs()->DefaultCodeDef()->Sign()->SetPVByte(1, 12);
+  TWBO_GAnteile large;
+  GetCodeTextGAnteile(u"G", u"S3PETRO", false, 0, large, konsistenz);
+  ASSERT_EQ(large.Count(), 1);
+  EXPECT_EQ(large.Anteile()[0].OriZahl, 12);
+  EXPECT_EQ(large.Anteile()[0].SignProz, 120);
+  EXPECT_EQ(large.Anteile()[0].SignDExt, u"");
 }
 
 TEST_F(Sep3Translate, ConsistencyMarks) {
