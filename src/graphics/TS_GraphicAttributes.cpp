@@ -5,6 +5,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Property.h"
+#include "graphics/LinkRequestValues.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
 #include "model/TS_TableDescription.h"
@@ -57,6 +58,8 @@ void TSClass_GraphicObjectLink::InitProperties() {
 }
 
 String TSClass_GraphicObjectLink::GetUserClassName() const { return GetMessage(3141); }
+
+TS_Stavix* TSClass_GraphicObjectLink::GetFrameInfoHandler() const { return GetParentFrameInfoHandler(*this); }
 
 // ----------------------------------------------------------------------------- object type of the attributes
 

@@ -41,6 +41,8 @@ class TSClass_GraphicObjectLink : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 25; }
   uint16_t GetClassChangeMsg() const override { return 203; }
+  // The element that owns the link (nullptr outside one).
+  TS_Stavix* GetFrameInfoHandler() const override;
 
   uint16_t MFrameObjIndex() const { return GetPVWord16(1); }
   void SetMFrameObjIndex(uint16_t v) { SetPVWord16(1, v); }

@@ -8,6 +8,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxMeasure.h"
 #include "graphics/GfxRecording.h"
+#include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_DrawVarText.h"
 #include "graphics/TS_Font.h"
@@ -199,6 +200,10 @@ TEST_F(TextQuickViewTest, PastingAVariableTextCopiesItsOutputLinksAndConditions)
 
   auto dest = Element<TSClass_DrawVarText>(u"Other", u"Destination");
   dest->SetElementPosition(700, 800, 200, 40);
+  // the editor of the data source shows the element's frame information
+  EXPECT_EQ(dest->GetGraphicObjectLink()->GetFrameInfoHandler(), dest.get());
+  auto loose = TS_Stavix::CreateRoot<TSClass_GraphicObjectLink>();
+  EXPECT_EQ(loose->GetFrameInfoHandler(), nullptr);
   TTS_ClipboardInfo info;
   dest->GetClipboardInfo(&source->ClassInfo(), info);
   EXPECT_NE(info.ClipboardInfo & ClipOption(tclpo_PasteClass), 0) << "a variable text is offered for pasting";
