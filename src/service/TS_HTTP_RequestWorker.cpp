@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "core/CodePages.h"
@@ -1021,21 +1022,25 @@ void TSClass_HTTP_RequestWorker::ExecuteGetMap() {
 
 String TSClass_HTTP_RequestWorker::LinkWithFields(const String& path,
                                                  const std::vector<std::pair<String, String>>& replace) {
-  std::vector<std::pair<String, String>> fields;
-  for (const String& f : Request->QueryFields) fields.emplace_back(NameOfLine(f), ValueOfLine(f));
-  for (const auto& field : replace) {
-    const String& name = field.first;
-    auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return SameText(f.first, name); });
+  // name, value; a line without "=" (a scrambled link block) has no value
+  // and goes out as it came
+  std::vector<std::pair<String, std::optional<String>>> fields;
+  for (const String& f : Request->QueryFields)
+    fields.emplace_back(NameOfLine(f), f.find(u'=') == String::npos ? std::nullopt : std::optional(ValueOfLine(f)));
+  for (const auto& [name, value] : replace) {
+    auto it = std::find_if(fields.begin(), fields.end(),
+                           [&](const auto& f) { return f.second && SameText(f.first, name); });
     if (it != fields.end())
-      it->second = field.second;
+      it->second = value;
     else
-      fields.emplace_back(field);
+      fields.emplace_back(name, value);
   }
   std::string query;
   for (const auto& [name, value] : fields) {
-    if (name.empty() && value.empty()) continue;
+    if (name.empty() && (!value || value->empty())) continue;
     if (!query.empty()) query += '&';
-    query += PercentEncode(name) + "=" + PercentEncode(value);
+    query += PercentEncode(name);
+    if (value) query += "=" + PercentEncode(*value);
   }
   return BaseURL() + path + FromUtf8(query);
 }

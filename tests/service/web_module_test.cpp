@@ -249,6 +249,24 @@ TEST_F(WebModule, ImageToolsPageUsesTheLayoutTemplate) {
             "<html>2/3 http://localhost:8080/getimagetools?PageNumber=1 "
             "http://localhost:8080/getimagetools?PageNumber=3</html>");
   EXPECT_NE(LastCommand().find("RESULTTYPE=PageCount"), std::string::npos);
+  // A page reached through a scrambled link block: its page links carry the
+  // block as it came, so that following one asks for the same layout.
+  std::string block;
+  for (const char16_t* text : {u"LAYOUT=Log", u"LAYOUT=log", u"LAYOUT=LOG", u"VERSION=&LAYOUT=Log"}) {
+    const String e = Ext_Str::EncodeLinkParam(text);
+    if (e.find(u'=') == String::npos) block = PercentEncode(e);
+  }
+  ASSERT_FALSE(block.empty());
+  std::ofstream(root / "other.slo") << "x";
+  sites->Site(0)->GetLayouts()->AddLayout(u"Other", FromUtf8((root / "other.slo").string()))->SetIsStartLayout(true);
+  r = Get("/GetImageTools?" + block + "&PageNumber=2");
+  ASSERT_EQ(r.StatusCode, 200) << r.Content;
+  EXPECT_NE(LastCommand().find("LAYOUT=$ROOT/log.slo"), std::string::npos) << LastCommand();
+  const std::string first = "http://localhost:8080/getimagetools?" + block + "&amp;PageNumber=1 ";
+  ASSERT_NE(r.Content.find(first), std::string::npos) << r.Content;
+  commands.clear();
+  EXPECT_EQ(Get("/getimagetools?" + block + "&PageNumber=1").StatusCode, 200);
+  EXPECT_NE(LastCommand().find("LAYOUT=$ROOT/log.slo"), std::string::npos) << LastCommand();
   sites->Site(0)->GetLayouts()->FindByURLName(u"Log", false)->SetWrapperTemplate(u"");
   EXPECT_EQ(Get("/GetImageTools").StatusCode, 500);
   EXPECT_NE(observer->Errors().back().Message.find(u"GetImageTools"), String::npos);
