@@ -296,6 +296,11 @@ TEST_F(UGLGroundDescriptionTest, AnAddedBoreholeTakesTheFirstFreeDescriptionType
   second->FSampleGD_Config_Descriptor = u"LAYGD";
   second->AfterAddCollectionItem();
   EXPECT_EQ(second->DescriptionTypeMacro(), u"");
+  // The report lists offer only the boreholes that have a description type.
+  std::vector<String> lists;
+  gd_->UGL_Boreholes()->GetDescriptionTypesAsList(u"LAYGD", lists);
+  gd_->UGL_Boreholes()->GetDescriptionTypesAsListSamples(lists, u"Sample");
+  EXPECT_EQ(lists, (std::vector<String>{u"Other Field [LAYGD:FLD]", u"98\tSample Other Field [->SMPREP:FLD]"}));
   // The other boreholes' types leave the list; the borehole's own stays.
   std::vector<String> names = {u"Other Field", u"Std x"};
   second->RemoveExistingDescriptionTypesFromList(names);
