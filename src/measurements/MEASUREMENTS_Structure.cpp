@@ -156,13 +156,16 @@ void MEASUREMENTS_DeleteDataType(TPJO_Database& db, TSClass_MeasurementDataType&
   try {
     db.SDO_InTransaction([&] {
       for (MDType* dt : tree) {
+        // Rows first, tables last: on a server whose table statements commit
+        // the transaction, a row that cannot be deleted then leaves the data
+        // type with its tables, not a registered data type without them.
         try {
-          MEASUREMENTS_DropDataTypeTables(db, *dt);
           db.DeleteTableData(db.SDO_GetPrefixTabName(u"MES_MESREG"),
                              TSDO_SQLCondition::Compare(u"DAT_TYPE", u"=", dt->Descriptor()));
           MEASUREMENTS_MESSTRS(db, TExeCmdAction::tecmd_delete, *dt);
           MEASUREMENTS_STFGRP(db, TExeCmdAction::tecmd_delete, *dt);
           MEASUREMENTS_DATTYPES(db, TExeCmdAction::tecmd_delete, *dt);
+          MEASUREMENTS_DropDataTypeTables(db, *dt);
         } catch (const std::exception& e) {
           ReRaiseWithMessage(e, 2, 5177, -1, {dt->GetDisplayNameUILocalized()});
         }
@@ -251,14 +254,16 @@ void MEASUREMENTS_DropDataTypeFields(TPJO_Database& db, TSClass_MeasurementDataT
         valueRows.emplace_back(db.SDO_GetPrefixTabName(u"MES_" + dataType.INFO_TableTab02()), desc);
       }
     }
-    if (dataType.Option_SDM()) {
-      db.AlterTableDropFields(db.SDO_GetPrefixTabName(u"MES_" + dataType.INFO_TableTab01()), fields);
-      db.DatabaseStructures()->DeleteTableStructure(dataType.INFO_TableTab01());
-    }
     for (const auto& [table, desc] : valueRows)
       if (db.TableInDBExists(table)) db.DeleteTableData(table, TSDO_SQLCondition::Compare(u"PARAM_DESC", u"=", desc));
     MEASUREMENTS_MESSTRS(db, TExeCmdAction::tecmd_update, *copy);
     MEASUREMENTS_STFGRP(db, TExeCmdAction::tecmd_update, *copy);
+    // The columns go last: where a table statement commits the transaction,
+    // rows that cannot be changed then leave the columns they describe.
+    if (dataType.Option_SDM()) {
+      db.AlterTableDropFields(db.SDO_GetPrefixTabName(u"MES_" + dataType.INFO_TableTab01()), fields);
+      db.DatabaseStructures()->DeleteTableStructure(dataType.INFO_TableTab01());
+    }
   });
   dataType.MeasurementParameterGroups()->AssignClass(copy->MeasurementParameterGroups());
 }

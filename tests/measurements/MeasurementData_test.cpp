@@ -710,6 +710,46 @@ TEST_P(MeasurementStructureChanges, AFailedColumnAdditionLeavesTheDataTypeAsItWa
   EXPECT_THROW(db->ExecuteSQL(u"SELECT FIRSTX FROM " + Table(*db, u"MES_ABCTAB01")), std::exception);
 }
 
+// A system table whose rows cannot be deleted, by a trigger of the server's
+// own kind (PostgreSQL, whose table statements stay in the transaction, is
+// covered by SQLite's case).
+bool LockDeletions(TPJO_Database& d, const std::string& kind, const String& table) {
+  if (kind == "SQLite") {
+    d.ExecuteSQL(u"CREATE TRIGGER LOCK_ROWS BEFORE DELETE ON " + table +
+                 u" BEGIN SELECT RAISE(ABORT, 'rows locked'); END");
+  } else if (kind == "MariaDB") {
+    d.ExecuteSQL(u"CREATE TRIGGER LOCK_ROWS BEFORE DELETE ON " + table +
+                 u" FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'rows locked'");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+TEST_P(MeasurementStructureChanges, AFailedDeletionLeavesTheDataTypeWithItsTables) {
+  StoreFixture(*db);
+  if (!LockDeletions(*db, GetParam(), Table(*db, u"SYS_DATTYPES"))) GTEST_SKIP() << "no trigger here";
+  const auto before = AllCounts(*db);
+  EXPECT_THROW(MEASUREMENTS_DeleteDataType(*db, Type(*db, u"CPX")), std::exception);
+  for (const char16_t* t : {u"MES_CPXTAB01", u"MES_CS1TAB01"}) EXPECT_TRUE(db->TableInDBExists(Table(*db, t))) << ToUtf8(t);
+  EXPECT_EQ(AllCounts(*db), before);
+  EXPECT_EQ(Rows(*db, u"SELECT DAT_TYPE FROM " + Table(*db, u"SYS_DATTYPES")),
+            (std::vector<std::string>{"ABC", "CPX", "CS1", "LDM"}));
+}
+
+TEST_P(MeasurementStructureChanges, AFailedDropOfParametersLeavesTheirColumns) {
+  StoreFixture(*db);
+  if (!LockDeletions(*db, GetParam(), Table(*db, u"SYS_MESSTRS"))) GTEST_SKIP() << "no trigger here";
+  const auto before = Rows(*db, u"SELECT FIELD_NAME FROM " + Table(*db, u"SYS_MESSTRS"));
+  auto drop = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
+  drop->AddField(u"PH", u"N", 10, 3);
+  EXPECT_THROW(MEASUREMENTS_DropDataTypeFields(*db, Type(*db, u"ABC"), *drop), std::exception);
+  EXPECT_EQ(Rows(*db, u"SELECT FIELD_NAME FROM " + Table(*db, u"SYS_MESSTRS")), before);
+  EXPECT_EQ(Rows(*db, u"SELECT PH FROM " + Table(*db, u"MES_ABCTAB01") + u" WHERE SMPID = 1"),
+            (std::vector<std::string>{"7.5"}));
+  EXPECT_NE(Type(*db, u"ABC").MESPARAM_DATTYPE_FindFieldDef(u"PH"), nullptr);
+}
+
 TEST_P(MeasurementData, DroppingParametersDeletesTheirValues) {
   StoreFixture(*db);
   auto drop = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
