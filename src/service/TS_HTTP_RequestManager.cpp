@@ -149,7 +149,7 @@ void TSClass_HTTP_RequestManager::ManageRequest(const TStavixHTTPRequest& reques
   }
   const std::vector<TRequestNotes::TNote> noted = notes.Notes();
   if (!noted.empty() && worker->OnError) {
-    // named as received, like the request's errors
+    // named as received
     const String source = request.PathInfo + u"?" + Ext_Str::JoinNonEmpty(request.QueryFields, u"\r\n");
     for (const TRequestNotes::TNote& note : noted) worker->OnError(note.Category, note.Text, source);
   }
