@@ -3,10 +3,12 @@
 // macro and its sub-layer blocks are translated against it.
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "LayerDataFixture.h"
 #include "UGLTestFolder.h"
 #include "dictionaries/StavixSelections.h"
+#include "objects/TS_LayerPictures.h"
 #include "objects/TS_StavixObjectServices.h"
 #include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"
@@ -43,8 +45,8 @@ class LayerTextsGround : public LayerDataFixture {
   }
   // A ground description of two layers (0-2 topsoil of unit U1, 2-5 clay
   // with a sand band 3-4) in the table GDLAYERS of a new object.
-  TSClass_UGL_Borehole& GroundDescription() {
-    MakeTyped(u"GDTYPE", {{u"GDLAYERS", u"LOCDEPTN", 2, {}, false, true}});
+  TSClass_UGL_Borehole& GroundDescription(const char16_t* typeName = u"GDTYPE") {
+    MakeTyped(typeName, {{u"GDLAYERS", u"LOCDEPTN", 2, {}, false, true}});
     TSClass_Table* table = object_->TABLES_TableNeeded(u"GDLAYERS");
     auto* gd = table ? dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(table->TableClassData()) : nullptr;
     if (!gd) throw std::runtime_error("no ground description");
@@ -260,6 +262,113 @@ TEST_F(GroundDepthSelection, TheLayerAtTheDepthMeetsTheSelector) {
     StavixObjectServices().Selectors = [selectors](const TS_Stavix&) { return selectors; };
     ASSERT_TRUE(object_->LAYERS_HasDepthSelection(object_.get()));
     EXPECT_EQ(object_->LAYERS_CheckDepthSelection(object_.get(), c.Depth), c.Passes);
+  }
+}
+
+// The layer pictures of a ground description: each ground type gives a sign
+// through its coded property; a layer of several ground types is drawn as
+// interbedding with one component a ground type.
+class GroundLayerPictures : public LayerTextsGround {
+ protected:
+  void SetUp() override {
+    LayerTextsGround::SetUp();
+    TSClass_UGL_Conf_Standard* st = UGLConfigs()->FindUGL(u"LAYGD")->UGL_Conf_Standards()->Item(0);
+    st->UGL_Conf_Properties()->AddProperty(8, u"Soil", u"LSOIL");
+    st->UGL_Conf_GroundTypes()->FindGroundType(5)->UGL_Conf_PropertyLinks()->AddLink(8);
+  }
+  // The ground types of a description, each of the clay type with this soil.
+  static void Soils(TSClass_UGL_Description& d, const std::vector<String>& soils) {
+    TSClass_UGL_GroundTypes* types = d.UGL_GroundTypes();
+    for (size_t i = 0; i < soils.size(); ++i) {
+      TSClass_UGL_GroundType* g = int(i) < types->Count() ? types->Item(int(i)) : types->AddGroundType(5);
+      g->SetGroundTypeGUID(5);
+      g->PrepareNeededProperties(5, true);
+      g->SetPropertyValue(8, soils[i]);
+    }
+  }
+};
+
+TEST_F(GroundLayerPictures, EachGroundTypeOfAnInterbeddedLayerIsAComponent) {
+  TSClass_UGL_Borehole& b = GroundDescription();
+  TSClass_UGL_Layers* layers = b.LayerData()->UGL_Layers();
+  Soils(*layers->Item(0)->UGL_Description(), {u"S"});
+  Soils(*layers->Item(1)->UGL_Description(), {u"S", u"G", u"C"});
+  TSVO_LayerPics pics;
+  pics.AutoRange = true;
+  pics.ATRCDrv = 1;
+  pics.MinInterPercent = 0;
+  pics.MaxInterCount = 5;
+  int32_t breakProz = 0;
+  ASSERT_TRUE(object_->LAYERS_CalculateTablePictures(u"GDLAYERS", 1, pics, breakProz));
+  EXPECT_EQ(breakProz, 73);
+  ASSERT_EQ(pics.Count(), 2);
+  // one ground type: a main layer with its sign and no components
+  EXPECT_EQ(pics[0].DrawType, TSVO_LayerDrawType::svoldt_mainlayer);
+  EXPECT_EQ(pics[0].FillSign.MainSignsC, 1);
+  EXPECT_EQ(pics[0].FillSign.MainSigns[0].Index, 101);
+  EXPECT_TRUE(!pics[0].SubPics || pics[0].SubPics->Count() == 0);
+  // three: interbedding without its own sign, three components over the layer
+  EXPECT_EQ(pics[1].DrawType, TSVO_LayerDrawType::svoldt_interbedding);
+  EXPECT_EQ(pics[1].FillSign.MainSignsC, 0);
+  ASSERT_TRUE(pics[1].SubPics);
+  ASSERT_EQ(pics[1].SubPics->Count(), 3);
+  const int32_t signs[] = {101, 102, 103};
+  const char16_t* legends[] = {u"Sand", u"Gravel", u"Clay"};
+  for (int i = 0; i < 3; ++i) {
+    const TSVO_ComponentPic& c = (*pics[1].SubPics)[i];
+    EXPECT_EQ(c.DrawType, TSVO_ComponentDrawType::svocdt_layer) << i;
+    EXPECT_EQ(c.FillSign.MainSigns[0].Index, signs[i]) << i;
+    EXPECT_EQ(c.LegendText, legends[i]) << i;
+    EXPECT_EQ(c.HG, 2) << i;
+    EXPECT_EQ(c.LG, 5) << i;
+    EXPECT_EQ(c.Anteil, 33) << i;  // no shares: a third each
+  }
+  // a window below the first layer leaves the second, clipped
+  TSVO_LayerPics window;
+  window.AutoRange = false;
+  window.Von = 3;
+  window.Bis = 10;
+  window.MaxInterCount = 5;
+  ASSERT_TRUE(object_->LAYERS_CalculateTablePictures(u"GDLAYERS", 1, window, breakProz));
+  ASSERT_EQ(window.Count(), 1);
+  EXPECT_EQ(window[0].HG, 3);
+  EXPECT_EQ(window[0].LG, 5);
+}
+
+TEST_F(GroundLayerPictures, PlottedSubLayersOfG1TypesBecomeComponents) {
+  for (const char16_t* type : {u"G1BORLOG", u"GDTYPE"}) {
+    SCOPED_TRACE(ToUtf8(type));
+    TSClass_UGL_Borehole& b = GroundDescription(type);
+    TSClass_UGL_Layer* clay = b.LayerData()->UGL_Layers()->Item(1);
+    TSClass_UGL_SubLayer* band = clay->UGL_SubLayers()->Item(0);
+    Soils(*band->UGL_Description(), {u"S"});
+    band->SetPlotToGraphic(true);
+    band->SetPVByte(8, 1);  // drawn transparent
+    TSClass_UGL_SubLayer* lens = clay->UGL_SubLayers()->AddSubLayer();  // from the layer's top, not plotted
+    Soils(*lens->UGL_Description(), {u"G"});
+    TSVO_ComponentPics comps;
+    comps.AutoRange = true;
+    comps.ATRCDrv = 1;
+    comps.MergeLevel = 1;
+    const bool g1 = String(type) == u"G1BORLOG";
+    EXPECT_EQ(object_->LAYERS_ComponentsG1(u"GDLAYERS", comps), g1);
+    ASSERT_EQ(comps.Count(), g1 ? 1 : 0);
+    if (!g1) continue;
+    EXPECT_EQ(comps[0].HG, 3);
+    EXPECT_EQ(comps[0].LG, 4);
+    EXPECT_EQ(comps[0].FillSign.MainSigns[0].Index, 101);
+    EXPECT_TRUE(comps[0].Transparent);
+    lens->SetPlotToGraphic(true);
+    TSVO_ComponentPics both;
+    both.AutoRange = true;
+    both.ATRCDrv = 1;
+    both.MergeLevel = 1;
+    ASSERT_TRUE(object_->LAYERS_ComponentsG1(u"GDLAYERS", both));
+    ASSERT_EQ(both.Count(), 2);
+    EXPECT_EQ(both[1].HG, 2);  // the calculated top: the layer's
+    EXPECT_EQ(both[1].LG, 5);
+    EXPECT_EQ(both[1].FillSign.MainSigns[0].Index, 102);
+    EXPECT_FALSE(both[1].Transparent);
   }
 }
 
