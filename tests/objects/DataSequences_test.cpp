@@ -338,6 +338,32 @@ TEST_F(DataSeq, TheParameterTreeListsTheSequencesSorted) {
   EXPECT_EQ(lines, (Texts{u"9\tAlpha [>DS:Alpha]", u"9\tzeta [>DS:zeta]"}));
 }
 
+TEST_F(DataSeq, SampleAndLayerBranchesMarkTheirFields) {
+  Structure(u"MSAMP")->Description()->SetTab_InvestigationType(u"PRBSOIL");
+  Structure(u"MSAMP")->Description()->SetDisplayNameCLDefault(u"Samples");
+  Structure(u"MLAYER")->Description()->SetDisplayNameCLDefault(u"Layers");
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  String invType;
+  o->DATASEQ_BuildSampleParameters(*tree, nullptr, invType);
+  o->DATASEQ_BuildLayerParameters(*tree, nullptr);
+  EXPECT_EQ(invType, u"PRB");
+  std::vector<Texts> branches;
+  for (TSClass_StavixTreeNode* node = tree->GetItems()->GetFirstNode(); node; node = node->GetNextSibling()) {
+    Texts lines{node->Text()};
+    for (TSClass_StavixTreeNode* child = node->GetFirstChild(); child; child = node->GetNextChild(child))
+      lines.push_back(child->Text());
+    branches.push_back(lines);
+  }
+  ASSERT_EQ(branches.size(), 2u);
+  // from position 2 on, sorted by the field list's line
+  EXPECT_EQ(branches[0], (Texts{u"Samples   [MSAMP]", u"From   [-> ZFROM]", u"Inventory id   [-> INVID]",
+                                u"To   [-> ZTO]", u"Water content   [-> WATER]"}));
+  EXPECT_EQ(branches[1], (Texts{u"Layers   [MLAYER]", u"COLOUR   [-|  MLAYER:COLOUR]", u"DEPTH   [-|  MLAYER:DEPTH]",
+                                u"GEOLDESC   [-|  MLAYER:GEOLDESC]", u"HFIND   [-|  MLAYER:HFIND]",
+                                u"NAME   [-|  MLAYER:NAME]", u"NOTE   [-|  MLAYER:NOTE]", u"PETRO   [-|  MLAYER:PETRO]",
+                                u"VERS   [-|  MLAYER:VERS]"}));
+}
+
 TEST_F(DataSeq, SummaryTablesJoinSequencesByDepth) {
   Sequence(u"One", {{u"1", u"10"}, {u"2", u"20"}});
   Sequence(u"two", {{u"2.0", u"200"}, {u"3", u"300"}});
