@@ -63,6 +63,23 @@ String PrepareWorkText(String work) {
   return work;
 }
 
+// The KA forms keep a "-", ",", "(" or ")" that belongs to a code as a
+// substitute in the prepared text, while the node names hold the character
+// again: the text as written, to find the names in. (Those substitutes are
+// refused in an entered text, so each one here stands for its character.)
+String WithCodeCharacters(String text) {
+  for (char16_t& c : text) {
+    switch (c) {
+      case u'\u00C9': c = u'-'; break;
+      case u'\u00C8': c = u','; break;
+      case u'\u00CB': c = u'('; break;
+      case u'\u00CC': c = u')'; break;
+      default: break;
+    }
+  }
+  return text;
+}
+
 String NodeNameAsWritten(const TSClass_StavixTreeNode& node) {
   return Ext_Str::ReplaceChar(node.Text(), kSep3Blank, u' ');
 }
@@ -117,7 +134,7 @@ String TStavixTreeSEP3::Translate(const String& dictionaryDesc, bool isKA, const
   if (!root) return Ext_Str::TrimRight(text);
   if (RefusedPosition() != String::npos || TooDeep()) return OriExpression;
   CurrentNumberUnit = TCurrentNumberUnit::NumberUnitMeter;
-  const String work = PrepareWorkText(OriExpression);
+  const String work = WithCodeCharacters(PrepareWorkText(OriExpression));
   String result;
   size_t cursor = 0;
   bool afterNumber = false;
@@ -188,16 +205,17 @@ void TStavixTreeSEP3::ReplaceNodeChars(bool isKA) {
 }
 
 void TStavixTreeSEP3::GenerateDelimiterInfo() {
+  const String written = WithCodeCharacters(OriExpression);
   size_t cursor = 0;
   for (TSClass_StavixTreeNode* n = Root(); n; n = n->GetNext()) {
     if (IsMarkerNode(n) || n->Text().empty()) continue;
     const String name = NodeNameAsWritten(*n);
-    const size_t pos = OriExpression.find(name, cursor);
+    const size_t pos = written.find(name, cursor);
     if (pos == String::npos) {
       n->StateIndex = 4;
       continue;
     }
-    const StringView before = StringView(OriExpression).substr(cursor, pos - cursor);
+    const StringView before = StringView(written).substr(cursor, pos - cursor);
     n->StateIndex = before == u"," ? 1 : before == u"-" ? 2 : before == u"+" ? 3 : 4;
     cursor = pos + name.size();
   }

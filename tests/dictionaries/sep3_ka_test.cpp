@@ -14,7 +14,7 @@ class Sep3KA : public Sep3Fixture {
         {u"h", {17, 18}}, {u"lag", {6}}, {u"vf", {7}},  {u"gr", {20}}, {u"g", {30}}, {u"fo", {27}},
         {u"la", {28}},    {u"fv", {2, 61}}, {u"A", {2}}, {u"B", {2}},  {u"C", {2}},  {u"f", {56}},
         {u"Fo", {59}},    {u"Ba", {44}},  {u"Bb", {43}}, {u"Al", {45}}, {u"H", {16}}, {u"s", {3}},
-        {u"t", {4}}};
+        {u"t", {4}},      {u"Bu-Ei", {44}}, {u"B,C", {2}}};
     std::vector<uint32_t> all;
     std::vector<Sep3TypeRow> types;
     for (const auto& [code, ids] : codes)
@@ -119,6 +119,21 @@ TEST_F(Sep3KA, Rules) {
     EXPECT_EQ(Check(c.Dictionary, c.Text, node), c.Error) << ToUtf8(c.Dictionary) << " " << ToUtf8(c.Text);
     EXPECT_EQ(node, c.Node) << ToUtf8(c.Dictionary) << " " << ToUtf8(c.Text);
   }
+}
+
+// Codes that hold a character the field reads otherwise ("-" of a forest
+// code, "," of a horizon) are translated as they are written.
+TEST_F(Sep3KA, TranslationOfCodesWithSeparatorCharacters) {
+  const auto K = TWB_WhatText::Klartext;
+  EXPECT_EQ(TranslateCodeText(u"Fo+Bu-Ei", u"KABVEGET", true, 0, K, false, false), u"Fo-Bu-Ei");
+  EXPECT_EQ(TranslateCodeText(u"fv+B,C", u"KABHORIZ", true, 0, K, false, true), u"fv, B,C");
+  auto tree = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+  tree->CreateTree(u"KABVEGET", true, u"Fo+Bu-Ei", 0, 0, false, 0);
+  tree->GenerateDelimiterInfo();
+  std::vector<int32_t> kinds;
+  for (auto* n = tree->Root(); n; n = n->GetNext())
+    if (!TStavixTreeSEP3::IsMarkerNode(n)) kinds.push_back(n->StateIndex);
+  EXPECT_EQ(kinds, (std::vector<int32_t>{4, 2}));
 }
 
 }  // namespace
