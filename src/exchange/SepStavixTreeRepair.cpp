@@ -767,9 +767,13 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
       if (IsTopLevel(n->GetFirstChild())) ranges.push_back(n);
       else if (!keepsRange(holderOf(n))) nestedRanges.push_back(n);
     }
-    // A single depth outside a transition is the range from it to itself.
+    // A single depth outside a transition is the range from it to itself;
+    // at the top level it may carry the description of the sub-layer.
+    const Sep3Node* described = AttributeGroup(n);
+    const bool onlyDescribed = described && n->GetFirstChild() == described && !described->GetNextSibling();
     bool number = false;
-    const double depth = IsCodeNode(n) && !n->HasChildren() ? NumberOf(n->Text(), number) : 0;
+    const double depth =
+        IsCodeNode(n) && (!n->HasChildren() || (onlyDescribed && IsTopLevel(n))) ? NumberOf(n->Text(), number) : 0;
     if (!number || !IsNumberNode(c, n, true) || !tree.IsDepthInLayerBounds(depth) ||
         Is(n->ParentNode(), kSep3Transition))
       continue;
@@ -816,6 +820,17 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
       former->MoveTo(enumeration, snaAddChild);
       n->MoveTo(enumeration, snaAddChild);
     }
+    // The attributes of the range's end (of a single depth) describe the
+    // sub-layer: they go below "lg", the range first.
+    Sep3Node* described = nullptr;
+    for (Sep3Node* e = n->GetFirstChild(); e && !described; e = e->GetNextSibling()) described = AttributeGroup(e);
+    if (!described) continue;
+    Sep3Node* own = NewNode(c, former, String(1, kSep3Attribute), snaAddChild);
+    n->MoveTo(own, snaAddChild);
+    Sep3Node* entries = described->GetFirstChild();
+    Sep3Node* from = Is(entries, kSep3Enumeration) && !entries->GetNextSibling() ? entries : described;
+    while (Sep3Node* e = from->GetFirstChild()) e->MoveTo(own, snaAddChild);
+    DeleteNode(described);
   }
   Sep3Node* lastFront = nullptr;  // the mark in front of the last extracted part
   for (bool again = true; again;) {

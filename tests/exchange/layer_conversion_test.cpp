@@ -370,6 +370,33 @@ TEST_F(SubLayerTest, DepthRangeBecomesDepthLines) {
   EXPECT_EQ(sub->FErrata, (StringList{u"DF:1.5", u"DT:2.0"}));
 }
 
+// The description written behind a depth (or a depth range) is the content
+// of the sub-layer that the depth opens; the codes after it stay in the layer.
+TEST_F(SubLayerTest, ADescribedDepthKeepsItsDescriptionInTheSubLayer) {
+  const struct {
+    const char16_t *Text, *Main, *SubLayer;
+    StringList Errata;
+  } cases[] = {
+      {u"T,1.5-2.0(fS)", u"T", u"fS", {u"DF:1.5", u"DT:2.0"}},
+      {u"T,1.5-2.0(fS),G", u"T,G", u"fS", {u"DF:1.5", u"DT:2.0"}},
+      {u"T,1.5(fS),G", u"T,G", u"fS", {u"DF:1.5", u"DT:1.5"}},
+      {u"T,1.5-2.0,fS", u"T", u"fS", {u"DF:1.5", u"DT:2.0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    converter_->ClearSubLayers();
+    converter_->CreateTreeSEP1SEP3Prepare(u"S3PETRO", c.Text, 1, 3);
+    EXPECT_EQ(converter_->Hauptschicht().FSchicht, c.Main);
+    ASSERT_EQ(converter_->SubLayerCount(), 1);
+    converter_->MakeSublayers(1, 3);
+    const TSubSchicht* sub = converter_->GetSubLayer(0);
+    EXPECT_EQ(sub->FSARTKey, u"lg");
+    EXPECT_EQ(sub->FFehler, 0) << ToUtf8(sub->FFehlerText);
+    EXPECT_EQ(sub->FSchicht, c.SubLayer);
+    EXPECT_EQ(sub->FErrata, c.Errata);
+  }
+}
+
 TEST_F(SubLayerTest, FormersThatFormNoSubLayer) {
   const struct {
     const char16_t *Text, *Result;
