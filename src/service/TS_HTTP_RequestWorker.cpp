@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/CodePages.h"
@@ -216,7 +217,41 @@ String ErrorPageReason(std::exception_ptr e, int status) {
   }
 }
 
-// Bytes of a text result as UTF-8 with byte-order mark.
+// The bytes form well-formed UTF-8 (no overlong forms, no surrogates, nothing
+// beyond U+10FFFF).
+bool IsWellFormedUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const uint8_t c = uint8_t(s[i]);
+    size_t extra;
+    uint32_t cp, min;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3, cp = c & 0x07, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (s.size() - i <= extra) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      const uint8_t t = uint8_t(s[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+// Bytes of a text result as UTF-8 with byte-order mark. Bytes without a mark
+// are UTF-8 when they read as such (the layouts answer their data so), else
+// the 8-bit code page.
 std::string VariantToUTF8Stream(const TDataResult& r) {
   String text;
   if (r.Kind == TDataResult::TKind::Bytes) {
@@ -227,8 +262,10 @@ std::string VariantToUTF8Stream(const TDataResult& r) {
       const bool le = b[0] == 0xFF;
       for (size_t i = 2; i + 1 < b.size(); i += 2)
         text += char16_t(le ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1]));
+    } else if (const std::string bytes = Utf8Of(b); IsWellFormedUtf8(bytes)) {
+      text = FromUtf8(bytes);
     } else {
-      text = DecodeCodePage(Utf8Of(b), TCodePage::Ansi);
+      text = DecodeCodePage(bytes, TCodePage::Ansi);
     }
   } else {
     text = r.Text;

@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 
 #include <sys/socket.h>
+#include <zlib.h>
 #include <sys/time.h>
 
 #include <algorithm>
@@ -270,6 +271,50 @@ TEST_F(WebModule, ImageToolsPageUsesTheLayoutTemplate) {
   sites->Site(0)->GetLayouts()->FindByURLName(u"Log", false)->SetWrapperTemplate(u"");
   EXPECT_EQ(Get("/GetImageTools").StatusCode, 500);
   EXPECT_NE(observer->Errors().back().Message.find(u"GetImageTools"), String::npos);
+}
+
+// The data answer is UTF-8 with a byte-order mark whatever the encoding of
+// the result's bytes: a byte-order mark, UTF-8 without one (the layouts'
+// data), or the 8-bit code page; compressed on request as one zlib stream.
+TEST_F(WebModule, DataAnswersAreUTF8WhateverTheResultsEncoding) {
+  useRunner = false;
+  const std::string utf8 = "Tiefe;Bodenart\r\n1,5;Schluff, tonig \xC2\xB5\xC3\xA4\r\n";
+  const std::string answer = "\xEF\xBB\xBF" + utf8;
+  std::string utf16le = "\xFF\xFE";
+  for (char16_t c : FromUtf8(utf8)) {
+    utf16le += char(c & 0xFF);
+    utf16le += char(c >> 8);
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8", utf8},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + utf8},
+      {"UTF-16LE with mark", utf16le},
+      {"code page", "Tiefe;Bodenart\r\n1,5;Schluff, tonig \xB5\xE4\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRequestWorkerContext ctx = manager->Context();
+    ctx.Runner = [&](const String&, std::vector<String>&) {
+      return TDataResult::FromBytes(Bytes(c.bytes.begin(), c.bytes.end()));
+    };
+    manager->SetContext(ctx, observer);
+    const TStavixHTTPResponse r = Get("/GetPortalData?LAYOUT=Log");
+    ASSERT_EQ(r.StatusCode, 200) << r.Content;
+    EXPECT_EQ(r.Content, answer);
+    const TStavixHTTPResponse z = Get("/GetPortalData?LAYOUT=Log&Compression=1");
+    ASSERT_EQ(z.StatusCode, 200) << z.Content;
+    EXPECT_EQ(z.ContentEncoding, "zip");
+    std::string unpacked(answer.size() + 16, '\0');
+    uLongf size = uLongf(unpacked.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(unpacked.data()), &size,
+                         reinterpret_cast<const Bytef*>(z.Content.data()), uLong(z.Content.size())),
+              Z_OK);
+    unpacked.resize(size);
+    EXPECT_EQ(unpacked, answer);
+  }
 }
 
 TEST_F(WebModule, ShowDocumentSendsTheFileAndDeletesIt) {
