@@ -1,7 +1,9 @@
 // Layer sign parts, layer signs and norm texts from the coded soil field of
 // a layer record and the fixture dictionary.
+#include <iterator>
 #include <tuple>
 
+#include "LayerDataFixture.h"
 #include "LayerFixture.h"
 
 namespace stavix::laytest {
@@ -92,6 +94,63 @@ TEST_F(LayerSigns, PartsInParenthesesAndLevelsAreChosen) {
   EXPECT_EQ(Parts(Layer(u"S", u"", u"", u"G")).Anteile()[0].SignCode, u"S");
   EXPECT_EQ(Parts(Layer(u"", u"", u"", u"G")).Anteile()[0].SignCode, u"G");
   EXPECT_EQ(Parts(Layer(u"S", u"", u"", u"G"), 2).Anteile()[0].SignCode, u"G");
+}
+
+// With a main delimiter the main part of the text ends at it: after it only
+// minor codes (number up to 9, share below 100) give parts.
+TEST_F(LayerSigns, AfterTheMainDelimiterOnlyMinorCodesGiveParts) {
+  TSClass_DictionaryDescription* d = registration_->GetDictionaryByDescriptor(u"LSOIL")->GetDescription();
+  d->SetDelimiters(u";,()-+=");
+  d->SetUseMainAndDefDelimiter(true);
+  d->PrepareDelimiters();
+  const std::pair<String, std::vector<String>> cases[] = {
+      {u"S,G;u1", {u"S", u"G", u"u"}},
+      {u"S;G,u1", {u"S", u"u"}},  // G (number 10, share 100) lies after the main part
+      {u"S;C", {u"S"}},
+  };
+  for (const auto& [soil, codes] : cases) {
+    const TWBO_GAnteile parts = Parts(Layer(soil));
+    std::vector<String> got;
+    for (const TWBO_GA& p : parts.Anteile()) got.push_back(p.SignCode);
+    EXPECT_EQ(got, codes) << ToUtf8(soil);
+  }
+}
+
+// Layers of the BML location type take their parts from the rock name of
+// the largest percentage (the first on ties), none when no percentage is
+// above 0; other types read their sign levels.
+class RockNameSigns : public LayerDataFixture {};
+
+TEST_F(RockNameSigns, TheLargestPercentageChoosesTheRockName) {
+  struct Case {
+    const char16_t* Type;
+    std::vector<String> Percents;
+    String Code;  // empty: no part
+  };
+  const Case cases[] = {
+      {u"BMLLOCAT", {u"30", u"50", u"50"}, u"G"},
+      {u"BMLLOCAT", {u"", u"", u"5"}, u"C"},
+      {u"BMLLOCAT", {u"0", u"-1", u""}, u""},
+      {u"OTHERLOC", {u"30", u"50", u"50"}, u""},
+  };
+  for (const Case& c : cases) {
+    std::vector<FieldSpec> fields;
+    static const char16_t* const kNames[] = {u"PERCENT1", u"ROCKNAME1", u"PERCENT2",
+                                             u"ROCKNAME2", u"PERCENT3", u"ROCKNAME3"};
+    for (size_t i = 0; i < std::size(kNames); ++i)
+      fields.push_back(i % 2 == 0 ? FieldSpec{kNames[i], u"N"} : FieldSpec{kNames[i], u"C", u"LSOIL"});
+    MakeTyped(c.Type, {{u"BMLLAYER", u"LOCDEPTH", 2, fields}});
+    TSClass_Table* t = object_->TABLES_TableNeeded(u"BMLLAYER");
+    TSClass_Record& r = Row(*t, {{u"DEPTH", u"2"}, {u"ROCKNAME1", u"S"}, {u"ROCKNAME2", u"G"}, {u"ROCKNAME3", u"C"}});
+    for (size_t k = 0; k < c.Percents.size(); ++k) r.SetValueByFieldName(u"PERCENT" + IntToStr(int(k) + 1), c.Percents[k]);
+    TWBO_GAnteile parts;
+    TConsistencyRefs kons;
+    object_->LAYERS_CalulateRecordSignParts(r, *t->TableStructure(), 1, 0, parts, kons);
+    SCOPED_TRACE(ToUtf8(c.Type) + " " + ToUtf8(c.Percents[0]) + "/" + ToUtf8(c.Percents[1]) + "/" +
+                 ToUtf8(c.Percents[2]));
+    ASSERT_EQ(parts.Count(), c.Code.empty() ? 0 : 1);
+    if (!c.Code.empty()) EXPECT_EQ(parts.Anteile()[0].SignCode, c.Code);
+  }
 }
 
 TEST_F(LayerSigns, MainSignsAreArrangedByTheirCount) {
