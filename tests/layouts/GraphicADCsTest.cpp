@@ -61,7 +61,7 @@ void RegisterDocPicClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterLayoutTestClasses();
-    RegisterStavixClass(TestLinkedFrame::StaticClassInfo(), 62611);
+    RegisterStavixClass(TestLinkedFrame::StaticClassInfo(), 62621);
     AddModelClasses();
     AddDocumentArchiveClasses();
   });

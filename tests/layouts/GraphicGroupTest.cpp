@@ -111,8 +111,8 @@ STAVIX_IMPLEMENT_CLASS(GroupTestFrame, TSClass_GraphicGroup)
 void RegisterGroupTestClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterStavixClass(GroupTestColumn::StaticClassInfo(), 62611);
-    RegisterStavixClass(GroupTestFrame::StaticClassInfo(), 62612);
+    RegisterStavixClass(GroupTestColumn::StaticClassInfo(), 62615);
+    RegisterStavixClass(GroupTestFrame::StaticClassInfo(), 62616);
   });
 }
 

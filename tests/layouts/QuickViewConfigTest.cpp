@@ -76,7 +76,7 @@ void RegisterQVTestClasses() {
   std::call_once(once, [] {
     EnsureMessageTablesLoaded();
     RegisterLayoutTestClasses();
-    RegisterStavixClass(QVTestHandler::StaticClassInfo(), 62641);
+    RegisterStavixClass(QVTestHandler::StaticClassInfo(), 62617);
   });
 }
 
@@ -107,7 +107,7 @@ TEST(QuickViewConfig, ControlsAreKeptOnlyForHandledRegisteredControlClasses) {
   auto doc = NewLayout();
   std::vector<std::string> log;
   AddHandler(*doc->GraphicObjects(), "h", {kVerScale, kAxisRange}, log);
-  for (uint16_t id : {kVerScale, kHorScale, kAxisRange, uint16_t(62641), uint16_t(64999)})
+  for (uint16_t id : {kVerScale, kHorScale, kAxisRange, uint16_t(62617), uint16_t(64999)})
     Offered(*doc).AddQVClassID(id);
   doc->QView_RefreshClasses();
   // the horizontal scale nobody handles, the element class that is no
