@@ -249,28 +249,28 @@ bool IsWellFormedUtf8(std::string_view s) {
   return true;
 }
 
-// Bytes of a text result as UTF-8 with byte-order mark. Bytes without a mark
-// are UTF-8 when they read as such (the layouts answer their data so), else
-// the 8-bit code page.
-std::string VariantToUTF8Stream(const TDataResult& r) {
+// The text of bytes: by their byte-order mark (UTF-8, UTF-16 LE/BE); without
+// one UTF-8 when they read as such (the layouts answer their data so, and
+// templates written here are UTF-8), else the 8-bit code page.
+String DecodeTextBytes(const Bytes& b) {
   String text;
-  if (r.Kind == TDataResult::TKind::Bytes) {
-    const Bytes& b = r.Data;
-    if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-      text = FromUtf8(std::string_view(reinterpret_cast<const char*>(b.data()) + 3, b.size() - 3));
-    } else if (b.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
-      const bool le = b[0] == 0xFF;
-      for (size_t i = 2; i + 1 < b.size(); i += 2)
-        text += char16_t(le ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1]));
-    } else if (const std::string bytes = Utf8Of(b); IsWellFormedUtf8(bytes)) {
-      text = FromUtf8(bytes);
-    } else {
-      text = DecodeCodePage(bytes, TCodePage::Ansi);
-    }
+  if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    text = FromUtf8(std::string_view(reinterpret_cast<const char*>(b.data()) + 3, b.size() - 3));
+  } else if (b.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    const bool le = b[0] == 0xFF;
+    for (size_t i = 2; i + 1 < b.size(); i += 2)
+      text += char16_t(le ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1]));
+  } else if (const std::string bytes = Utf8Of(b); IsWellFormedUtf8(bytes)) {
+    text = FromUtf8(bytes);
   } else {
-    text = r.Text;
+    text = DecodeCodePage(bytes, TCodePage::Ansi);
   }
-  return "\xEF\xBB\xBF" + ToUtf8(text);
+  return text;
+}
+
+// A text result as UTF-8 with byte-order mark.
+std::string VariantToUTF8Stream(const TDataResult& r) {
+  return "\xEF\xBB\xBF" + ToUtf8(r.Kind == TDataResult::TKind::Bytes ? DecodeTextBytes(r.Data) : r.Text);
 }
 
 bool CompressZlib(const std::string& in, std::string& out) {
@@ -873,7 +873,7 @@ void TSClass_HTTP_RequestWorker::ExecuteGetImageTools() {
     ProduceImage(true);
     int32_t count;
     FCurrentPageCount = ParseInt32(FromUtf8(Response->Content), count) ? count : 1;
-    const String html = FromUtf8(Utf8Of(FileToVariantBytes(templateFile)));
+    const String html = DecodeTextBytes(FileToVariantBytes(templateFile));
     Response->ContentType = "text/html";
     Response->Content = ToUtf8(FillTemplate(html));
   });
@@ -1201,7 +1201,7 @@ void TSClass_HTTP_RequestWorker::SendErrorPage() {
     String templ;
     const String file = Context ? Context->Settings.ErrorPageHTML : String();
     if (!file.empty() && FileExists(file))
-      templ = FromUtf8(Utf8Of(FileToVariantBytes(file)));
+      templ = DecodeTextBytes(FileToVariantBytes(file));
     else
       templ = LoadResourceText(u"ERRORPAGE");
     page = FillTemplate(templ);
