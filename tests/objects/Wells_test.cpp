@@ -30,6 +30,7 @@ struct CodeRow {
   bool MeasurementPoint = false;
   uint16_t GraphicType = 0;
   uint8_t SymbolLogGroup = 0;
+  uint8_t TextSide = 0;
 };
 
 struct FieldSpec {
@@ -69,6 +70,7 @@ class Wells : public laytest::LayerFixture {
       TSClass_DictionaryCodeDef* def = code->CodeDefs()->DefaultCodeDef();
       def->SetLong(row.Long);
       def->Graphic()->SetPVWord16(1, row.GraphicType);
+      def->Graphic()->SetPVByte(5, row.TextSide);
       def->Sign()->SetPVByte(1, 10);
       def->Sign()->SetPVWord16(2, 101);
     }
@@ -256,6 +258,54 @@ TEST_F(Wells, AFilterPipeNamesItsFilterAndTheLegendListsIt) {
   EXPECT_DOUBLE_EQ(legend[0].LG, 7);
   EXPECT_EQ(ToUtf8(legend[0].LegendText), "Filter pipe");
   EXPECT_EQ(legend[0].FillSign.MainSignC > 0 ? legend[0].FillSign.MainSign[0].Sign : 0, 101);
+}
+
+// Special elements: the code's draw type decides width and bottom, the
+// text goes beside the element unless its setting says otherwise.
+TEST_F(Wells, SpecialElementsFollowTheDrawTypeOfTheirCode) {
+  AddDictionary(u"SPECIAL", {{u"cap", u"Cap", false, 4}, {u"red", u"Reducer", false, 5}, {u"pk", u"Packer", false, 18},
+                             {u"lbl", u"Label", false, 0, 0, 1}});
+  std::vector<TableSpec> tables = WellTables();
+  tables.push_back({u"WSPEC", 7, u"ASBSEINB", {{u"ELWS", u"N"}}});
+  Make(u"WELLTEST", tables);
+  object_->ObjectTypeDefinitions()->TableStructures()->TableStructureByDescriptor(u"WSPEC")->FieldDefs()->Field(2)
+      ->SetField_Dic(u"SPECIAL");
+  auto special = [&](const char16_t* code, const char16_t* top, const char16_t* bottom, const char16_t* dia,
+                     const char16_t* wall) {
+    Row(u"WSPEC", {{u"ELCODE", code}, {u"ELBEG", top}, {u"ELEND", bottom}, {u"ELWIDE", dia}, {u"ELWS", wall}});
+  };
+  special(u"cap", u"1", u"2", u"80", u"0");    // at its top only, no width, no marker
+  special(u"red", u"2", u"3", u"100", u"5");   // as wide as the element below it
+  special(u"pk", u"3", u"5", u"60", u"40");    // its own wall, though as thick as half its width
+  special(u"lbl", u"6", u"7", u"50", u"0");    // its text on the other side
+  special(u"xx", u"8", u"9", u"40", u"0");     // no code: no sign, wall as given
+  struct Case {
+    uint8_t Align;
+    std::vector<std::tuple<uint8_t, int32_t, bool>> Texts;  // alignment, diameter to align to, marker
+  } cases[] = {
+      {0, {{0, 0, false}, {0, 100, true}, {0, 60, true}, {1, -1, true}, {0, 40, true}}},
+      {1, {{1, -1, false}, {1, -1, true}, {1, -1, true}, {1, -1, true}, {1, -1, true}}},
+      {2, {{0, 0, false}, {0, 100, true}, {0, 60, true}, {0, 50, true}, {0, 40, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Align));
+    TWellTextSettings texts;
+    texts.Items[3].Template = u"$ELCODE$";
+    texts.Items[3].Align = c.Align;
+    const Column col = Calculate(texts);
+    using P = std::tuple<double, double, int32_t, double>;
+    std::vector<P> pics;
+    for (int i = 0; i < col.Specials.Count(); ++i) {
+      EXPECT_EQ(col.Specials[i].Folge, 1);
+      pics.push_back({col.Specials[i].HG, col.Specials[i].LG, col.Specials[i].Dum, col.Specials[i].Ws});
+    }
+    EXPECT_EQ(pics, (std::vector<P>{{1, 1, 0, -10}, {2, 3, 100, 60}, {3, 5, 60, 40}, {6, 7, 50, -10}, {8, 9, 40, 0}}));
+    EXPECT_EQ(col.MaxDum, 100);
+    std::vector<std::tuple<uint8_t, int32_t, bool>> got;
+    for (int i = 0; i < col.Texts.Count(); ++i)
+      got.push_back({col.Texts[i].Align, col.Texts[i].FolgDum, col.Texts[i].DrawMurmel});
+    EXPECT_EQ(got, c.Texts);
+  }
 }
 
 TEST_F(Wells, ATextTooCloseToAnotherMovesTowardsItsBottom) {
