@@ -268,6 +268,12 @@ TEST_F(WebModule, ImageToolsPageUsesTheLayoutTemplate) {
   commands.clear();
   EXPECT_EQ(Get("/getimagetools?" + block + "&PageNumber=1").StatusCode, 200);
   EXPECT_NE(LastCommand().find("LAYOUT=$ROOT/log.slo"), std::string::npos) << LastCommand();
+  // The template's text: UTF-8, with or without mark, or the 8-bit code page.
+  for (const char* bytes : {"<html>\xC3\xBC <#CURRENTPAGE></html>", "\xEF\xBB\xBF<html>\xC3\xBC <#CURRENTPAGE></html>",
+                            "<html>\xFC <#CURRENTPAGE></html>"}) {
+    std::ofstream(root / "wrap.html", std::ios::binary) << bytes;
+    EXPECT_EQ(Get("/GetImageTools?LAYOUT=Log").Content, "<html>\xC3\xBC 1</html>") << bytes;
+  }
   sites->Site(0)->GetLayouts()->FindByURLName(u"Log", false)->SetWrapperTemplate(u"");
   EXPECT_EQ(Get("/GetImageTools").StatusCode, 500);
   EXPECT_NE(observer->Errors().back().Message.find(u"GetImageTools"), String::npos);
