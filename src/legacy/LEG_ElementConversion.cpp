@@ -7,6 +7,7 @@
 #include "boreholelogs/TS_DrawDepthScale.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_DrawSymbolLog.h"
+#include "boreholelogs/TS_LegendItems.h"
 #include "boreholelogs/TS_LogSettings.h"
 #include "boreholelogs/TS_LogSubLayers.h"
 #include "boreholelogs/TS_SampleSettings.h"
@@ -477,6 +478,22 @@ void BrushRule(const TCTO_SDChartBrush* brush, TSClass_SignOutLine& outline) {
   outline.Sign()->Colors()->SetBackColor(brush->Color);
 }
 
+// A series pointer into the series' symbol: the symbol by the pointer's
+// style (the small dot and "nothing" keep the symbol), a solid fill of the
+// pointer's brush colour, the outline from its pen, four times its size.
+void PointerRule(const TCTO_SDSeriesPointer& pointer, TSClass_DataSeqSymbol& symbol) {
+  static const uint16_t kIndex[] = {41, 56, 68, 69, 1, 2, 3, 52};
+  if (TSClass_GraphicSymbol* s = symbol.Symbol()) {
+    if (pointer.Style < 8) s->SymbolDefs()->SetIndex(kIndex[pointer.Style]);
+    TSClass_SignOutLine& outline = *s->SignOutLine();
+    if (const auto* brush = dynamic_cast<const TCTO_SDChartBrush*>(pointer.Brush.get()))
+      outline.SetBrushSign(1, brush->Color);
+    PenRule(dynamic_cast<const TCTO_SDChartPen*>(pointer.Pen.get()), *outline.OutLine());
+  }
+  symbol.SetXWide(int16_t(pointer.HorizSize * 4));
+  symbol.SetYWide(int16_t(pointer.VertSize * 4));
+}
+
 TSClass_SignOutLine& OutlineChild(TLegTree& g, uint8_t id) {
   TLegTree c = g.Child(id, u"TSClass_SignOutLine");
   return *c.Object().As<TSClass_SignOutLine>();
@@ -548,7 +565,11 @@ void ConvertTimeLineSettings(const TSLPG_GRFChartParam& p, TS_Stavix& object) {
       PenRule(dynamic_cast<const TCTO_SDChartPen*>(line->LinePen.get()), *OutlineChild(g, 2).OutLine());
       const auto* ptr = dynamic_cast<const TCTO_SDSeriesPointer*>(line->Pointer.get());
       constexpr uint8_t kPsNothing = 9;
-      if (ptr && ptr->Visible && ptr->Style != kPsNothing) g.Bool(10, true);
+      if (ptr && ptr->Visible && ptr->Style != kPsNothing) {
+        g.Bool(10, true);
+        if (auto* symbol = g.Child(11, u"TSClass_DataSeqSymbol").Object().As<TSClass_DataSeqSymbol>())
+          PointerRule(*ptr, *symbol);
+      }
     } else if (const auto* bar = dynamic_cast<const TCTO_SDBarSeries*>(s)) {
       g.Bool(1, false).Bool(6, true);
       TSClass_SignOutLine& o = OutlineChild(g, 7);

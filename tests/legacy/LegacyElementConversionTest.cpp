@@ -21,6 +21,7 @@
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
+#include "graphics/TS_SignOutLine.h"
 #include "legacy/LEG_ElementConversion.h"
 #include "legacy/LEG_GraphicConversion.h"
 #include "legacy/LEG_GraphicRecords.h"
@@ -208,7 +209,9 @@ Bytes Series(uint16_t id, const std::string& type, const std::string& field, int
     b.Text("").Bool(invert).Short(invId, 16);
     if (id == 3552) {
       b.Id(3501).U32(0x0000FF).U8(4).U8(1).I16(2).Bool(true).U8(0);
-      b.Id(3503).Nil().Nil().U8(1).I16(3).I16(3).Bool(true).Bool(false).Bool(false).Bool(false).Bool(false);
+      // The pointer: a dotted green pen, a brush of colour 0x123456, a circle of 3 by 4.
+      b.Id(3503).Id(3501).U32(0x00FF00).U8(4).U8(2).I16(1).Bool(true).Id(3500).U32(0x123456).U8(0);
+      b.U8(1).I16(3).I16(4).Bool(true).Bool(false).Bool(false).Bool(false).Bool(false);
     }
   });
 }
@@ -284,6 +287,18 @@ TEST_F(LegacyElementConversion, TimeLineAggregationsAndCalculatedLines) {
   EXPECT_EQ(s3.GetChild(6)->Count(), 0);
   // The line series draws its symbols (pointer visible, style 1).
   EXPECT_TRUE(s1.GetChild(5)->GetPVBoolean(10));
+  // Its symbol is the pointer's: a circle filled with the brush colour,
+  // outlined by the pointer's pen, four times the pointer's size.
+  auto* symbol = s1.GetChild(5)->GetChild<TSClass_DataSeqSymbol>(11);
+  ASSERT_TRUE(symbol);
+  EXPECT_EQ(symbol->Symbol()->SymbolDefs()->Index(), 56);
+  EXPECT_EQ(symbol->XWide(), 12);
+  EXPECT_EQ(symbol->YWide(), 16);
+  const TSClass_SignOutLine& outline = *symbol->Symbol()->SignOutLine();
+  EXPECT_EQ(outline.Sign()->SignDefs()->MainSign(1)->Index(), 1);
+  EXPECT_EQ(outline.Sign()->Colors()->SignColor(), 0x123456u);
+  EXPECT_EQ(outline.OutLine()->Color(), 0x00FF00);
+  EXPECT_EQ(outline.OutLine()->Style(), 3);  // dotted
   // The time axis: title, fixed range from the dates, label font; the value axes.
   TS_Stavix& timeLine = *params->SDChart()->TimeLineChart();
   EXPECT_EQ(timeLine.GetChild(1)->GetPVString(1), u"Time");
