@@ -609,7 +609,11 @@ class ODBCConnection final : public TSDO_DriverConnection {
     SQLHSTMT st = SQL_NULL_HSTMT;
     Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st), SQL_HANDLE_DBC, dbc_);
     String types = u"TABLE,VIEW,SYNONYM";
-    SQLRETURN rc = SQLTablesW(st, nullptr, 0, nullptr, 0, nullptr, 0, W(types), SQL_NTS);
+    // the tables of the connection's own database: without a catalog some
+    // drivers (MariaDB) list every database of the server, system ones included
+    String catalog = CurrentCatalog();
+    SQLRETURN rc = SQLTablesW(st, catalog.empty() ? nullptr : W(catalog), catalog.empty() ? 0 : SQL_NTS, nullptr, 0,
+                              nullptr, 0, W(types), SQL_NTS);
     std::vector<String> lines;
     if (!SQL_SUCCEEDED(rc)) lines = Diagnostics(SQL_HANDLE_STMT, st);
     while (lines.empty()) {
@@ -627,6 +631,15 @@ class ODBCConnection final : public TSDO_DriverConnection {
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     if (!lines.empty()) SDO_RaiseDriverError(lines);
+  }
+
+  // The database the connection works in, empty when the driver names none.
+  String CurrentCatalog() {
+    SQLWCHAR name[256] = {};
+    SQLINTEGER len = 0;
+    const SQLRETURN rc = SQLGetConnectAttrW(dbc_, SQL_ATTR_CURRENT_CATALOG, name, sizeof name - sizeof(SQLWCHAR), &len);
+    if (!SQL_SUCCEEDED(rc) || len <= 0) return String();
+    return String(reinterpret_cast<const char16_t*>(name), std::min<size_t>(size_t(len) / sizeof(SQLWCHAR), 255));
   }
 
   bool Broken() override {

@@ -668,6 +668,29 @@ TEST_P(CommandSets, TableNamesAndErrorsCarryStatement) {
   }
 }
 
+// The table names are those of the connection's own database: not the
+// server's other databases (a table of another test's database, the server's
+// system tables), whose names the connection could neither read nor drop.
+TEST_P(CommandSets, TableNamesAreThoseOfTheOpenDatabase) {
+  std::unique_ptr<TSDODatabase> other;
+  if (!OnSQLite()) {
+    std::string skip;
+    other = GetParam() == "PostgreSQL" ? sdotest::OpenPostgres(skip) : sdotest::OpenMariaDB(skip);
+    ASSERT_TRUE(other) << skip;
+    TSDO_DF_DDLCommandSet set;
+    set.Add(TDDLAction::tddl_Create, u"STAVIX_ELSEWHERE")->TabDef.Add(u"ID", FT::stavft_Long, 10, 1 | 2);
+    other->SDO_DDLCommandSet(set);
+  }
+  CreateT1();
+  TSDO_DF_ReadCommandSet rs;
+  auto* t = rs.Add();
+  t->SQLCmd.SQLCmd = String(1, kSDOGetTableNamesChar) + u"DB1";
+  db->SDO_ReadCommandSet(rs);
+  std::vector<std::string> names;
+  for (auto& r : t->DataRecords.Items) names.push_back(ToUtf8(UpperCaseAscii(r->GetStringValue(0))));
+  EXPECT_EQ(names, std::vector<std::string>{"STAVIX_T1"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CommandSets,
                          ::testing::Values("SQLite", "SQLiteODBC", "PostgreSQL", "MariaDB"),
                          [](const auto& info) { return info.param; });
