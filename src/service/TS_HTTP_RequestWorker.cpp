@@ -1066,7 +1066,7 @@ String TSClass_HTTP_RequestWorker::LinkWithFields(const String& path,
     fields.emplace_back(NameOfLine(f), f.find(u'=') == String::npos ? std::nullopt : std::optional(ValueOfLine(f)));
   for (const auto& [name, value] : replace) {
     auto it = std::find_if(fields.begin(), fields.end(),
-                           [&](const auto& f) { return f.second && SameText(f.first, name); });
+                           [&name = name](const auto& f) { return f.second && SameText(f.first, name); });
     if (it != fields.end())
       it->second = value;
     else
