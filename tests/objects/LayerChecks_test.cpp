@@ -181,6 +181,42 @@ TEST_F(LayerChecks, ChronostratigraphyRestrictionText) {
   EXPECT_TRUE(older);
 }
 
+// Two chronostratigraphic units must start with the older one; the tree of
+// the dictionary lists the units youngest first. A unit missing from the
+// tree passes. The restriction marks each unit with the location's quality.
+TEST_F(LayerChecks, ChronostratigraphyStartsWithTheOlderUnit) {
+  auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  d->GetDescription()->SetDescriptor(u"DACHRON");
+  d->GetDescription()->SetLanguageID(1);
+  d->GetDescription()->SetDelimiters(u",");
+  for (const char16_t* code : {u"q", u"t", u"k", u"x"}) d->GetCodes()->AddCode(code)->CodeDefs()->CheckDefaultItem();
+  TSClass_DictionaryTreeNode* root = d->GetDictionaryTree()->RootNode();
+  TSClass_DictionaryTreeNode* cenozoic = root->AddChildNode(TDictTreeNodeType::dicttn_class, u"Cenozoic", u"kz");
+  cenozoic->AddChildNode(TDictTreeNodeType::dicttn_code, u"q");
+  cenozoic->AddChildNode(TDictTreeNodeType::dicttn_code, u"t");
+  root->AddChildNode(TDictTreeNodeType::dicttn_class, u"Mesozoic", u"mz")
+      ->AddChildNode(TDictTreeNodeType::dicttn_code, u"k");
+  d->GetDescription()->PrepareDelimiters();
+  d->REFRESH_CodesRuntimes();
+  const TSClass_Dictionary* chrono = registration_->AddLoadedDictionary(std::move(d));
+
+  TSClass_Table& t = DABO();
+  t.FieldDefs()->Field(t.FieldDefs()->FindFieldIndex(u"CHRSTRAT"))->SetField_Dic(u"DACHRON");
+  const std::pair<const char16_t*, uint16_t> cases[] = {
+      {u"t-q", 0}, {u"k-q", 0}, {u"q-t", 4446}, {u"t-k", 4446}, {u"q", 0}, {u"q-x", 0}, {u"k-t-q", 4445}};
+  for (const auto& [value, message] : cases) {
+    if (t.RecordCount() == 0) Row(t, {{u"LAYERID", u"1"}, {u"LAYERCNTR", u"0"}, {u"DEPTHTO", u"1"}});
+    t.GetRecord(0)->SetValueByFieldName(u"CHRSTRAT", value);
+    EXPECT_EQ(Dabo(t, 0, {u"CHRSTRAT"}), message) << ToUtf8(value);
+  }
+  int32_t count = 0;
+  bool older = false;
+  object_->GENDATA_SetFieldContent(u"QUALITAET", u"2", true, false);
+  EXPECT_EQ(object_->LAYERS_GetDABORegStratClassData(u"q-t", chrono, count, older), u"S\tq,1\tt,1\t");
+  EXPECT_EQ(count, 2);
+  EXPECT_FALSE(older);
+}
+
 TEST_F(LayerChecks, LayerDepths) {
   struct Case {
     const char16_t* Type;
@@ -288,6 +324,26 @@ TEST_F(LayerChecks, SyntaxCheckStopsOrLogs) {
   EXPECT_EQ(log, std::vector<String>{u"five"});
   StavixObjectServices().LayerSyntaxOperationID = nullptr;
   StavixObjectServices().CheckLayerSyntax = nullptr;
+}
+
+// Coded values are validated through the dictionary registration; a line
+// gives the value, its faulty part, the error number and its message.
+TEST_F(LayerChecks, SyntaxCheckValidatesCodedValues) {
+  registration_->AddRegistrationItem(u"LSOIL", u"Soil", u",;()-+=", 0, 1, u"");
+  MakeObject();
+  PlainLayers({{u"2", u"S,u1"}, {u"4", u"S,QQ"}, {u"5", u"G"}});
+  EXPECT_EQ(object_->LAYERS_CheckSyntax(u"LTLAYER", nullptr), 1);
+  std::vector<String> log;
+  EXPECT_EQ(object_->LAYERS_CheckSyntax(u"LTLAYER", &log), 1);
+  ASSERT_EQ(log.size(), 1u);
+  std::vector<String> columns;
+  Ext_Str::SplitByChar(log[0], u'\t', columns, false, false);
+  ASSERT_EQ(columns.size(), 9u);
+  EXPECT_EQ(columns[3], Ext_Str::FloatToLocalStrFixed(2, 4));
+  EXPECT_EQ(columns[6], u"S,QQ");
+  EXPECT_EQ(columns[7], u"QQ");
+  EXPECT_EQ(columns[5], u"1857");
+  EXPECT_EQ(columns[8], GetMessage(1857));  // the code is not in the dictionary
 }
 
 }  // namespace
