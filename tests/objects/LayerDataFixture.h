@@ -9,6 +9,7 @@
 #include "dictionaries/DictionaryCutServices.h"
 #include "core/TS_IDList.h"
 #include "core/TS_ValidInfo.h"
+#include "model/ModelServices.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructure.h"
 
@@ -33,8 +34,14 @@ class LayerDataFixture : public LayerFixture {
  protected:
   void SetUp() override {
     LayerFixture::SetUp();
-    // code types are read through the model's dictionary services
+    // code types are read through the model's dictionary services; the
+    // hooks are process-wide, so the next test gets them back as they were
+    savedServices_ = ModelServices();
     RegisterDictionaryCutServices([]() { return current_; });
+  }
+  void TearDown() override {
+    LayerFixture::TearDown();
+    ModelServices() = savedServices_;
   }
 
   // An object of a new type with a head table LDHEAD (ZCOORDE, QUALITAET)
@@ -80,6 +87,9 @@ class LayerDataFixture : public LayerFixture {
     for (int id : ids) list->AddID(uint32_t(id));
     return list;
   }
+
+ private:
+  TModelServices savedServices_;
 };
 
 }  // namespace stavix::laytest
