@@ -8,10 +8,12 @@
 
 #include "MacroObjectFixture.h"
 #include "core/EStavixError.h"
+#include "core/TS_ClassRegistry.h"
 #include "core/StavixMessages.h"
 #include "core/TS_StavixTree.h"
 #include "model/TS_Table.h"
 #include "objects/TS_StavixObjectDataSeq.h"
+#include "objects/TS_UGLGroundDescription.h"
 
 namespace stavix {
 namespace {
@@ -183,6 +185,24 @@ TEST_F(DataSeq, DoubleLayerProfilesBracketEveryInnerBoundary) {
   EXPECT_EQ(names, (Texts{u"CPT 1"}));
   o->DATASEQ_AddNames(names, false, true, true, TSVO_SndListType::sndlt_sds);
   EXPECT_EQ(names, (Texts{u"X"}));
+}
+
+// In a ground description the depths are the layer bottoms of its first
+// borehole.
+TEST_F(DataSeq, AGroundDescriptionGivesTheBottomsOfItsFirstBorehole) {
+  RegisterAllClassTables();
+  TSClass_TableStructure* s = Add(u"MGROUND", 2, {});
+  s->Description()->SetFlag(10, true);  // class data
+  TSClass_Table* t = o->TABLES_TableNeeded(u"MGROUND");
+  auto* ground = t ? dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(t->TableClassData()) : nullptr;
+  ASSERT_NE(ground, nullptr);
+  TSClass_UGL_Boreholes* boreholes = ground->UGL_Boreholes();
+  TSClass_UGL_Borehole* first = boreholes->AddBorehole();
+  first->LayerData()->UGL_Layers()->AddLayer(1.5);
+  first->LayerData()->UGL_Layers()->AddLayer(4.0);
+  boreholes->AddBorehole()->LayerData()->UGL_Layers()->AddLayer(9.0);
+  o->DATASEQ_CreateDesignProfile(u"G", TSVO_DesignProfilType::dpt_doubleLayer);
+  EXPECT_EQ(Column(*o->DATASEQ_FindTableByName(u"_DPHE:G"), 3), (Texts{u"0.000", u"1.499", u"1.500", u"1.501", u"4.000"}));
 }
 
 TEST_F(DataSeq, ProfilesFillWriteBackRenameAndDelete) {
