@@ -6,6 +6,7 @@
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/TS_OBJ.h"
 #include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/StavixSelections.h"
 #include "dictionaries/StavixTreeSep3.h"
@@ -80,6 +81,14 @@ String WithCodeCharacters(String text) {
   return text;
 }
 
+// The KA fields whose trees turn the attribute relation round: the code in
+// brackets describes the one before them.
+bool TurnsAttributesRound(StringView dictionary) {
+  for (const char16_t* d : {u"KABBODSO", u"KABHUMUS", u"KABKALK", u"KABFEUCH", u"KABWURZL", u"KABHYDRO", u"KABHYDRR"})
+    if (SameText(dictionary, d)) return true;
+  return false;
+}
+
 String NodeNameAsWritten(const TSClass_StavixTreeNode& node) {
   return Ext_Str::ReplaceChar(node.Text(), kSep3Blank, u' ');
 }
@@ -133,15 +142,25 @@ String TStavixTreeSEP3::Translate(const String& dictionaryDesc, bool isKA, const
   TSClass_StavixTreeNode* root = Root();
   if (!root) return Ext_Str::TrimRight(text);
   if (RefusedPosition() != String::npos || TooDeep()) return OriExpression;
-  CurrentNumberUnit = TCurrentNumberUnit::NumberUnitMeter;
+  // The text follows the codes in the order written. Where the tree turned
+  // the attribute relation round, the codes are read from a tree of the text
+  // as written; this tree stays as built.
+  StavixPtr<TStavixTreeSEP3> asWritten;
+  TStavixTreeSEP3* walked = this;
+  if (isKA && TurnsAttributesRound(DefDict)) {
+    asWritten = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+    asWritten->CreateTreeSEP3(DefDict, OriExpression, 0, 0, false);
+    if (asWritten->Root()) walked = asWritten.get();
+  }
+  walked->CurrentNumberUnit = TCurrentNumberUnit::NumberUnitMeter;
   const String work = WithCodeCharacters(PrepareWorkText(OriExpression));
   String result;
   size_t cursor = 0;
   bool afterNumber = false;
   size_t layerTypeLength = String::npos;
-  for (TSClass_StavixTreeNode* n = root; n; n = n->GetNext()) {
+  for (TSClass_StavixTreeNode* n = walked->Root(); n; n = n->GetNext()) {
     TSEP3_NodeCodeInfo info;
-    if (!GetNodeCodeInfo(n, language, what, info)) {
+    if (!walked->GetNodeCodeInfo(n, language, what, info)) {
       afterNumber = false;
       continue;
     }
@@ -149,11 +168,11 @@ String TStavixTreeSEP3::Translate(const String& dictionaryDesc, bool isKA, const
     if (layerTypeLength == String::npos && SameText(info.DicDesc, u"S3SART")) layerTypeLength = info.Klar.size();
     if (info.TheType == TSEP3_CodeType::sct_Code) {
       if (info.TheCode == u"kgr")
-        CurrentNumberUnit = TCurrentNumberUnit::NumberUnitEmpty;
+        walked->CurrentNumberUnit = TCurrentNumberUnit::NumberUnitEmpty;
       else if (info.AllowsAttribute(sep3::kTypeAngleAttribute))
-        CurrentNumberUnit = TCurrentNumberUnit::NumberUnitGrad;
+        walked->CurrentNumberUnit = TCurrentNumberUnit::NumberUnitGrad;
       else
-        CurrentNumberUnit = TCurrentNumberUnit::NumberUnitMeter;
+        walked->CurrentNumberUnit = TCurrentNumberUnit::NumberUnitMeter;
     }
     const bool isNumber = IsNumberType(info.TheType);
     if (isNumber) afterNumber = true;
@@ -180,7 +199,7 @@ String TStavixTreeSEP3::Translate(const String& dictionaryDesc, bool isKA, const
     std::erase(result, u'(');
     std::erase(result, u')');
   }
-  CurrentNumberUnit = TCurrentNumberUnit::NumberUnitMeter;
+  walked->CurrentNumberUnit = CurrentNumberUnit = TCurrentNumberUnit::NumberUnitMeter;
   if (replaceNodeChars) ReplaceNodeChars(isKA);
   return result;
 }

@@ -122,11 +122,15 @@ TEST_F(Sep3KA, Rules) {
 }
 
 // Codes that hold a character the field reads otherwise ("-" of a forest
-// code, "," of a horizon) are translated as they are written.
+// code, "," of a horizon) are translated as they are written, and so are
+// attributes that the checks turn round.
 TEST_F(Sep3KA, TranslationOfCodesWithSeparatorCharacters) {
   const auto K = TWB_WhatText::Klartext;
   EXPECT_EQ(TranslateCodeText(u"Fo+Bu-Ei", u"KABVEGET", true, 0, K, false, false), u"Fo-Bu-Ei");
   EXPECT_EQ(TranslateCodeText(u"fv+B,C", u"KABHORIZ", true, 0, K, false, true), u"fv, B,C");
+  // the fields whose checks turn the attribute relation round are translated in the order written
+  EXPECT_EQ(TranslateCodeText(u"lag(s),t", u"KABBODSO", true, 0, K, false, true), u"lag (s), t");
+  EXPECT_EQ(TranslateCodeText(u"h2(lag)", u"KABHYDRO", true, 0, K, false, false), u"h (lag)");
   auto tree = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
   tree->CreateTree(u"KABVEGET", true, u"Fo+Bu-Ei", 0, 0, false, 0);
   tree->GenerateDelimiterInfo();
