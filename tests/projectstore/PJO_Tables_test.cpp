@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <unistd.h>
 
 #include "ProjectTestSupport.h"
@@ -145,6 +146,30 @@ TEST_F(PJOTables, UniquePrepareCreatesOnlyInAnEmptyDatabase) {
   EXPECT_EQ(fresh->FCheckedDBVersion, 1);
   made.reset();
   fs::remove(file_ + "2");
+}
+
+// A new database on a server is empty though the server holds other
+// databases (another project's, its own system ones): it gets its tables.
+TEST_F(PJOTables, UniquePrepareCreatesInAFreshServerDatabase) {
+  for (const bool postgres : {false, true}) {
+    SCOPED_TRACE(postgres ? "PostgreSQL" : "MariaDB");
+    std::string skip;
+    auto make = [](TSDO_DataBaseType t, const String& n) {
+      return std::unique_ptr<TSDODatabase>(new TPJO_Database(t, n));
+    };
+    auto other = postgres ? sdotest::OpenPostgres(skip, make) : sdotest::OpenMariaDB(skip, make);
+    if (!other) {
+      std::cout << "skipped: " << skip << '\n';
+      continue;
+    }
+    static_cast<TPJO_Database*>(other.get())->TABLES_UniquePrepareDatabase();
+    auto made = postgres ? sdotest::OpenPostgres(skip, make) : sdotest::OpenMariaDB(skip, make);
+    ASSERT_TRUE(made) << skip;
+    auto* fresh = static_cast<TPJO_Database*>(made.get());
+    fresh->TABLES_UniquePrepareDatabase();
+    EXPECT_TRUE(fresh->TableInDBExists(u"STAVIX_SYS_STFGRP"));
+    EXPECT_EQ(fresh->FCheckedDBVersion, 1);
+  }
 }
 
 // ================================================================ version
