@@ -598,6 +598,39 @@ TEST_F(DocumentsTest, WebLinksAndLinkedFileNames) {
   EXPECT_EQ(fresh, std::vector<String>{u"/new.pdf"});
 }
 
+// Documents found by id: an unknown id raises 2132 and is left out of a list.
+TEST_F(DocumentsTest, DocumentsAreFoundByTheirIds) {
+  std::unique_ptr<TADCObject> photo = db->DOCUMENTS_GetADCObjectByID(photoID);
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(ToUtf8(photo->ADC_NAME), "Photo");
+  EXPECT_EQ(ToUtf8(photo->ADC_DESC), "AD_FOTO");
+  EXPECT_TRUE(photo->ADC_PRJID.empty() && photo->ADC_INVID.empty()) << "found by id: no holder";
+  const int32_t unknown = logID + 100;
+  try {
+    db->DOCUMENTS_GetADCObjectByID(unknown);
+    ADD_FAILURE() << "an unknown id must raise";
+  } catch (const EStavixError& e) {
+    EXPECT_EQ(e.SDError(), 2132);
+  }
+  TADCObjects list;
+  list.PRJID = u"PRJ001";
+  list.INVID = kLoc7;
+  db->DOCUMENTS_ReadADCObjectsByIDList({logID, unknown, manualID}, list);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.At(0)->ADC_ID, logID);
+  EXPECT_EQ(list.At(1)->ADC_ID, manualID);
+  EXPECT_EQ(ToUtf8(list.At(1)->ADC_TYPE), "PDF");
+  EXPECT_EQ(list.At(1)->ADC_SIZE, 17);
+  TADCLinkColl links;
+  const TSDO_SQLCondition ofProject = TSDO_SQLCondition::Compare(u"PRJ_ID", u"=", u"PRJ001");
+  EXPECT_EQ(db->DOCUMENTS_GetADCObjectIDsWithLinkInfo(ofProject, links), 3);
+  StavixPtr<TSClass_Table> rows = db->CreateTableFromDatabaseStr(u"ADCDATA");
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(db->DOCUMENTS_GetADCDatasByLinkList(links, *rows, 4), 3);
+  ASSERT_EQ(rows->RecordCount(), 3);
+  EXPECT_EQ(ToUtf8(rows->GetRecord(2)->GetValue(4)), "Log");
+}
+
 TEST_F(DocumentsTest, ChildListsNameHoldersAndMarkReadOnlyLocations) {
   std::vector<TADCLinkInfo> children;
   db->DOCUMENTS_GetChildADCList(TADC_TreeEntryType::AdcTet_Project, u"PRJ001", children, false, -1);
