@@ -113,6 +113,51 @@ TEST_F(LegacyGraphicRecords, SampleDefaultsForZeroWidthAndAlignment) {
   EXPECT_EQ(s->DrawParam.PBArten, u"BK");
 }
 
+// What each graphic version stores of a layout document and of its section
+// and site-plan settings; the whole record is read in every version.
+TEST_F(LegacyGraphicRecords, LayoutSectionAndSitePlanFieldsByVersion) {
+  for (uint8_t minor : {1, 2, 4, 8, 9, 11, 13, 14}) {
+    SCOPED_TRACE(int(minor));
+    Bytes tail;
+    auto add = [&tail](const Bytes& b) { tail.insert(tail.end(), b.begin(), b.end()); };
+    if (minor > 1)
+      add(Rec(minor, [&](W& b) {
+        b.Id(3105).Nil().Nil().Nil().Nil().Extended(9).ScaleP(500).Real(2).Coord(1).Coord(2);
+        b.Bool(true).Bool(false).Bool(true);
+        if (minor > 8) b.Bool(true).Real(100).Bool(true);
+        if (minor > 10) b.Text("$Z$");
+      }));
+    if (minor > 3)
+      add(Rec(minor, [&](W& b) {
+        b.Id(3110).Nil().Nil().Nil().Extended(7).ScaleP(1000).Bool(true).Real(5).Real(2500).Coord(3).Coord(4);
+        b.Bool(false).Bool(true).I16(12).Bool(false).Bool(true).Bool(false);
+        if (minor > 8) b.Bool(true);
+      }));
+    const Bytes doc = Rec(minor, [&](W& b) { b.Coll(minor, {}, tail); });
+    LegacyLoadScope scope;
+    TMemoryStream stream(doc);
+    TSReader r(stream, 0);
+    std::unique_ptr<TSObject> o = r.Get();
+    EXPECT_EQ(r.Remaining(), 0u);
+    auto* coll = dynamic_cast<TSL_Coll*>(o.get());
+    ASSERT_NE(coll, nullptr);
+    const auto* section = dynamic_cast<const TSLO_Schnitt*>(coll->SchnittParams.get());
+    const auto* plan = dynamic_cast<const TSLO_Plan*>(coll->PlanParams.get());
+    // Settings a version does not store are empty records with nil lists.
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(section->PosX, minor > 1 ? 1 : 0);
+    EXPECT_FALSE(section->BrgList);
+    EXPECT_EQ(section->CutNN, minor > 8);
+    EXPECT_EQ(section->Sueden, minor > 8);
+    EXPECT_DOUBLE_EQ(section->CutNNValue, minor > 8 ? 100 : 0);
+    EXPECT_EQ(section->CalcNNVar, minor > 10 ? u"$Z$" : u"");
+    EXPECT_EQ(plan->PosY, minor > 3 ? 4 : 0);
+    EXPECT_DOUBLE_EQ(plan->MapScale, minor > 3 ? 2500 : 0);
+    EXPECT_EQ(plan->Sueden, minor > 8);
+  }
+}
+
 // ----------------------------------------------------------------------------- libraries
 
 Bytes SignLib(uint8_t minor, uint8_t type, int16_t pcount, uint32_t signCount = 1) {
