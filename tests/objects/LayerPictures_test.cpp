@@ -163,6 +163,43 @@ TEST_F(LayerPictures, MergedPicturesTakeTheBackgroundOfTheSecondLevel) {
   EXPECT_EQ(plain[1].FillSign.MainSignsC, 0);
 }
 
+// With merging a component takes its background from the same component at
+// the background level: in the merged layer pictures (component j of picture
+// i) and in the component column (the record's sign at that level).
+TEST_F(LayerPictures, MergedComponentsTakeTheBackgroundOfTheirCounterpart) {
+  MakeObject(u"BOZORIDO");
+  TSClass_Table& t = Components({
+      {1, 0, u"", u"2", u"S"},
+      {2, 0, u"", u"6", u"iS"},
+      {2, 1, u"3", u"4", u"iG", u"30"},
+      {2, 2, u"4", u"5", u"iG", u"20"},
+  });
+  t.GetRecord(2)->SetValueByFieldName(u"BACKSOIL", u"S");
+  TSVO_LayerPics pics;
+  pics.DoMerge = true;
+  pics.SignLevel = 1;
+  pics.BackColorLevel = 2;
+  ASSERT_TRUE(object_->LAYERS_CalculateMergedTablePictures(u"LTCOMP", pics));
+  ASSERT_EQ(pics.Count(), 2);
+  ASSERT_TRUE(pics[1].SubPics);
+  ASSERT_EQ(pics[1].SubPics->Count(), 2);
+  const TSVO_ComponentPicsWeight& comps = *pics[1].SubPics;
+  EXPECT_EQ(comps[0].FillSign.MainSigns[0].Index, 102);
+  EXPECT_EQ(comps[0].FillSign.MainSigns[0].BackColor, 0xFFFF00u);  // sand at the background level
+  EXPECT_EQ(comps[1].FillSign.MainSigns[0].BackColor, 0xFFFFFFu);  // nothing there: white
+  EXPECT_EQ(pics[1].FillSign.MainSigns[0].BackColor, 0xFFFFFFu);
+
+  TSVO_ComponentPics column;
+  column.DoMerge = true;
+  column.SignLevel = 1;
+  column.BackColorLevel = 2;
+  ASSERT_TRUE(object_->LAYERS_ComponentsDORA_Z1(u"LTCOMP", u"SOIL", column));
+  ASSERT_EQ(column.Count(), 2);
+  EXPECT_EQ(column[0].FillSign.MainSigns[0].Index, 102);
+  EXPECT_EQ(column[0].FillSign.MainSigns[0].BackColor, 0xFFFF00u);
+  EXPECT_EQ(column[1].FillSign.MainSigns[0].BackColor, 0xFFFFFFu);
+}
+
 TEST_F(LayerPictures, LayerTypeCodesMakeTheComponentColumn) {
   MakeObject();
   Components({
