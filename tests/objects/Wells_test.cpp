@@ -260,6 +260,50 @@ TEST_F(Wells, AFilterPipeNamesItsFilterAndTheLegendListsIt) {
   EXPECT_EQ(legend[0].FillSign.MainSignC > 0 ? legend[0].FillSign.MainSign[0].Sign : 0, 101);
 }
 
+// The static water level of a filter marks its pipe string, only in a
+// filter table "IBSPDATA"; without the plain filter table the filter is
+// found in the table of all versions.
+TEST_F(Wells, AFilterWithAStaticLevelMarksItsString) {
+  struct Case {
+    const char16_t* FilterTable;
+    const char16_t* Level;
+    bool Marked;
+  } cases[] = {{u"IBSPDATA", u"11", true}, {u"ibspdata", u"11", true}, {u"IBSPDATA", u"", false},
+               {u"WFILT", u"11", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.FilterTable) + " " + ToUtf8(c.Level));
+    std::vector<TableSpec> tables = WellTables();
+    tables[4] = {c.FilterTable, 8, u"ASBFILTR", {{u"SPDSTGW", u"N"}}};
+    Make(u"WELLTEST", tables);
+    Section(u"0", u"10", u"250");
+    Section(u"10", u"20", u"180");
+    Pipe(u"1", u"vr", u"0", u"5", u"100");
+    Pipe(u"1", u"fir", u"5", u"12", u"100");
+    ASSERT_TRUE(object_->WELL_CheckINVIDs(u"WPIPE", u"PRJ001"));
+    object_->TABLES_FindTable(c.FilterTable)->GetRecord(0)->SetValueByFieldName(u"SPDSTGW", c.Level);
+    SplitPipes();
+    const Column col = Calculate();
+    std::vector<std::tuple<int, double, double, int32_t>> marks;
+    for (int i = 0; i < col.Pipes.Count(); ++i)
+      if (col.Pipes[i].DrawType == 4 && col.Pipes[i].DrawOrder == 7)
+        marks.push_back({col.Pipes[i].Folge, col.Pipes[i].HG, col.Pipes[i].LG, col.Pipes[i].HGBLDum});
+    using M = std::vector<std::tuple<int, double, double, int32_t>>;
+    EXPECT_EQ(marks, c.Marked ? (M{{1, 11, 11, 180}}) : M{});
+  }
+
+  std::vector<TableSpec> versions = WellTables();
+  versions[4] = {u"WVFILT", 31, u"ASBVFI", {}};
+  Make(u"WELLTEST", versions);
+  Row(u"WVFILT", {{u"INTV", u"1"}, {u"INVID", u"F-1"}, {u"INVZBEG", u"5"}});
+  Row(u"WVFILT", {{u"INTV", u"2"}, {u"INVID", u"F-2"}, {u"INVZBEG", u"6"}});
+  TSClass_Record* filter = nullptr;
+  TSClass_TableStructure* structure = nullptr;
+  ASSERT_TRUE(object_->WELL_FindFilterByInvID(u"F-2", filter, structure));
+  EXPECT_EQ(filter->GetValue(u"INVZBEG"), u"6");
+  EXPECT_EQ(structure->Description()->Tab_Desc(), u"WVFILT");
+  EXPECT_FALSE(object_->WELL_FindFilterByInvID(u"F-3", filter, structure));
+}
+
 // Special elements: the code's draw type decides width and bottom, the
 // text goes beside the element unless its setting says otherwise.
 TEST_F(Wells, SpecialElementsFollowTheDrawTypeOfTheirCode) {
