@@ -8,6 +8,7 @@
 
 #include "LayerFixture.h"
 #include "core/Ext_Str.h"
+#include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
@@ -383,6 +384,30 @@ TEST_F(Wells, DriverNumbersAndDefaultTemplates) {
   EXPECT_EQ(ToUtf8(t.Items[3].Template), "$ELCODE$");
   EXPECT_TRUE(t.Items[4].Template.empty());
   EXPECT_FALSE(t.Items[4].UseText());
+
+  // an object-type variable of the setting's type replaces the default; a
+  // driver other than 0 and the main one looks 256 types further per number
+  TSClass_ObjectType* type = object_->ObjectTypeDefinitions()->ObjectTypes()->ObjectTypeByDescriptor(u"WELLTEST");
+  ASSERT_NE(type, nullptr);
+  type->ObjectTypeVars()->AddVar(u"WDTEXT", u"Well design text", 9, u"$ELCODE$ main");
+  type->ObjectTypeVars()->AddVar(u"WDTEXT2", u"Well design text 2", 9 + 2 * 256, u"$ELCODE$ two");
+  type->ObjectTypeVars()->AddVar(u"BLTEXT", u"Borehole text", 7, u"$BLWIDE$ main");
+  struct Case {
+    uint8_t Driver;
+    const char* WellDesign;
+    const char* Borehole;
+  } cases[] = {{0, "$ELCODE$ main", "$BLWIDE$ main"},
+               {3, "$ELCODE$ main", "$BLWIDE$ main"},
+               {2, "$ELCODE$ two", ""},
+               {5, "$ELTYP$$[ ]ELMAT$", ""}};
+  for (const Case& c : cases) {
+    TWellTextSettings v;
+    object_->WELL_CreateDefaultTranslations(c.Driver, v.Items[2]);
+    object_->WELL_CreateDefaultTranslations(c.Driver, v.Items[0]);
+    EXPECT_EQ(ToUtf8(v.Items[2].Template), c.WellDesign) << int(c.Driver);
+    const String borehole = c.Borehole[0] != 0 ? FromUtf8(c.Borehole) : GetMessage(2289) + u" $BLWIDE$mm";
+    EXPECT_EQ(v.Items[0].Template, borehole) << int(c.Driver);
+  }
 }
 
 // ------------------------------------------------------------------ maintenance
