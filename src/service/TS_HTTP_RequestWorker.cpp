@@ -854,7 +854,11 @@ void TSClass_HTTP_RequestWorker::ExecuteGetInfo() {
   if (Request->QueryFields.empty()) {
     Response->ContentType = "text/html";
     Response->Content = ToUtf8(FillTemplate(LoadResourceText(u"INFOHTML")));
+    return;
   }
+  // Other query fields ask for nothing this page has: an empty answer, and
+  // a status that says so.
+  Response->StatusCode = 404;
 }
 
 void TSClass_HTTP_RequestWorker::ExecuteGetImage() {

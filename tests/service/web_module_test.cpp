@@ -675,8 +675,12 @@ TEST_F(WebModule, InfoPageListsTheSitesAndIsNotCounted) {
   TStavixHTTPResponse image = Get("/Info?Image=MastHead");
   EXPECT_EQ(image.ContentType, "image/png");
   EXPECT_EQ(image.Content.substr(1, 3), "PNG");
-  EXPECT_EQ(Get("/Info?foo=1").Content, "");
-  EXPECT_EQ(manager->RequestsInTimeSlot(), 7);
+  for (const char* asked : {"/Info?foo=1", "/Info?Image=Nothing"}) {
+    TStavixHTTPResponse nothing = Get(asked);
+    EXPECT_EQ(nothing.Content, "") << asked;
+    EXPECT_EQ(nothing.StatusCode, 404) << asked;
+  }
+  EXPECT_EQ(manager->RequestsInTimeSlot(), 8);
   EXPECT_FALSE(manager->StatisticNeedSave());
   EXPECT_EQ(observer->Count(TStavixHTTPRequestType::hrt_GetInfoPage), 0);
   Get("/GetImage");
