@@ -123,6 +123,16 @@ TCheckTableOptions CheckOptionsOf(TReadTableContentOptions o) {
   return c;
 }
 
+// Runs the clean-up of a failed step; a failure of the clean-up itself
+// gives way to the step's error, which the caller goes on to report.
+template <class F>
+void CleanUpAfterFailure(F&& cleanUp) noexcept {
+  try {
+    cleanUp();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 // The class of the stored geometries of a GIS result (the map area
@@ -327,13 +337,7 @@ void TSDODatabase::SDO_ReadCommandSet(TSDO_DF_ReadCommandSet& set) {
       for (auto& cmd : set.CommandSet) RunReadCommand(*cmd);
       if (together) Conn().EndReads();
     } catch (...) {
-      if (together) {
-        try {
-          Conn().Rollback();
-        } catch (...) {
-          // the first error is the one to report
-        }
-      }
+      if (together) CleanUpAfterFailure([&] { Conn().Rollback(); });
       throw;
     }
   }
@@ -531,11 +535,7 @@ void TSDODatabase::RunDDLStatements(const String& word, const String& detail, co
       try {
         conn.ExecuteDirect(s);
       } catch (...) {
-        try {
-          RenewSavepointsAfterDDL();
-        } catch (...) {
-          // the statement's error is the one to report
-        }
+        CleanUpAfterFailure([&] { RenewSavepointsAfterDDL(); });
         throw;
       }
       RenewSavepointsAfterDDL();
@@ -673,11 +673,7 @@ void TSDODatabase::SDO_InTransaction(const std::function<void()>& work) {
   try {
     work();
   } catch (...) {
-    try {
-      SDO_RollbackTransaction();
-    } catch (...) {
-      // the work's error is the one to report
-    }
+    CleanUpAfterFailure([&] { SDO_RollbackTransaction(); });
     throw;
   }
   SDO_CommitTransaction();
@@ -736,11 +732,7 @@ void TSDODatabase::RunExecuteCommand(TSDO_DF_ExecuteCommand& cmd) {
     }
   } catch (const std::exception& e) {
     SDOTrace::Exception(e);
-    if (tableStatement) try {
-        RenewSavepointsAfterDDL();
-      } catch (...) {
-        // the statement's error is the one to report
-      }
+    if (tableStatement) CleanUpAfterFailure([&] { RenewSavepointsAfterDDL(); });
     RaiseWithStatement(e, sql, p.paramText);
   }
   if (tableStatement) RenewSavepointsAfterDDL();
