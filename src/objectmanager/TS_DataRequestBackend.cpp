@@ -1,5 +1,7 @@
 #include "objectmanager/TS_DataRequestBackend.h"
 
+#include <functional>
+
 #include "database/SDO_CORE_Defs.h"
 #include "database/SDO_CORE_Trace.h"
 #include "objectmanager/TS_Database.h"
@@ -9,30 +11,38 @@
 
 namespace stavix {
 
+namespace {
+// The text a portal request's database work answers: the work runs on the
+// web service's connection to the named database; without the application
+// or that database the answer is empty.
+TDataResult WithWebServiceDatabase(const String& database, const String& userName, const String& password,
+                                   const std::function<void(TPJO_Database&, String&)>& work) {
+  String answer;
+  if (TSClass_StavixApplication* root = StavixApplication())
+    if (TPJO_Database* db = root->GetDatabases()->WebServiceDataBaseNeeded(database, userName, true, password))
+      work(*db, answer);
+  return TDataResult::FromText(answer);
+}
+}  // namespace
+
 TDatabaseDataRequestBackend::TDatabaseDataRequestBackend(std::shared_ptr<IDataRequestBackend> graphics)
     : graphics_(std::move(graphics)) {}
 
 TDataResult TDatabaseDataRequestBackend::PortalDocument(const String& database, const String& userName,
                                                         const String& password, const String& objectId,
                                                         const String& documentName) {
-  TSClass_StavixApplication* root = StavixApplication();
-  if (!root) return TDataResult::FromText(String());
-  TPJO_Database* db = root->GetDatabases()->WebServiceDataBaseNeeded(database, userName, true, password);
-  String answer;
-  if (db) db->DOCUMENTS_ShowDocument(objectId, documentName, answer, true);
-  return TDataResult::FromText(answer);
+  return WithWebServiceDatabase(database, userName, password, [&](TPJO_Database& db, String& answer) {
+    db.DOCUMENTS_ShowDocument(objectId, documentName, answer, true);
+  });
 }
 
 TDataResult TDatabaseDataRequestBackend::PortalMap(const String& database, const String& userName,
                                                    const String& password, const String& mapName,
                                                    const String& tempFileFolder, const String& webSite,
                                                    const String& service) {
-  TSClass_StavixApplication* root = StavixApplication();
-  if (!root) return TDataResult::FromText(String());
-  TPJO_Database* db = root->GetDatabases()->WebServiceDataBaseNeeded(database, userName, true, password);
-  String answer;
-  if (db) db->DOCUMENTS_ProducePortalMap(mapName, tempFileFolder, answer, webSite, service);
-  return TDataResult::FromText(answer);
+  return WithWebServiceDatabase(database, userName, password, [&](TPJO_Database& db, String& answer) {
+    db.DOCUMENTS_ProducePortalMap(mapName, tempFileFolder, answer, webSite, service);
+  });
 }
 
 std::vector<std::pair<String, String>> TDatabaseDataRequestBackend::DatabaseList() {
