@@ -310,6 +310,20 @@ class ServiceProgram : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
+  // What a checking tool says of a body: the body is written to the file and
+  // the tool runs on it, its output in "<file>.log". Exit is -1 when the tool
+  // could not start or did not end within 30 s.
+  struct TToolCheck {
+    int Exit;
+    std::string Output;
+  };
+  static TToolCheck CheckBody(const fs::path& file, const std::string& body, std::vector<std::string> tool) {
+    std::ofstream(file, std::ios::binary) << body;
+    const std::string log = file.string() + ".log";
+    tool.push_back(file.string());
+    const pid_t pid = Spawn(tool, log);
+    return {pid > 0 ? WaitExit(pid, std::chrono::seconds(30)) : -1, ReadFile(log)};
+  }
 
   fs::path dir_;
   std::string log_;
@@ -584,14 +598,13 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
   const std::string probeTitle = "Probe: " + stavix::ToUtf8(stavix::DemoDriller(1)) + " (RC)";
   EXPECT_NE(block.find(probeTitle), std::string::npos) << block;
   EXPECT_NE(bound.Body.find("<AREA SHAPE=RECT COORDS=\""), std::string::npos) << bound.Body;
-  const std::string blockFile = (dir_ / "block.html").string();
-  std::ofstream(blockFile) << "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
-                              "\"http://www.w3.org/TR/html4/loose.dtd\">\n<html><head><title>Probe</title></head><body>\n"
-                           << block << "\n</body></html>\n";
-  const std::string tidyOut = (dir_ / "tidy.log").string();
-  const pid_t tidy = Spawn({"/usr/bin/tidy", "-q", "-e", blockFile}, tidyOut);
-  ASSERT_GT(tidy, 0);
-  EXPECT_EQ(WaitExit(tidy, std::chrono::seconds(30)), 0) << ReadFile(tidyOut) << block;
+  const TToolCheck tidy = CheckBody(dir_ / "block.html",
+                                    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                                    "\"http://www.w3.org/TR/html4/loose.dtd\">\n<html><head><title>Probe</title></head>"
+                                    "<body>\n" +
+                                        block + "\n</body></html>\n",
+                                    {"/usr/bin/tidy", "-q", "-e"});
+  EXPECT_EQ(tidy.Exit, 0) << tidy.Output << block;
 
   // The site link of the start page shows the start layout.
   const THttpAnswer info = HttpGet(httpPort_, "/Info");
@@ -4517,12 +4530,8 @@ TEST_F(ServiceProgram, TheDemoWebMapOpensAgainAndAgainAtItsAddress) {
     const THttpAnswer page = HttpGet(httpPort_, address);
     ASSERT_EQ(page.Status, 200) << page.Head << page.Body;
     EXPECT_EQ(contentType(page), "text/html");
-    const std::string pageFile = (dir_ / ("webmap-" + run + ".html")).string();
-    std::ofstream(pageFile, std::ios::binary) << page.Body;
-    const std::string tidyOut = (dir_ / ("webmap-tidy-" + run + ".log")).string();
-    const pid_t tidy = Spawn({"/usr/bin/tidy", "-q", "-e", pageFile}, tidyOut);
-    ASSERT_GT(tidy, 0);
-    EXPECT_LE(WaitExit(tidy, std::chrono::seconds(30)), 1) << "tidy reports errors: " << ReadFile(tidyOut) << page.Body;
+    const TToolCheck tidy = CheckBody(dir_ / ("webmap-" + run + ".html"), page.Body, {"/usr/bin/tidy", "-q", "-e"});
+    EXPECT_TRUE(tidy.Exit == 0 || tidy.Exit == 1) << "tidy reports errors: " << tidy.Output << page.Body;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(page.Body, m, scriptElement)) << page.Body;
     const std::string scriptName = m[1];
@@ -4545,13 +4554,9 @@ TEST_F(ServiceProgram, TheDemoWebMapOpensAgainAndAgainAtItsAddress) {
     const THttpAnswer json = HttpGet(httpPort_, "/getportalfile?WEBSITE=Demo&FILE=" + dataName);
     ASSERT_EQ(json.Status, 200) << json.Head;
     EXPECT_EQ(contentType(json), "application/json");
-    const std::string jsonFile = (dir_ / ("webmap-" + run + ".geojson")).string();
-    std::ofstream(jsonFile, std::ios::binary) << json.Body;
-    const std::string ogrOut = (dir_ / ("webmap-ogr-" + run + ".log")).string();
-    const pid_t ogr = Spawn({"/usr/bin/ogrinfo", "-al", "-q", jsonFile}, ogrOut);
-    ASSERT_GT(ogr, 0);
-    ASSERT_EQ(WaitExit(ogr, std::chrono::seconds(30)), 0) << ReadFile(ogrOut);
-    const std::string features = ReadFile(ogrOut);
+    const TToolCheck ogr = CheckBody(dir_ / ("webmap-" + run + ".geojson"), json.Body, {"/usr/bin/ogrinfo", "-al", "-q"});
+    ASSERT_EQ(ogr.Exit, 0) << ogr.Output;
+    const std::string& features = ogr.Output;
     size_t count = 0;
     for (size_t at = features.find("OGRFeature("); at != std::string::npos; at = features.find("OGRFeature(", at + 1))
       ++count;
