@@ -2,13 +2,15 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "core/EStavixError.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
@@ -153,12 +155,18 @@ void TSClass_ACADColors::ApplyUserColors(std::string_view text) {
 void TSClass_ACADColors::ReadUserColors(const String& Path) {
   String folder = Path;
   if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
-  const std::string file = ToUtf8(folder + u"ACAD_COLORS.TXT");
+  const String name = folder + u"ACAD_COLORS.TXT";
+  const std::string file = ToUtf8(name);
+  std::error_code ec;
+  if (std::filesystem::status(file, ec).type() == std::filesystem::file_type::not_found) return;
+  // A file that is there but cannot be read (no permission, a folder of that
+  // name) stops the start-up with the loader's error naming it, rather than
+  // leaving the site's colours out unnoticed.
   std::ifstream in(file, std::ios::binary);
-  if (!in) return;
+  if (!in) throw EStavixError::CreateResFmt(1686, {name});
   std::string text(kMaxACADColorsFile, '\0');
   in.read(text.data(), std::streamsize(text.size()));
-  if (in.bad()) throw std::runtime_error("cannot read " + file);
+  if (in.bad()) throw EStavixError::CreateResFmt(1686, {name});
   text.resize(size_t(in.gcount()));
   // a line cut at the limit is dropped
   if (text.size() == kMaxACADColorsFile) text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n'));

@@ -38,8 +38,8 @@ class TSClass_ACADColors : public TS_Stavix {
   // The 255 built-in entries, index 1 to 255.
   void AddStandardColors();
   // Applies ACAD_COLORS.TXT of the folder (its first kMaxACADColorsFile
-  // bytes); nothing when there is none. A file that cannot be read raises
-  // the read error.
+  // bytes); nothing when there is none. A file that is there but cannot be
+  // read raises 1686 naming it.
   void ReadUserColors(const String& Path);
   // Applies the text of such a file line by line: ";" starts a comment, a
   // used line is "R,G,B=Index" (decimal 0-255 each); other lines are ignored.

@@ -19,6 +19,8 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
+#include "core/EStavixError.h"
+#include "core/StavixMessages.h"
 #include "core/TS_OBJ.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicLayers.h"
@@ -519,6 +521,44 @@ TEST_F(DXFExport, SiteColoursFile) {
   EXPECT_EQ(t->Count(), 255) << "no file, no change";
   t->ApplyUserColors("255,0,0=12");
   EXPECT_EQ(t->Entry(0)->ColorIndex(), 12);
+}
+
+// A site file that is there but cannot be read stops the start-up with the
+// system's error naming the file; the table keeps its entries.
+TEST_F(DXFExport, SiteColoursFileThatCannotBeRead) {
+  EnsureMessageTablesLoaded();
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"a folder of that name", [](const std::filesystem::path& f) { std::filesystem::create_directories(f); }},
+      {"no read permission",
+       [](const std::filesystem::path& f) {
+         std::ofstream(f, std::ios::binary) << "200,100,50=42\n";
+         std::filesystem::permissions(f, std::filesystem::perms::none);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path folder = dir / c.name;
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "ACAD_COLORS.TXT";
+    c.make(file);
+    // the superuser reads every file
+    if (std::ifstream probe(file, std::ios::binary); probe && probe.get() != EOF) continue;
+    auto t = TS_Stavix::CreateRoot<TSClass_ACADColors>();
+    t->AddStandardColors();
+    try {
+      t->ReadUserColors(FromUtf8(folder.string()));
+      ADD_FAILURE() << "no error";
+    } catch (const EStavixError& e) {
+      EXPECT_EQ(e.SDError(), 1686);
+      EXPECT_NE(e.Message().find(FromUtf8(file.string())), String::npos) << ToUtf8(e.Message());
+    }
+    EXPECT_EQ(t->Count(), 255);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  }
 }
 
 }  // namespace
