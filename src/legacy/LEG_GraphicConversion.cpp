@@ -77,7 +77,9 @@ void ConvertFont(const TLegLogFont& f, uint32_t color, TSClass_Font& font) {
   font.SetFontUnderline(f.lfUnderline != 0);
   font.SetFontStrikeOut(f.lfStrikeOut != 0);
   font.SetFontColor(int32_t(color));
-  font.SetFontAngle(f.lfEscapement >= 3600 ? uint16_t(0) : uint16_t(f.lfEscapement));
+  // An escapement outside one turn (3600 tenths of a degree or more, or
+  // below 0) gives 0 rather than an angle the font cannot hold.
+  font.SetFontAngle(f.lfEscapement < 0 || f.lfEscapement >= 3600 ? uint16_t(0) : uint16_t(f.lfEscapement));
   font.CheckFontCharSet();
 }
 
@@ -304,6 +306,17 @@ void ConvertSignLib(const TAllSgn& legacy, TSClass_SignLib& lib) {
 
 // ----------------------------------------------------------------------------- user palettes
 
+namespace {
+// The object child of the identifier that the class declares; an object read
+// as a generic tree gets a new one of that class in its place. A second child
+// of the same identifier would be stored beside the declared one.
+template <class T>
+T& DeclaredChild(TS_Stavix& o, uint8_t ident) {
+  if (T* c = o.GetChild<T>(ident)) return *c;
+  return *static_cast<T*>(o.ResetStavixClass(T::StaticClassInfo(), ident));
+}
+}  // namespace
+
 void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette) {
   // The palette's stored tree: 1 PaletteName, 2 SignPalette, 4 LinePalette,
   // 5 FontPalette, 6 SymbolPalette; entries 1 EntryName, 2 the entry's
@@ -321,8 +334,7 @@ void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette) {
     if (const auto* f = dynamic_cast<const TPALO_UsrFillEntry*>(e.get())) {
       TLegTree entry = signs.Append(u"TSClass_NamedGraphicSign");
       entry.Text(1, untitled);
-      entry.Object().InitStavixClass(TSClass_GraphicSign::StaticClassInfo(), 2);
-      ConvertFill(f->FillParam, *entry.Object().GetChild<TSClass_GraphicSign>(2));
+      ConvertFill(f->FillParam, DeclaredChild<TSClass_GraphicSign>(entry.Object(), 2));
     }
   TLegTree lines = pal.Child(4, u"TSClass_LinePalette");
   lines.Object().FreeAll();
@@ -330,8 +342,7 @@ void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette) {
     if (const auto* l = dynamic_cast<const TPALO_UsrLineEntry*>(e.get())) {
       TLegTree entry = lines.Append(u"TSClass_NamedLine");
       entry.Text(1, untitled);
-      entry.Object().InitStavixClass(TSClass_Line::StaticClassInfo(), 2);
-      ConvertLine(l->LineParam, *entry.Object().GetChild<TSClass_Line>(2));
+      ConvertLine(l->LineParam, DeclaredChild<TSClass_Line>(entry.Object(), 2));
     }
   TLegTree fonts = pal.Child(5, u"TSClass_FontPalette");
   fonts.Object().FreeAll();
@@ -339,8 +350,7 @@ void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette) {
     if (const auto* t = dynamic_cast<const TPALO_UsrFontEntry*>(e.get())) {
       TLegTree entry = fonts.Append(u"TSClass_NamedFont");
       entry.Text(1, untitled);
-      entry.Object().InitStavixClass(TSClass_Font::StaticClassInfo(), 2);
-      ConvertFont(t->TextParam.TheFont, t->TextParam.TextCol, *entry.Object().GetChild<TSClass_Font>(2));
+      ConvertFont(t->TextParam.TheFont, t->TextParam.TextCol, DeclaredChild<TSClass_Font>(entry.Object(), 2));
     }
   TLegTree symbols = pal.Child(6, u"TSClass_SymbolPalette");
   symbols.Object().FreeAll();
@@ -348,8 +358,7 @@ void ConvertUserPalette(const TPALO_UserPals& legacy, TS_Stavix& palette) {
     if (const auto* s = dynamic_cast<const TPALO_UsrSymbEntry*>(e.get())) {
       TLegTree entry = symbols.Append(u"TSClass_NamedSymbol");
       entry.Text(1, untitled);
-      entry.Object().InitStavixClass(TSClass_GraphicSymbol::StaticClassInfo(), 2);
-      ConvertSymbol(s->SymbParam, *entry.Object().GetChild<TSClass_GraphicSymbol>(2));
+      ConvertSymbol(s->SymbParam, DeclaredChild<TSClass_GraphicSymbol>(entry.Object(), 2));
     }
   if (auto* user = dynamic_cast<TSClass_UserPalette*>(&palette)) {
     user->CheckMinOneSign();
@@ -420,9 +429,32 @@ struct TGraphicConversion {
     return o;
   }
 
-  static void Finish(TS_Stavix& element, uint16_t ident) {
-    BasicsOf(element)->SetIdent(ident);
-    if (auto* e = element.As<TSClass_GraphicElementar>()) e->SetExtention();
+  // The kind a current element of the legacy member's kind has: the basic
+  // drawn elements name their wrapper's kind, the others keep it.
+  static uint16_t CurrentKind(uint16_t legacyKind) {
+    switch (legacyKind) {
+      case SLOT_ERectangle: return SLOT_Rectangle;
+      case SLOT_EEllipse: return SLOT_Ellipse;
+      case SLOT_ECircle: return SLOT_Circle;
+      case SLOT_EText: return SLOT_Text;
+      case SLOT_ELine: return SLOT_Line;
+      case SLOT_EPolyLine: return SLOT_PolyLine;
+      case SLOT_EPicture: return SLOT_Picture;
+      case SLOT_ESymbol: return SLOT_Symbol;
+      default: return legacyKind;
+    }
+  }
+
+  // A built element keeps the kind its class gives it (a polyline is
+  // SLOT_PolyLine, not the legacy member kind SLOT_EPolyLine): what selects
+  // elements by kind, such as the polylines-only drawing and the ungenerate
+  // export, relies on it. A generic element is given that kind.
+  static void Finish(TS_Stavix& element, uint16_t legacyKind) {
+    if (auto* e = element.As<TSClass_GraphicElementar>()) {
+      e->SetExtention();
+      return;
+    }
+    BasicsOf(element)->SetIdent(CurrentKind(legacyKind));
   }
 
   void ConvertMember(const TSObject& item, TSClass_GraphicObjects& into) {
@@ -455,10 +487,7 @@ struct TGraphicConversion {
           b.SetMinXWide(c->MinRadius);
           fill = &c->DrawParam;
         }
-        if (fill) {
-          el->InitStavixClass(TSClass_SignOutLine::StaticClassInfo(), 2);
-          ConvertFill(*fill, *el->GetChild<TSClass_SignOutLine>(2));
-        }
+        if (fill) ConvertFill(*fill, DeclaredChild<TSClass_SignOutLine>(*el, 2));
         Finish(*el, basis->Ident);
         break;
       }
@@ -495,7 +524,7 @@ struct TGraphicConversion {
         RectBasics(e, *el->Basic());
         for (const auto& p : LegItems(e.PP))
           if (const auto* pt = dynamic_cast<const TSLO_EPolyPoint*>(p.get()))
-            el->PolyPoints()->AddPoint(pt->X, pt->Y, false, pt->RY, pt->RX);
+            el->PolyPoints()->AddPoint(pt->X, pt->Y, pt->RX, pt->RY, false);
         ConvertFill(e.DrawParam, *el->SignOutLinePair());
         Attributes(e.AttrDS, *el);
         Finish(*el, SLOT_EPolyLine);
@@ -776,7 +805,7 @@ struct TGraphicConversion {
     p.SetKonfigureLayers(s.KonfLay);
     for (const auto& item : LegItems(s.SchnittL))
       if (const auto* pt = dynamic_cast<const TSLO_SLinePoint*>(item.get()))
-        section.SectionPoints()->AddPoint(0, 0, pt->LocID, pt->PrjID, double(pt->RY), double(pt->RX));
+        section.SectionPoints()->AddPoint(0, 0, pt->LocID, pt->PrjID, double(pt->RX), double(pt->RY));
     ConvertSectionScenes(dynamic_cast<const TSLO_SScenen*>(s.Scenen.get()), *section.SectionScenes());
   }
 

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,13 +21,17 @@
 #include "core/TS_IDList.h"
 #include "graphics/TS_BasicVector.h"
 #include "graphics/TS_DrawLine.h"
+#include "graphics/TS_DrawPolyLine.h"
 #include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicSign.h"
+#include "graphics/TS_GraphicSymbol.h"
 #include "graphics/TS_Layers.h"
+#include "graphics/TS_Line.h"
+#include "graphics/TS_PolyPoints.h"
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_SitePlanFrame.h"
@@ -40,6 +45,7 @@
 #include "legacy/LEG_GraphicRecords.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionObjects.h"
+#include "maps/TS_SectionParams.h"
 #include "maps/TS_SectionScenes.h"
 #include "maps/TS_SitePlanScenes.h"
 #include "projectstore/TS_ProjectParams.h"
@@ -77,6 +83,170 @@ TEST(LegacyFontSize, HeightsBecomePointSizes) {
     int32_t Height, Points;
   } cases[] = {{-16, 12}, {-13, 10}, {-1, 1}, {0, 0}, {16, -12}, {-2, 2}, {-15, 11}};
   for (const Case& c : cases) EXPECT_EQ(LegFontPointSize(c.Height), c.Points) << c.Height;
+}
+
+// An escapement outside a full turn (3600 or more, or below 0) gives angle 0.
+TEST(LegacyFontRule, EscapementsOutsideATurnGiveAngleZero) {
+  struct Case {
+    int32_t Escapement;
+    uint16_t Angle;
+  } cases[] = {{0, 0}, {900, 900}, {3599, 3599}, {3600, 0}, {7200, 0}, {-900, 0}, {-1, 0}};
+  for (const Case& c : cases) {
+    auto font = TS_Stavix::CreateRoot<TSClass_Font>();
+    TLegLogFont f;
+    f.lfHeight = -13;
+    f.lfEscapement = c.Escapement;
+    f.lfFaceName = u"Arial";
+    ConvertFont(f, 0, *font);
+    EXPECT_EQ(font->FontAngle(), c.Angle) << c.Escapement;
+  }
+}
+
+// ----------------------------------------------------------------------------- elements built in memory
+
+// A top-level wrapper of the kind holding the one member.
+LegRecord Wrapper(uint8_t kind, LegRecord member) {
+  auto group = std::make_unique<TSLO_EGroup>();
+  group->Ident = kind;
+  auto members = std::make_unique<TColl>();
+  members->Insert(std::move(member));
+  group->TheObjects = std::move(members);
+  return group;
+}
+
+template <class T>
+std::unique_ptr<T> Member(uint8_t kind) {
+  auto m = std::make_unique<T>();
+  m->Ident = kind;
+  m->XPos = 10;
+  m->YPos = 20;
+  return m;
+}
+
+void SetOutline(TSLBT_BaseFillParam& p) {
+  p.SignTab = u"STAVDEF";
+  p.PenInd = 2;
+  p.PenColor = 0x0000FF;
+  p.PenWidth = 3;
+}
+
+int ChildrenWithIdent(const TS_Stavix& o, uint8_t ident) {
+  int n = 0;
+  for (const TS_Object* item : o.Items()) n += item->IsObject() && item->FIdent == ident;
+  return n;
+}
+
+// Every converted element keeps the kind of its own class (the one a new
+// element of that class has), so that what selects elements by kind finds
+// it; and it has each of its declared children once.
+TEST_F(LegacyGraphicConversion, ConvertedElementsKeepTheKindOfTheirClass) {
+  struct Case {
+    uint8_t Wrapper;
+    std::function<LegRecord()> Make;
+    const char16_t* Class;
+    uint16_t Kind;
+  };
+  const Case cases[] = {
+      {SLOT_Rectangle,
+       [] {
+         auto m = Member<TSLO_ERectangle>(SLOT_ERectangle);
+         SetOutline(m->DrawParam);
+         return LegRecord(std::move(m));
+       },
+       u"TSClass_DrawRectangle", SLOT_Rectangle},
+      {SLOT_Ellipse,
+       [] {
+         auto m = Member<TSLO_EEllipse>(SLOT_EEllipse);
+         SetOutline(m->DrawParam);
+         return LegRecord(std::move(m));
+       },
+       u"TSClass_DrawEllipse", SLOT_Ellipse},
+      {SLOT_Circle,
+       [] {
+         auto m = Member<TSLO_ECircle>(SLOT_ECircle);
+         m->Radius = 15;
+         SetOutline(m->DrawParam);
+         return LegRecord(std::move(m));
+       },
+       u"TSClass_DrawCircle", SLOT_Circle},
+      {SLOT_Text, [] { return LegRecord(Member<TSLO_EText>(SLOT_EText)); }, u"TSClass_DrawText", SLOT_Text},
+      {SLOT_Line, [] { return LegRecord(Member<TSLO_ELine>(SLOT_ELine)); }, u"TSClass_DrawLine", SLOT_Line},
+      {SLOT_PolyLine,
+       [] {
+         auto m = Member<TSLO_EPolyline>(SLOT_EPolyLine);
+         SetOutline(m->DrawParam);
+         return LegRecord(std::move(m));
+       },
+       u"TSClass_DrawPolyLine", SLOT_PolyLine},
+      {SLOT_Picture, [] { return LegRecord(Member<TSLO_EPicture>(SLOT_EPicture)); }, u"TSClass_DrawPicture",
+       SLOT_Picture},
+      {SLOT_Symbol, [] { return LegRecord(Member<TSLO_ESymbol>(SLOT_ESymbol)); }, u"TSClass_DrawSymbol",
+       SLOT_Symbol},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Class));
+    TSL_Coll legacy;
+    legacy.Items.push_back(Wrapper(c.Wrapper, c.Make()));
+    auto g = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    ConvertGraphic(legacy, *g);
+    ASSERT_EQ(g->GraphicObjects()->Count(), 1);
+    TSClass_GraphicElementar* e = g->GraphicObjects()->Element(0);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->ClassName(), c.Class);
+    EXPECT_EQ(e->Basic()->Ident(), c.Kind);
+    for (const TS_Object* item : e->Items())
+      if (item->IsObject()) EXPECT_EQ(ChildrenWithIdent(*e, item->FIdent), 1) << int(item->FIdent);
+  }
+  // The fill and outline land in the declared sign outline of an ellipse and a circle.
+  for (uint8_t kind : {uint8_t(SLOT_EEllipse), uint8_t(SLOT_ECircle)}) {
+    TSL_Coll legacy;
+    legacy.Items.push_back(Wrapper(kind == SLOT_EEllipse ? SLOT_Ellipse : SLOT_Circle,
+                                   kind == SLOT_EEllipse ? cases[1].Make() : cases[2].Make()));
+    auto g = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    ConvertGraphic(legacy, *g);
+    TSClass_GraphicElementar* e = g->GraphicObjects()->Element(0);
+    auto* outline = e->GetChild<TSClass_SignOutLine>(2);
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(outline->OutLine()->Width(), 3) << int(kind);
+    EXPECT_EQ(outline->OutLine()->Color(), 0x0000FF) << int(kind);
+    EXPECT_EQ(outline->Sign()->SignDefs()->SignTab(), u"STAVDEF") << int(kind);
+  }
+}
+
+// A polyline's points keep their positions and world coordinates and are
+// continuous.
+TEST_F(LegacyGraphicConversion, PolylinePointsKeepTheirWorldCoordinates) {
+  auto line = Member<TSLO_EPolyline>(SLOT_EPolyLine);
+  auto points = std::make_unique<TColl>();
+  struct P {
+    int32_t X, Y;
+    double RX, RY;
+  } const stored[] = {{10, 20, 1.5, 2.5}, {30, 40, 0, 3.5}, {50, 60, 4.25, 0}};
+  for (const P& p : stored) {
+    auto pt = std::make_unique<TSLO_EPolyPoint>();
+    pt->X = p.X;
+    pt->Y = p.Y;
+    pt->RX = p.RX;
+    pt->RY = p.RY;
+    points->Insert(std::move(pt));
+  }
+  line->PP = std::move(points);
+  TSL_Coll legacy;
+  legacy.Items.push_back(Wrapper(SLOT_PolyLine, std::move(line)));
+  auto g = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  ConvertGraphic(legacy, *g);
+  auto* poly = g->GraphicObjects()->Element(0)->As<TSClass_DrawPolyLine>();
+  ASSERT_TRUE(poly);
+  ASSERT_EQ(poly->PolyPoints()->Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TSClass_PolyPoint& p = *poly->PolyPoints()->PointAt(i);
+    EXPECT_EQ(p.X(), stored[i].X);
+    EXPECT_EQ(p.Y(), stored[i].Y);
+    EXPECT_DOUBLE_EQ(p.RX(), stored[i].RX);
+    EXPECT_DOUBLE_EQ(p.RY(), stored[i].RY);
+    EXPECT_FALSE(p.Unstetig());
+  }
 }
 
 // ----------------------------------------------------------------------------- graphics
@@ -351,6 +521,13 @@ TEST_F(LegacyGraphicConversion, SectionObjectsTakeTheirSceneIdsFromTheFlags) {
   // The project list gets one project parameters object per legacy project.
   EXPECT_EQ(s->ProjectList()->Count(), 1);
   EXPECT_EQ(projects, std::vector<String>{u"PRJ002"});
+  // The line of section: its node at the stored X (RX 3) and Y (RY 4).
+  ASSERT_EQ(s->SectionPoints()->PointCount(), 1);
+  const TSClass_SectionPoint& node = *s->SectionPoints()->Point(0);
+  EXPECT_DOUBLE_EQ(node.XCoord(), 3);
+  EXPECT_DOUBLE_EQ(node.YCoord(), 4);
+  EXPECT_EQ(node.ProjectID(), u"PRJ001");
+  EXPECT_EQ(node.LocationID(), 5);
 }
 
 // ----------------------------------------------------------------------------- scenes
@@ -579,6 +756,48 @@ TEST_F(LegacyGraphicConversion, UserPaletteNamesEveryEntryUntitled) {
     EXPECT_EQ(palette->GetChild(kind)->ObjectAt(0)->GetPVString(1), GetMessage(1042));
   }
   ExpectWellFormedXML(*palette, "legacy_palette");
+}
+
+// Each converted palette entry holds its one sign, line, font or symbol,
+// converted from its legacy entry.
+TEST_F(LegacyGraphicConversion, PaletteEntriesHoldTheirOneConvertedObject) {
+  AddUserPaletteClasses();
+  TPALO_UserPals legacy;
+  auto palettes = [](std::unique_ptr<TSObject> entry) {
+    auto pal = std::make_unique<TPALO_UsrPal>();
+    auto entries = std::make_unique<TColl>();
+    entries->Insert(std::move(entry));
+    pal->Entries = std::move(entries);
+    auto list = std::make_unique<TColl>();
+    list->Insert(std::move(pal));
+    return list;
+  };
+  auto fill = std::make_unique<TPALO_UsrFillEntry>();
+  fill->FillParam.SignTab = u"OTHER";
+  legacy.FillPals = palettes(std::move(fill));
+  auto line = std::make_unique<TPALO_UsrLineEntry>();
+  line->LineParam.PenWidth = 4;
+  legacy.LinePals = palettes(std::move(line));
+  auto font = std::make_unique<TPALO_UsrFontEntry>();
+  font->TextParam.TheFont.lfHeight = -16;
+  font->TextParam.TheFont.lfFaceName = u"Arial";
+  legacy.TextPals = palettes(std::move(font));
+  auto symbol = std::make_unique<TPALO_UsrSymbEntry>();
+  symbol->SymbParam.SymbNr = 9;
+  legacy.SymbPals = palettes(std::move(symbol));
+
+  auto palette = TS_Stavix::CreateRoot<TSClass_UserPalette>();
+  ConvertUserPalette(legacy, *palette);
+  for (uint8_t kind : {2, 4, 5, 6}) {
+    SCOPED_TRACE(int(kind));
+    ASSERT_EQ(palette->GetChild(kind)->Count(), 1);
+    EXPECT_EQ(ChildrenWithIdent(*palette->GetChild(kind)->ObjectAt(0), 2), 1);
+  }
+  auto entry = [&](uint8_t kind) { return palette->GetChild(kind)->ObjectAt(0)->GetChild(2); };
+  EXPECT_EQ(entry(2)->As<TSClass_GraphicSign>()->SignDefs()->SignTab(), u"OTHER");
+  EXPECT_EQ(entry(4)->As<TSClass_Line>()->Width(), 4);
+  EXPECT_EQ(entry(5)->As<TSClass_Font>()->FontSize(), 12);
+  EXPECT_EQ(entry(6)->As<TSClass_GraphicSymbol>()->SymbolDefs()->Index(), 9);
 }
 
 // A converted file that held time-line elements warns once that their axis
