@@ -28,6 +28,11 @@ void RegisterDictionaryModelLookups() {
     TSClass_Dictionary* d = Dictionary(descriptor);
     return d ? d->SEARCH_DefaultLong(code, !caseSensitive) : String();
   };
+  m.DictionaryInputLong = [](const String& descriptor, const String& code) {
+    TSClass_Dictionary* d = Dictionary(descriptor);
+    TSClass_DictionaryCode* c = d ? d->GetCodes()->SEARCH_SearchCode(code, true) : nullptr;
+    return c ? c->TranslationInputLong() : String();
+  };
   m.DictionaryCodeByDefaultLong = [](const String& descriptor, const String& longText) {
     TSClass_Dictionary* d = Dictionary(descriptor);
     String code;

@@ -122,6 +122,10 @@ struct TModelServices {
   // The default long text of a code (case-sensitive code unless told).
   // Unset: empty (the code has no long text).
   std::function<String(const String& descriptor, const String& code, bool caseSensitive)> DictionaryDefaultLong;
+  // The long text of a code in the data-input language, or its default long
+  // text when it has none there (the code compared ignoring case). Unset:
+  // empty (the code has no long text).
+  std::function<String(const String& descriptor, const String& code)> DictionaryInputLong;
   // The code of a default long text. Unset: empty.
   std::function<String(const String& descriptor, const String& longText)> DictionaryCodeByDefaultLong;
   // The code whose normalised default text equals the content. Unset: empty.

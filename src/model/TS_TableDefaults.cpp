@@ -28,6 +28,11 @@ String ModelDefaultLong(const String& descriptor, const String& code, bool caseS
   return h ? h(descriptor, code, caseSensitive) : String();
 }
 
+String ModelInputLong(const String& descriptor, const String& code) {
+  auto& h = ModelServices().DictionaryInputLong;
+  return h ? h(descriptor, code) : String();
+}
+
 String ModelCodeByDefaultLong(const String& descriptor, const String& longText) {
   auto& h = ModelServices().DictionaryCodeByDefaultLong;
   return h ? h(descriptor, longText) : String();
@@ -35,8 +40,65 @@ String ModelCodeByDefaultLong(const String& descriptor, const String& longText) 
 
 bool IsTable(const TSClass_Table& t, StringView name) { return SameText(t.Descriptor(), name); }
 
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// A number text in exponent form ("1.5E-3") in fixed form ("0.0015"), made
+// by moving the decimal point through the digits, so nothing is rounded.
+// Texts without an exponent, and texts that are no such number, come back
+// unchanged.
+String FixedFromExponent(const String& text) {
+  const String t = Ext_Str::Trim(text);
+  const size_t e = t.find_first_of(u"eE");
+  if (e == String::npos) return text;
+  size_t i = 0;
+  String sign;
+  if (i < e && (t[i] == u'-' || t[i] == u'+')) {
+    if (t[i] == u'-') sign = u"-";
+    ++i;
+  }
+  String digits;
+  long point = -1;  // digits before the decimal point
+  for (; i < e; ++i) {
+    if (IsDigit(t[i])) {
+      digits += t[i];
+    } else if (t[i] == u'.' && point < 0) {
+      point = long(digits.size());
+    } else {
+      return text;
+    }
+  }
+  if (digits.empty()) return text;
+  if (point < 0) point = long(digits.size());
+  size_t j = e + 1;
+  bool negative = false;
+  if (j < t.size() && (t[j] == u'-' || t[j] == u'+')) negative = t[j++] == u'-';
+  // a double has no more than 3 exponent digits
+  if (j >= t.size() || t.size() - j > 4) return text;
+  long exponent = 0;
+  for (; j < t.size(); ++j) {
+    if (!IsDigit(t[j])) return text;
+    exponent = exponent * 10 + (t[j] - u'0');
+  }
+  point += negative ? -exponent : exponent;
+  String whole, fraction;
+  if (point <= 0) {
+    fraction = String(size_t(-point), u'0') + digits;
+  } else if (size_t(point) >= digits.size()) {
+    whole = digits + String(size_t(point) - digits.size(), u'0');
+  } else {
+    whole = digits.substr(0, size_t(point));
+    fraction = digits.substr(size_t(point));
+  }
+  size_t lead = whole.find_first_not_of(u'0');
+  whole = lead == String::npos ? String(u"0") : whole.substr(lead);
+  return sign + whole + (fraction.empty() ? String() : u"." + fraction);
+}
+
 // A number text with at least `decimals` decimals: shorter ones are padded,
-// longer ones stay. A leading '<' or '>' is kept; other texts stay.
+// longer ones stay. A value in exponent form counts the decimals of its
+// value and is padded in fixed form ("1.5E-3" with 6 decimals gives
+// "0.001500"); padding its text would change the exponent. A leading '<'
+// or '>' is kept; other texts stay.
 String PadDecimals(const String& value, int decimals) {
   String sign, rest = value;
   if (!rest.empty() && (rest[0] == u'<' || rest[0] == u'>')) {
@@ -46,12 +108,21 @@ String PadDecimals(const String& value, int decimals) {
   bool ok;
   Ext_Str::TextToFloatCheck(rest, ok);
   if (!ok || decimals <= 0) return value;
+  rest = FixedFromExponent(rest);
   size_t dot = rest.find(u'.');
   int have = dot == String::npos ? 0 : int(rest.size() - dot - 1);
   if (have > decimals) return value;
   if (dot == String::npos) rest += u'.';
   rest.append(size_t(decimals - have), u'0');
   return sign + rest;
+}
+
+// Splits off a leading '<' or '>' (a value beyond a bound); 0 when none.
+char16_t TakeBoundMark(String& text) {
+  if (text.empty() || (text[0] != u'<' && text[0] != u'>')) return 0;
+  char16_t mark = text[0];
+  text.erase(0, 1);
+  return mark;
 }
 
 bool ValidNumber(const TSClass_Record& r, int field, double& v) {
@@ -213,15 +284,25 @@ bool TSClass_Table::Edit_ContentFromControl(TSClass_Record& rec, int fieldIndex,
     if (text.empty() || old.empty()) {
       differs = text.empty() != old.empty();
     } else {
+      // A value beyond a bound ("<0.5") compares by its mark and its number,
+      // so its shown form ("<0,500") sent back unedited is no change.
+      String a = text, b = old;
+      const char16_t markA = TakeBoundMark(a), markB = TakeBoundMark(b);
       bool ok1, ok2;
-      double a = Ext_Str::TextToFloatCheck(text, ok1), b = Ext_Str::TextToFloatCheck(old, ok2);
-      differs = ok1 && ok2 ? a != b : text != old;
+      double x = Ext_Str::TextToFloatCheck(a, ok1), y = Ext_Str::TextToFloatCheck(b, ok2);
+      differs = ok1 && ok2 ? markA != markB || x != y : text != old;
     }
   } else if (type == u"S") {
-    String dmy = text.size() >= 10 ? Ext_Str::OrderedStrToDMYStr(text.substr(0, 10), ls) : String();
-    if (Ext_Str::IsValidDMYDate(dmy)) {
-      String time = text.size() > 11 ? Ext_Str::Trim(text.substr(11)) : String();
-      text = time.empty() ? dmy : dmy + u" " + time;
+    // An invalid shown date is stored empty (an invalid date converts to an
+    // empty text, which is no date either).
+    if (!text.empty()) {
+      String dmy = text.size() >= 10 ? Ext_Str::OrderedStrToDMYStr(text.substr(0, 10), ls) : String();
+      if (!dmy.empty() && Ext_Str::IsValidDMYDate(dmy)) {
+        String time = text.size() > 11 ? Ext_Str::Trim(text.substr(11)) : String();
+        text = time.empty() ? dmy : dmy + u" " + time;
+      } else {
+        text.clear();
+      }
     }
     auto stamp = [](const String& s) {
       try {
@@ -370,7 +451,7 @@ void TSClass_Table::Edit_FieldContentChanged(TSClass_Record& r, int fieldIndex, 
       if (inp == TVAL_InpFldType::TVKK_NoEditK || inp == TVAL_InpFldType::TVKK_EditK)
         text = Ext_Str::TrimRight(code.substr(0, code.find(u'[')));
       else
-        text = ModelDefaultLong(fd->Field_Dic(), code, false);
+        text = ModelInputLong(fd->Field_Dic(), code);
       if (!text.empty()) {
         int32_t maxLen = FieldValidateOf(*fds->Field(target)).ValidateMaxLength();
         if (maxLen > 0 && int32_t(text.size()) > maxLen) text.resize(size_t(maxLen));

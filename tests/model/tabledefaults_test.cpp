@@ -94,6 +94,114 @@ TEST_F(TableDefaultsTest, ShownNumbersAndBack) {
   EXPECT_TRUE(r->GetValueEmpty(4));
 }
 
+// Stored numbers may be in exponent form (the unit conversion writes 12
+// significant digits in general format): such a value is shown in fixed form
+// by its value, and the shown text sent back unedited stores nothing new.
+TEST_F(TableDefaultsTest, NumbersInExponentFormShownByValueAndBackUnchanged) {
+  auto t = MakeTable(u"TAB", 1, {u"LOCID", u"RECID", u"VAL:N"});
+  t->FieldDefs()->PrepareValidationOptions(TUnitType::tuc_metric);
+  TSClass_FieldValidate* v = t->FieldDefs()->Field(2)->ValidateOptions();
+  v->SetValidateType(TVAL_VType::VRealV);
+  v->SetValidateFloatMaxDec(6);
+  Ext_Str::TLocaleSettings comma;
+  comma.DecimalSeparator = u',';
+  TSClass_Record* r = t->AppendRecord();
+  struct Case {
+    const char16_t* stored;
+    const char16_t* shown;
+  } cases[] = {
+      {u"1.5E-3", u"0,001500"},
+      {u"1e-05", u"0,000010"},
+      {u"-2.5e-4", u"-0,000250"},
+      {u"1.5E+2", u"150,000000"},
+      {u"12E0", u"12,000000"},
+      {u"<1.5E-3", u"<0,001500"},
+      {u">4E-6", u">0,000004"},
+      {u"1.23456789012E-5", u"1,23456789012E-5"},  // more decimals than shown: as stored
+      {u"2.5", u"2,500000"},
+      {u"<0.5", u"<0,500000"},
+  };
+  for (const Case& c : cases) {
+    r->SetValue(2, c.stored);
+    r->SetRecordState(TRecordState::trst_read);
+    const String shown = t->Edit_ContentToControl(*r, 2, true, comma);
+    EXPECT_EQ(ToUtf8(shown), ToUtf8(String(c.shown))) << ToUtf8(String(c.stored));
+    TSClass_IDList updated;
+    EXPECT_FALSE(t->Edit_ContentFromControl(*r, 2, shown, 0, &updated, comma)) << ToUtf8(String(c.stored));
+    EXPECT_EQ(ToUtf8(r->GetValue(2)), ToUtf8(String(c.stored)));
+    EXPECT_EQ(r->RecordState(), TRecordState::trst_read);
+    EXPECT_FALSE(updated.HasID(2));
+  }
+  // a bound mark that changes is a change
+  r->SetValue(2, u"<0.5");
+  EXPECT_TRUE(t->Edit_ContentFromControl(*r, 2, u">0,5", 0, nullptr, comma));
+  EXPECT_EQ(r->GetValue(2), u">0.5");
+}
+
+// A time stamp whose shown date is no valid date is stored empty.
+TEST_F(TableDefaultsTest, TimeStampsWithAnInvalidDateAreStoredEmpty) {
+  auto t = MakeTable(u"TAB", 1, {u"LOCID", u"RECID", u"STAMP:S"});
+  TSClass_Record* r = t->AppendRecord();
+  struct Case {
+    const char16_t* old;
+    const char16_t* entered;
+    const char16_t* stored;
+    bool changed;
+  } cases[] = {
+      {u"", u"31.02.2020 10:00", u"", false},
+      {u"01.03.2020 08:00", u"31.02.2020 10:00", u"", true},
+      {u"01.03.2020 08:00", u"1.3.2020 8:00", u"", true},
+      {u"01.03.2020 08:00", u"02.03.2020 09:30", u"02.03.2020 09:30", true},
+      {u"01.03.2020 08:00", u"01.03.2020 08:00 ", u"01.03.2020 08:00", false},
+      {u"01.03.2020 08:00", u"", u"", true},
+  };
+  for (const Case& c : cases) {
+    r->SetValue(2, c.old);
+    EXPECT_EQ(t->Edit_ContentFromControl(*r, 2, c.entered, 0, nullptr), c.changed) << ToUtf8(String(c.entered));
+    EXPECT_EQ(ToUtf8(r->GetValue(2)), ToUtf8(String(c.stored))) << ToUtf8(String(c.entered));
+  }
+}
+
+// The type of a well-design or filling code follows the code: its long text
+// in the data-input language, or the text before "[" of an editable code.
+TEST_F(TableDefaultsTest, CodeTypeFollowsTheCodeInTheInputLanguage) {
+  // Test doubles of the dictionary: the default long text and the input-language long text differ.
+  ModelServices().DictionaryDefaultLong = [](const String&, const String& code, bool) { return u"Rohr " + code; };
+  ModelServices().DictionaryInputLong = [](const String&, const String& code) {
+    return code == u"none" ? String() : u"Pipe " + code;
+  };
+  auto t = MakeTable(u"WELL", 6, {u"LOCID", u"RECID", u"VFCODE", u"VFTYP", u"ELCODE", u"ELTYP"});
+  t->FieldDefs()->Field(2)->SetField_Dic(u"FILLS");
+  t->FieldDefs()->Field(4)->SetField_Dic(u"PIPES");
+  t->FieldDefs()->PrepareValidationOptions(TUnitType::tuc_metric);
+  t->FieldDefs()->Field(5)->ValidateOptions()->SetValidateMaxLength(6);
+  struct Case {
+    int field;
+    TVAL_InpFldType input;
+    const char16_t* code;
+    int target;
+    const char16_t* type;
+  } cases[] = {
+      {2, TVAL_InpFldType::TVQK_Single, u"fik", 3, u"Pipe fik"},
+      {4, TVAL_InpFldType::TVQK_Single, u"pvc", 5, u"Pipe p"},  // cut to the target's length
+      {2, TVAL_InpFldType::TVKK_EditK, u"Kies [2/8] ", 3, u"Kies"},
+      {2, TVAL_InpFldType::TVQK_Single, u"none", 3, u""},  // no long text: nothing stored
+  };
+  for (const Case& c : cases) {
+    TSClass_Record* r = t->AppendRecord();
+    r->SetRecordState(TRecordState::trst_read);
+    t->FieldDefs()->Field(c.field)->SetDictionaryInputType(c.input);
+    r->SetValue(c.field, c.code);
+    TSClass_IDList calc;
+    String msg;
+    t->Edit_FieldContentChanged(*r, c.field, calc, msg);
+    EXPECT_EQ(ToUtf8(r->GetValue(c.target)), ToUtf8(String(c.type))) << ToUtf8(String(c.code));
+    const bool set = c.type[0] != 0;
+    EXPECT_EQ(calc.HasID(uint32_t(c.target)), set) << ToUtf8(String(c.code));
+    EXPECT_EQ(r->RecordState(), set ? TRecordState::trst_update : TRecordState::trst_read);
+  }
+}
+
 TEST_F(TableDefaultsTest, InventoryDepthsFollow) {
   auto t = MakeTable(u"G1SAMPLE", 9,
                      {u"LOCID", u"RECID", u"INVZBEG:N", u"INVZEND:N", u"INVLENGTH:N", u"PENETR:N", u"INVPEN:N"});
