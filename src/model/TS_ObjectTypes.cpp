@@ -15,8 +15,6 @@ namespace stavix {
 
 namespace {
 
-constexpr TResourceLanguage kDefinitionLanguage = TResourceLanguage::sstr_german;
-
 String Msg(uint16_t id) { return GetMessage(id); }
 String Joined(std::initializer_list<uint16_t> ids) {
   String r;
@@ -57,16 +55,18 @@ int32_t TSClass_ObjectTypeVar::GetLanguageID() const {
   return t ? t->GetLanguageID() : -1;
 }
 
-int32_t TSClass_ObjectTypeVar::GetHiddenResourceLanguage() const { return int32_t(kDefinitionLanguage); }
+// The language the definition is written in: the resource language of the
+// object type's language id (the table set of its head table).
+int32_t TSClass_ObjectTypeVar::GetHiddenResourceLanguage() const { return int32_t(ResourceLanguage()); }
 
 String TSClass_ObjectTypeVar::DisplayNameIPLocalized() const {
   TSClass_LocalizeStrings* l = DisplayName_LocalizeStrings();
-  return l ? l->BuildIPString(kDefinitionLanguage, DisplayNameCLDefault()) : DisplayNameCLDefault();
+  return l ? l->BuildIPString(ResourceLanguage(), DisplayNameCLDefault()) : DisplayNameCLDefault();
 }
 
 String TSClass_ObjectTypeVar::DisplayNameUILocalized() const {
   TSClass_LocalizeStrings* l = DisplayName_LocalizeStrings();
-  return l ? l->BuildUIString(kDefinitionLanguage, DisplayNameCLDefault()) : DisplayNameCLDefault();
+  return l ? l->BuildUIString(ResourceLanguage(), DisplayNameCLDefault()) : DisplayNameCLDefault();
 }
 
 String TSClass_ObjectTypeVar::ParameterListName() const {
@@ -212,12 +212,12 @@ TSClass_ObjectTypeInputCategories* TSClass_ObjectType::InputCategories() const {
 
 String TSClass_ObjectType::DisplayNameIPLocalized() const {
   TSClass_LocalizeStrings* l = DisplayName_LocalizeStrings();
-  return l ? l->BuildIPString(kDefinitionLanguage, DisplayNameCLDefault()) : DisplayNameCLDefault();
+  return l ? l->BuildIPString(ResourceLanguage(), DisplayNameCLDefault()) : DisplayNameCLDefault();
 }
 
 String TSClass_ObjectType::DisplayNameUILocalized() const {
   TSClass_LocalizeStrings* l = DisplayName_LocalizeStrings();
-  return l ? l->BuildUIString(kDefinitionLanguage, DisplayNameCLDefault()) : DisplayNameCLDefault();
+  return l ? l->BuildUIString(ResourceLanguage(), DisplayNameCLDefault()) : DisplayNameCLDefault();
 }
 
 TSClass_ObjectTypeDefinitions* TSClass_ObjectType::OwningSchema() const {
@@ -229,7 +229,7 @@ int32_t TSClass_ObjectType::GetLanguageID() const {
   return s ? s->FindObjectTypeTranslationID(Descriptor()) : -1;
 }
 
-int32_t TSClass_ObjectType::GetHiddenResourceLanguage() const { return int32_t(kDefinitionLanguage); }
+int32_t TSClass_ObjectType::GetHiddenResourceLanguage() const { return int32_t(ResourceLanguage()); }
 
 void TSClass_ObjectType::SetDefaults() {
   inherited::SetDefaults();

@@ -105,6 +105,51 @@ TEST_F(SchemaTest, DefinitionsHolderTreeShowsTypesAndStructuresParts) {
   EXPECT_TRUE(ShownBelow(*outside->TableStructures()->Structure(0)).empty());
 }
 
+// The display names of an object type and its variables default to the
+// language of the object type's head table: a definition written in English
+// shows its own name to an English user, and the stored German translation
+// to a German one.
+TEST_F(SchemaTest, DisplayNamesDefaultToTheLanguageOfTheHeadTable) {
+  auto savedHook = ObjectModelHooks().TableSetResourceLanguage;
+  const TResourceLanguage savedInput = DataInputLanguage();
+  ObjectModelHooks().TableSetResourceLanguage = [](int32_t id) {
+    return id == 5 ? TResourceLanguage::sstr_english : TResourceLanguage::sstr_german;
+  };
+  SetDataInputLanguage(TResourceLanguage::sstr_automatic);
+  auto s = MakeSchema();
+  TSClass_ObjectType* t = s->ObjectTypes()->ObjectTypeByDescriptor(u"G1TEST");
+  t->SetDisplayNameCLDefault(u"Borehole");
+  t->DisplayName_LocalizeStrings()->SetString(TResourceLanguage::sstr_german, u"Bohrung");
+  TSClass_ObjectTypeVar* var = t->ObjectTypeVars()->AddVar(u"DEPTH", u"Final depth", 1, u"1");
+  var->DisplayName_LocalizeStrings()->SetString(TResourceLanguage::sstr_german, u"Endteufe");
+  struct Case {
+    uint16_t headLanguage;
+    TResourceLanguage user;
+    const char16_t* typeName;
+    const char16_t* varName;
+  } cases[] = {
+      {5, TResourceLanguage::sstr_english, u"Borehole", u"Final depth"},
+      {5, TResourceLanguage::sstr_german, u"Bohrung", u"Endteufe"},
+      {1, TResourceLanguage::sstr_german, u"Borehole", u"Final depth"},
+  };
+  for (const Case& c : cases) {
+    s->TableStructureByDescriptor(u"HEAD", u"G1TEST")->Description()->SetTab_LanguageID(c.headLanguage);
+    SetUserLanguageValue(c.user);
+    SCOPED_TRACE(int(c.headLanguage) * 100 + int(c.user));
+    EXPECT_EQ(t->GetHiddenResourceLanguage(), c.headLanguage == 5 ? int32_t(TResourceLanguage::sstr_english)
+                                                                    : int32_t(TResourceLanguage::sstr_german));
+    EXPECT_EQ(var->GetHiddenResourceLanguage(), t->GetHiddenResourceLanguage());
+    EXPECT_EQ(ToUtf8(t->DisplayNameUILocalized()), ToUtf8(String(c.typeName)));
+    EXPECT_EQ(ToUtf8(t->DisplayNameIPLocalized()), ToUtf8(String(c.typeName)));
+    EXPECT_EQ(ToUtf8(s->ObjectTypeDisplayNameUILocalized(u"G1TEST")), ToUtf8(String(c.typeName)));
+    EXPECT_EQ(ToUtf8(var->DisplayNameUILocalized()), ToUtf8(String(c.varName)));
+    EXPECT_EQ(ToUtf8(var->DisplayNameIPLocalized()), ToUtf8(String(c.varName)));
+  }
+  SetUserLanguageValue(TResourceLanguage::sstr_english);
+  SetDataInputLanguage(savedInput);
+  ObjectModelHooks().TableSetResourceLanguage = savedHook;
+}
+
 TEST_F(SchemaTest, FileHeaderAndRoundTripIsByteIdentical) {
   auto s = MakeSchema();
   s->SaveUpdates(folder_);
