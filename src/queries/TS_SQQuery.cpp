@@ -36,7 +36,8 @@ void TSClass_SQQuery::InitQueryChild(uint8_t ident) {
       InitStavixClass<TSClass_SQResult>(7);
       break;
     case 5:
-      InitStavixClass<TSClass_SQConfig>(5);
+      // with a sort id, so that the tree shows the whole query
+      InitStavixClass<TSClass_SQConfig>(5, 1);
       break;
     case 8:
       InitStavixClass<TSClass_PreSelections>(8);

@@ -151,12 +151,21 @@ using treetest::ShownBelow;
 TEST_F(SQQueryTest, TheTreeShowsTheQuerysPartsByKindAndMethod) {
   auto q = NewQuery();
   TSClass_SQSingleQuery* single = q->Queries()->UnionQueries()->AddQuery();
+  q->Queries()->UnionQueries()->AddQuery();
+  const std::vector<TS_Stavix*> whole{q->QueryConfig(), q->Queries(), q->FavouredQueryLayouts(),
+                                      q->EGIS_LayerConfig(), q->FavouredQueryURLs()};
+  // A query shows its configuration and all its single queries, also when read back.
+  EXPECT_EQ(q->QueryConfig()->SortID, 1);
+  EXPECT_EQ(ShownBelow(*q), whole);
+  TMemoryStream stored = Saved(*q);
+  auto back = Loaded(stored);
+  EXPECT_EQ(back->QueryConfig()->SortID, 1);
+  EXPECT_EQ(ShownBelow(*back).size(), whole.size());
   // The configuration hidden: the first single query alone.
   q->QueryConfig()->SortID = 0;
   EXPECT_EQ(ShownBelow(*q), std::vector<TS_Stavix*>{single});
   q->QueryConfig()->SortID = 1;
-  EXPECT_EQ(ShownBelow(*q), (std::vector<TS_Stavix*>{q->QueryConfig(), q->Queries(), q->FavouredQueryLayouts(),
-                                                q->EGIS_LayerConfig(), q->FavouredQueryURLs()}));
+  EXPECT_EQ(ShownBelow(*q), whole);
   // The configuration of a query: system execution only for such a query.
   EXPECT_EQ(ShownBelow(*q->QueryConfig()), std::vector<TS_Stavix*>{q->QueryConfig()->ConfigSOM()});
   q->SetQueryType(TSQ_QueryType::sqsqt_SysExecute);
