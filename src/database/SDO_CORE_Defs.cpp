@@ -75,6 +75,31 @@ bool SDO_IsReservedWord(StringView name) {
   return false;
 }
 
+bool SDO_IsValidOwner(StringView owner) {
+  if (owner.empty()) return false;
+  size_t at = 0;
+  for (int part = 1;; ++part) {
+    if (part > 3) return false;
+    size_t end;
+    const char16_t open = at < owner.size() ? owner[at] : 0;
+    if (open == u'"' || open == u'[' || open == u'`') {
+      const char16_t close = open == u'[' ? u']' : open;
+      const size_t c = owner.find(close, at + 1);
+      if (c == StringView::npos || !SDO_IsDelimitableName(owner.substr(at + 1, c - at - 1))) return false;
+      end = c + 1;
+      if (end < owner.size() && owner[end] != u'.') return false;
+    } else {
+      end = owner.find(u'.', at);
+      if (end == StringView::npos) end = owner.size();
+      const StringView name = owner.substr(at, end - at);
+      // "db..table": an empty part after the first stands for the default
+      if (name.empty() ? part == 1 : !SDO_IsValidIdentifier(name)) return false;
+    }
+    if (end >= owner.size()) return true;
+    at = end + 1;
+  }
+}
+
 void SDO_CheckIdentifier(StringView name) {
   if (!SDO_IsValidIdentifier(name)) throw EStavixError::CreateResFmt(kSDOMsgInvalidIdentifier, {String(name)});
 }
@@ -142,7 +167,7 @@ void TSDODatabaseDefs::ReadFromConfigFile(const TMemIniFile& ini, const String& 
     owner = Trim(owner);
     if (!owner.empty()) {
       if (owner.back() == u'.') owner.pop_back();
-      SDO_CheckIdentifier(owner);
+      if (!SDO_IsValidOwner(owner)) throw EStavixError::CreateResFmt(kSDOMsgInvalidIdentifier, {owner});
       owner += u'.';
     }
     FDBOwner = owner;

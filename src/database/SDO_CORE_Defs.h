@@ -87,6 +87,11 @@ bool SDO_IsDelimitableName(StringView name);
 // such as a dBase file's); raises the invalid-identifier error when the
 // name cannot be delimited.
 String SDO_DelimitedIdentifier(StringView name);
+// An owner that qualifies table names (without its final "."): one to three
+// parts separated by ".", each an identifier or a name delimited by double
+// quotes, brackets or back quotes (SDO_IsDelimitableName); parts after the
+// first may be empty ("MyDb." for the default schema of a database).
+bool SDO_IsValidOwner(StringView owner);
 // A word PostgreSQL reserves (letter case ignored): it cannot name a column
 // or table there without quotes.
 bool SDO_IsReservedWord(StringView name);

@@ -7,6 +7,7 @@
 
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
+#include "core/ExtIniFile.h"
 #include "core/StavixMessages.h"
 #include "database/SDO_CORE.h"
 #include "database/SDO_CORE_Defs.h"
@@ -96,6 +97,54 @@ TEST(SDOSettings, IniSourcesOwnerPrefixAndListing) {
   // a database whose own INI is missing answers false
   TSDODatabase other(TSDO_DataBaseType::FDC_DataBase, u"NOINI");
   EXPECT_FALSE(other.SDO_GetIniParams(u"NOINI", ini, false));
+}
+
+// The owner qualifies the table names: one to three parts, each a plain
+// identifier or a delimited name, as a server accepts them; anything else is
+// refused when the settings are read.
+TEST(SDOSettings, OwnerOfSeveralPartsAndDelimitedNames) {
+  EnsureMessageTablesLoaded();
+  struct Case {
+    const char16_t* value;
+    const char16_t* owner;  // null: refused
+  } cases[] = {
+      {u"dbo", u"dbo."},
+      {u" dbo. ,x", u"dbo."},
+      {u"", u""},
+      {u"MyDb.dbo", u"MyDb.dbo."},
+      {u"MyDb.dbo.", u"MyDb.dbo."},
+      {u"MyDb..", u"MyDb.."},
+      {u"Srv.MyDb.dbo", u"Srv.MyDb.dbo."},
+      {u"[My Db].dbo", u"[My Db].dbo."},
+      {u"\"my-schema\"", u"\"my-schema\"."},
+      {u"`geo data`.x", u"`geo data`.x."},
+      {u"[a.b].c", u"[a.b].c."},
+      {u"my-schema", nullptr},
+      {u"My Db.dbo", nullptr},
+      {u"dbo; DROP TABLE X", nullptr},
+      {u"dbo.T WHERE 1=1 --", nullptr},
+      {u".dbo", nullptr},
+      {u".", nullptr},
+      {u"a.b.c.d", nullptr},
+      {u"\"a\"b\"", nullptr},
+      {u"\"it's\"", nullptr},
+      {u"[x", nullptr},
+      {u"[x]y", nullptr},
+      {u"\"x\".[y", nullptr},
+      {u"[]", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.value)));
+    TMemIniFile ini;
+    ini.WriteString(u"Database", u"Owner", c.value);
+    TSDODatabaseDefs defs;
+    if (!c.owner) {
+      EXPECT_THROW(defs.ReadFromConfigFile(ini, u"Database", false), EStavixError);
+      continue;
+    }
+    EXPECT_NO_THROW(defs.ReadFromConfigFile(ini, u"Database", false));
+    EXPECT_EQ(ToUtf8(defs.FDBOwner), ToUtf8(String(c.owner)));
+  }
 }
 
 // A database file named relative in the configuration is the file of that
