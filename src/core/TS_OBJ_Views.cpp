@@ -448,10 +448,14 @@ TS_Stavix* TS_Stavix::ListViewUI_DuplicateItem(const TS_Stavix* source, bool sel
   TS_Stavix* item = ObjectAt(Count() - 1);
   item->AssignClass(source);
   item->FIdent = 0;
+  // Last with the sort id count: the other items keep theirs. Put first, it
+  // is inserted at 0 and the items are renumbered.
   item->SortID = Count();
   const bool first = ListViewUI_AddFirst();
-  if (first) MoveItem(IndexOf(item), 0);
-  SetSortIDsByOrder();
+  if (first) {
+    MoveItem(IndexOf(item), 0);
+    SetSortIDsByOrder();
+  }
   item->ListViewUI_AddListItem(h, first ? 0 : -1);
   item->AfterAddCollectionItem();
   item->AfterNewUserCollectionItem();

@@ -282,6 +282,31 @@ TEST_F(ViewsTest, NewAndDuplicatedItemsAreListedAndSelected) {
   EXPECT_FALSE(d->ListViewUI_ItemIsSelected());
 }
 
+// A duplicate goes last with the sort id count; the other items keep their
+// sort ids: a hidden item (sort id 0) stays hidden, an order by sort id stays.
+TEST_F(ViewsTest, ADuplicateLeavesTheOtherSortIDs) {
+  TViewItem* a = Add(u"a");
+  TViewItem* b = Add(u"b");
+  TViewItem* c = Add(u"c");
+  a->SortID = 3;
+  b->SortID = 0;
+  c->SortID = 1;
+  TSE_MemoryListViewHandler list;
+  items_->ListViewUI_Build(&list);
+  EXPECT_EQ(Captions(list), (std::vector<String>{u"c", u"a"}));
+  TS_Stavix* d = items_->ListViewUI_DuplicateItem(a, true);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(items_->IndexOf(d), 3);
+  EXPECT_EQ(d->SortID, 4);
+  EXPECT_EQ(a->SortID, 3);
+  EXPECT_EQ(b->SortID, 0);
+  EXPECT_EQ(c->SortID, 1);
+  EXPECT_EQ(Captions(list), (std::vector<String>{u"c", u"a", u"a"}));
+  EXPECT_TRUE(d->ListViewUI_ItemIsSelected());
+  items_->ListViewUI_Build(&list);
+  EXPECT_EQ(Captions(list), (std::vector<String>{u"c", u"a", u"a"}));
+}
+
 TEST_F(ViewsTest, TabListAppendsAnUnknownSourceWithTheDefaultImage) {
   String text;
   std::vector<String> list;
