@@ -29,6 +29,12 @@ namespace {
 
 [[noreturn]] void ThrowArchive(const std::string& what, zip_t* za) { throw EZipException(what + ": " + zip_strerror(za)); }
 
+// Entries are always deflated: the library's default method would store
+// data that deflate does not make smaller.
+bool DeflateEntry(zip_t* za, zip_int64_t index) {
+  return zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) == 0;
+}
+
 // Starts the progress report when asked and stops it on every path.
 class Progress {
  public:
@@ -195,10 +201,16 @@ void ZipToStream(TMemoryStream& stream, const String& entryName) {
       ThrowZip("Cannot create the archive", &err);
     }
     zip_source_t* entry = zip_source_buffer(w.za, stream.Memory(), stream.Size(), 0);
-    if (!entry || zip_file_add(w.za, ToUtf8(entryName).c_str(), entry, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+    const zip_int64_t index =
+        entry ? zip_file_add(w.za, ToUtf8(entryName).c_str(), entry, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+    if (index < 0) {
       if (entry) zip_source_free(entry);
       zip_source_free(out);
       ThrowArchive("Cannot add the archive entry", w.za);
+    }
+    if (!DeflateEntry(w.za, index)) {
+      zip_source_free(out);
+      ThrowArchive("Cannot set the compression of the archive entry", w.za);
     }
     try {
       w.Close();
@@ -275,10 +287,14 @@ void ZipFiles(const std::vector<String>& fileNames, const String& baseFolder, co
       String file = base + rel;
       if (!FileExists(file)) throw EStavixError::CreateResFmt(1044, {file});
       zip_source_t* src = zip_source_file(w.za, ToUtf8(file).c_str(), 0, -1);
-      if (!src || zip_file_add(w.za, ToUtf8(rel).c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+      const zip_int64_t index =
+          src ? zip_file_add(w.za, ToUtf8(rel).c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+      if (index < 0) {
         if (src) zip_source_free(src);
         ThrowArchive("Cannot add \"" + ToUtf8(file) + "\" to the archive", w.za);
       }
+      if (!DeflateEntry(w.za, index))
+        ThrowArchive("Cannot set the compression of \"" + ToUtf8(file) + "\"", w.za);
       ++added;
     }
     if (!cancelled && added > 0) w.Close();

@@ -88,6 +88,40 @@ TEST_F(ZipTest, StreamRoundTrip) {
   }
 }
 
+// Every entry is written with the deflate method, also data that deflate
+// cannot make smaller (nothing, a byte, random bytes), in streams and files.
+TEST_F(ZipTest, EntriesAreWrittenWithDeflate) {
+  std::mt19937 rng(11);
+  std::string random(5000, '\0');
+  for (char& c : random) c = char(rng());
+  const std::string contents[] = {std::string(), std::string("x"), random, std::string(20000, 'a')};
+  std::vector<String> files;
+  for (size_t i = 0; i < std::size(contents); ++i) {
+    Write("src/f" + std::to_string(i) + ".bin", contents[i]);
+    files.push_back(Path("src/f" + std::to_string(i) + ".bin"));
+  }
+  ZipFiles(files, Path("src"), Path("files.zip"), 0);
+  for (const std::string& content : contents) {
+    TMemoryStream s(Bytes(content.begin(), content.end()));
+    ZipToStream(s, u"data.bin");
+    std::ofstream(dir_ + "/stream.zip", std::ios::binary)
+        .write(reinterpret_cast<const char*>(s.Data().data()), std::streamsize(s.Size()));
+    for (const char* archive : {"stream.zip", "files.zip"}) {
+      int err = 0;
+      zip_t* z = zip_open((dir_ + "/" + archive).c_str(), ZIP_RDONLY, &err);
+      ASSERT_NE(z, nullptr) << archive;
+      ASSERT_GT(zip_get_num_entries(z, 0), 0) << archive;
+      for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        ASSERT_EQ(zip_stat_index(z, zip_uint64_t(i), 0, &st), 0);
+        EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE) << archive << " " << st.name << " of " << st.size << " bytes";
+      }
+      zip_discard(z);
+    }
+  }
+}
+
 // Unpacking stops as soon as the entry outgrows the bound, whatever size the
 // archive states; the stream then keeps the archive.
 TEST_F(ZipTest, UnpackingStopsAtTheBound) {
