@@ -354,8 +354,12 @@ void TSClass_SDChartSeries::CalculateChartSpecialsLegendText() {
     TSClass_SDChartSerie* s = Serie(i);
     TS_Stavix* lines = s ? s->CalculatedLines() : nullptr;
     auto* specials = lines ? lines->As<TSClass_SDTimeLineSpecials>() : nullptr;
-    if (specials && s->Pictures())
-      specials->CalculateLegendsText(*s->Pictures(), s->FullStatisticResults, s->RangeStatisticResults);
+    if (!specials || !s->Pictures()) continue;
+    // A line over the shown points names the range statistic, which is not
+    // computed yet at this point of the calculation (the points are not yet
+    // normalised, so every point counts).
+    if (specials->HasTimeRangeUser()) s->CalculateShowRangeStatistic(false);
+    specials->CalculateLegendsText(*s->Pictures(), s->FullStatisticResults, s->RangeStatisticResults);
   }
 }
 

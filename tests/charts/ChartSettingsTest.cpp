@@ -13,6 +13,7 @@
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "charts/TS_SDTimeLineChart.h"
+#include "charts/TS_SDTimeLineSpecial.h"
 #include "charts/TS_ValueAxis.h"
 #include "core/TS_Property.h"
 #include "graphics/TS_Font.h"
@@ -160,6 +161,46 @@ TEST_F(ChartSettingsTest, DataMinMaxOverThePointTable) {
   EXPECT_EQ(serie->Pictures()->RecordCount(), 0);
   EXPECT_EQ(serie->LegendMacros()->Macro(0)->LegendText(), u"");
   EXPECT_EQ(serie->LegendMacros()->Macro(0)->Macro(), u"$NAME$");
+}
+
+// The legend of a calculated line names the statistic of its range: a line
+// over the shown points (the default) the range statistic, which the legend
+// computes first over every point (not yet normalised), a line over all
+// points the summary statistic.
+TEST_F(ChartSettingsTest, CalculatedLineLegendsNameTheStatisticOfTheirRange) {
+  struct Case {
+    TtlsLine Type;
+    TtlsCOpt Range;
+    const char16_t* Legend;
+  };
+  const Case cases[] = {
+      {tlsl_mean, tlslo_show, u"Value 20"},
+      {tlsl_max, tlslo_show, u"Value 30"},
+      {tlsl_median, tlslo_show, u"Value 20"},
+      {tlsl_min, tlslo_full, u"Value 10"},
+      {tlsl_mean, tlslo_full, u"Value 20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Type) * 10 + int(c.Range));
+    auto params = TS_Stavix::CreateRoot<TSClass_SDChartParams>();
+    TSClass_SDChartSeries* series = params->DrawSeries()->Series();
+    TSClass_SDChartSerie* serie = series->AddSerie();
+    // x outside 0..1: the points are not normalised yet
+    for (int i = 0; i < 3; ++i) {
+      TSClass_Record* row = serie->Pictures()->AppendRecord();
+      row->SetValueInt(0, 5 + i);
+      row->SetValueInt(1, 10 * (i + 1));
+    }
+    auto* lines = serie->CalculatedLines()->As<TSClass_SDTimeLineSpecials>();
+    ASSERT_NE(lines, nullptr);
+    TSClass_SDTimeLineSpecial* line = lines->AddLine();
+    line->SetSLineType(c.Type);
+    line->SetCalcTimeRange(c.Range);
+    line->SetLegendText(u"Value $%TRENDFORMULA$");
+    series->CalculateSummaryStatistic();
+    series->CalculateChartSpecialsLegendText();
+    EXPECT_EQ(line->FLegendMakroText, c.Legend);
+  }
 }
 
 TEST_F(ChartSettingsTest, RenamingAFrameQueryChangesOnlyThatFrameQuery) {
