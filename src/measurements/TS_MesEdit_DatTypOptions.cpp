@@ -75,7 +75,9 @@ bool MesEditConditionHolds(StringView condition, StringView fieldName, double va
 double MesEditIncMonths(double d, int32_t months) {
   if (months == 0) return d;
   const double day = std::trunc(d);
-  const double time = d - day;
+  // Before day 0 the fraction is the time of day as an absolute value
+  // (-1.25 is 1899-12-29 06:00), so its sign is dropped here.
+  const double time = std::fabs(d - day);
   int y = 0, m = 0, dd = 0;
   Ext_Str::DecodeDate(day, y, m, dd);
   int64_t total = int64_t(y) * 12 + (m - 1) + months;
@@ -88,6 +90,20 @@ double MesEditIncMonths(double d, int32_t months) {
   while (dd > 28 && !Ext_Str::TryEncodeDate(ny, nm, dd, result)) --dd;
   if (!Ext_Str::TryEncodeDate(ny, nm, dd, result)) return d;
   return result + (result >= 0 ? time : -time);
+}
+
+// A date-time as days on a straight time line and back: before day 0 the
+// fraction counts forward from midnight, so hours added to -1.25 (1899-12-29
+// 06:00) must go to the time of day, not against it.
+double MesEditTimeLineDays(double d) {
+  const double day = std::trunc(d);
+  return d >= 0 ? d : day + std::fabs(d - day);
+}
+
+double MesEditDateTimeOfDays(double t) {
+  const double day = std::floor(t);
+  const double time = t - day;
+  return day >= 0 ? t : day - time;
 }
 
 }  // namespace
@@ -205,10 +221,11 @@ bool TSClass_MesEdit_DatTypOptions::GetColorByExpr(StringView AFieldName, double
 double TSClass_MesEdit_DatTypOptions::AddTimeSpan(double D) const {
   double r = MesEditIncMonths(D, TimeSpanYear * 12);
   r = MesEditIncMonths(r, TimeSpanMonth);
-  r += TimeSpanDay * 24 / 24.0;
-  r += TimeSpanHour * 60 / 1440.0;
-  r += TimeSpanMinute * 60 / 86400.0;
-  return r;
+  double t = MesEditTimeLineDays(r);
+  t += TimeSpanDay * 24 / 24.0;
+  t += TimeSpanHour * 60 / 1440.0;
+  t += TimeSpanMinute * 60 / 86400.0;
+  return MesEditDateTimeOfDays(t);
 }
 
 }  // namespace stavix

@@ -504,6 +504,39 @@ TEST_F(MesEditOptionsTest, TimeSteps) {
   EXPECT_EQ(copy->TimeSpanHour, 2);
 }
 
+// Before 1899-12-30 a date-time's fraction is its time of day counted
+// forward from midnight (-1.25 is 1899-12-29 06:00): a step keeps that time
+// of day and may cross day 0 either way.
+TEST_F(MesEditOptionsTest, TimeStepsAroundDayZero) {
+  struct Case {
+    double D;
+    int32_t Year, Month, Day, Hour, Minute;
+    double Expected;
+  };
+  const Case cases[] = {
+      {-1.25, 0, 1, 0, 0, 0, 30.25},      // 1900-01-29 06:00
+      {-1.25, 1, 0, 0, 0, 0, 364.25},     // 1900-12-29 06:00
+      {1.25, 0, -1, 0, 0, 0, -30.25},     // 1899-11-30 06:00
+      {-1.25, 0, 0, 2, 0, 0, 1.25},       // 1899-12-31 06:00
+      {-1.25, 0, 0, 0, 12, 0, -1.75},     // 1899-12-29 18:00
+      {-1.25, 0, 0, 0, 0, 90, -1.3125},   // 1899-12-29 07:30
+      {-0.75, 0, 0, 0, 12, 0, 1.25},      // 1899-12-30 18:00 to 1899-12-31 06:00
+      {0.25, 0, 0, -1, 0, 0, -1.25},      // back over day 0
+      {2.5, 0, 0, 1, 0, 0, 3.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.D << " " << c.Year << "/" << c.Month << "/" << c.Day << " " << c.Hour
+                                    << ":" << c.Minute);
+    auto o = TS_Stavix::CreateRoot<TSClass_MesEdit_DatTypOptions>();
+    o->TimeSpanYear = c.Year;
+    o->TimeSpanMonth = c.Month;
+    o->TimeSpanDay = c.Day;
+    o->TimeSpanHour = c.Hour;
+    o->TimeSpanMinute = c.Minute;
+    EXPECT_NEAR(o->AddTimeSpan(c.D), c.Expected, 1e-9);
+  }
+}
+
 TEST_F(MesSystemLibraryTest, StoredCompareAllNeverSurvivesAndGrainRecordsRoundTrip) {
   auto options = TS_Stavix::CreateRoot<TSClass_ListCompareOptions>();
   options->SetDatTyp(u"W01");
