@@ -47,8 +47,8 @@ std::vector<String> ChartSeriesDataSequenceNames(const String& xFormula, const S
 }
 
 // The summary table of the object's data sequences (their texts read on
-// demand); false when it has no row.
-bool ChartSeriesDataSequenceTable(TSClass_StavixObject& object, const std::vector<String>& names,
+// demand).
+void ChartSeriesDataSequenceTable(TSClass_StavixObject& object, const std::vector<String>& names,
                                   TSClass_Table& table) {
   object.DATASEQ_CheckLoadGraphicData(false, names);
   StavixPtr<TSClass_Table> summary = object.DATASEQ_CreateSummaryTable(names);
@@ -56,7 +56,6 @@ bool ChartSeriesDataSequenceTable(TSClass_StavixObject& object, const std::vecto
   table.TableStructure()->AssignClass(summary->TableStructure());
   table.TableData()->ClearRecords();
   table.TableData()->AppendRecords(*summary->TableData());
-  return table.RecordCount() > 0;
 }
 
 }  // namespace
@@ -140,7 +139,9 @@ void MesSeriesLegendMacros(TSClass_MesdataInvidList& list, const TMesSeriesSourc
 
 // --- XY charts ---
 
-void AppendXYSeriePoints(TSClass_Table& rows, const TXYSeriePointOptions& options, TSClass_Table& result) {
+bool AppendXYSeriePoints(TSClass_Table& rows, const TXYSeriePointOptions& options, TSClass_Table& result) {
+  // no row: nothing to prepare the formulas against
+  if (rows.RecordCount() == 0) return true;
   const TSClass_FieldDefs& fields = *rows.FieldDefs();
   const bool categories = options.XAxis && options.XAxis->RecordsBuildXCategories();
   std::unique_ptr<TMesSeriesFormula> xValue;
@@ -153,7 +154,7 @@ void AppendXYSeriePoints(TSClass_Table& rows, const TXYSeriePointOptions& option
   const String categoryLabel = categories && options.StavixObject ? options.XAxis->CategoriesLabel() : String();
 
   for (int i = 0; i < rows.RecordCount(); ++i) {
-    if (MesSeriesCancelled(options.Cancel)) return;
+    if (MesSeriesCancelled(options.Cancel)) return false;
     TSClass_Record& row = *rows.GetRecord(i);
     try {
       if (options.DataSequence && options.StavixObject &&
@@ -186,6 +187,7 @@ void AppendXYSeriePoints(TSClass_Table& rows, const TXYSeriePointOptions& option
     }
   }
   if (sortIndex >= 0) result.SortByField(6, ChartSeriesSortType(fields, sortIndex));
+  return true;
 }
 
 void MakeXYSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, bool isDataSeqXYChart,
@@ -205,10 +207,11 @@ void MakeXYSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source,
   if (isDataSeqXYChart) {
     if (!source.StavixObject) return;
     auto rows = TS_Stavix::CreateRoot<TSClass_Table>();
-    if (!ChartSeriesDataSequenceTable(*source.StavixObject, ChartSeriesDataSequenceNames(xFormula, yFormula), *rows))
-      return;
+    // Without rows the chart still gets its legend texts.
+    ChartSeriesDataSequenceTable(*source.StavixObject, ChartSeriesDataSequenceNames(xFormula, yFormula), *rows);
     options.DataSequence = true;
-    AppendXYSeriePoints(*rows, options, resultTable);
+    // A stopped request ends the series before its legend macros.
+    if (!AppendXYSeriePoints(*rows, options, resultTable)) return;
     MesSeriesLegendMacros(list, source, *rows, legendMacros, xFormula, yFormula, false, false);
     return;
   }
@@ -223,7 +226,7 @@ void MakeXYSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source,
     StavixPtr<TSClass_Table> rows(static_cast<TSClass_Table*>(table->CreateCopy().release()));
     TSClass_DynamicMeasurementData::PrepareDynFieldNames(*rows);
     rows->TryMakeSelection(source.TableSelectionString, u"%", u"_");
-    AppendXYSeriePoints(*rows, options, resultTable);
+    if (!AppendXYSeriePoints(*rows, options, resultTable)) return;
     MesSeriesLegendMacros(list, source, *rows, legendMacros, xFormula, yFormula, false, false);
     return;
   }
@@ -233,7 +236,7 @@ void MakeXYSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source,
                         *rows))
     return;
   options.InterpretRows = true;
-  AppendXYSeriePoints(*rows, options, resultTable);
+  if (!AppendXYSeriePoints(*rows, options, resultTable)) return;
   MesSeriesLegendMacros(list, source, *rows, legendMacros, xFormula, yFormula, true, true);
 }
 
@@ -278,7 +281,7 @@ void MakeTriangleSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& s
 
 // --- circle charts ---
 
-void AppendCircleSeriePoints(TSClass_Table& rows, TSClass_StavixObject* object, const String& valueFormula,
+bool AppendCircleSeriePoints(TSClass_Table& rows, TSClass_StavixObject* object, const String& valueFormula,
                              const String& angleFormula, const String& textMacro, const String& sortField,
                              const TMESCancel& cancel, TSClass_Table& result) {
   const TSClass_FieldDefs& fields = *rows.FieldDefs();
@@ -286,7 +289,7 @@ void AppendCircleSeriePoints(TSClass_Table& rows, TSClass_StavixObject* object, 
   TMesSeriesFormula angle(angleFormula, fields);
   const int sortIndex = sortField.empty() ? -1 : fields.FindFieldIndex(sortField);
   for (int i = 0; i < rows.RecordCount(); ++i) {
-    if (MesSeriesCancelled(cancel)) return;
+    if (MesSeriesCancelled(cancel)) return false;
     TSClass_Record& row = *rows.GetRecord(i);
     try {
       bool ok = false;
@@ -306,6 +309,7 @@ void AppendCircleSeriePoints(TSClass_Table& rows, TSClass_StavixObject* object, 
     }
   }
   if (sortIndex >= 0) result.SortByField(5, ChartSeriesSortType(fields, sortIndex));
+  return true;
 }
 
 void MakeCircleSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, const ISDChartParameter& xAxis,
@@ -316,8 +320,9 @@ void MakeCircleSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& sou
                         *rows))
     return;
   const String valueFormula = xAxis.Formula();
-  AppendCircleSeriePoints(*rows, source.StavixObject, valueFormula, angleParam.Formula(), textMacro, sortField,
-                          list.Cancel, resultTable);
+  if (!AppendCircleSeriePoints(*rows, source.StavixObject, valueFormula, angleParam.Formula(), textMacro, sortField,
+                               list.Cancel, resultTable))
+    return;
   MesSeriesLegendMacros(list, source, *rows, legendMacros, valueFormula, String(), true, true);
 }
 

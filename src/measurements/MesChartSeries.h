@@ -108,8 +108,9 @@ struct TXYSeriePointOptions {
 };
 
 // The points of the rows appended to result (columns as the chart reads
-// them), sorted by the sort field when the source has it.
-void AppendXYSeriePoints(TSClass_Table& rows, const TXYSeriePointOptions& options, TSClass_Table& result);
+// them), sorted by the sort field when the source has it; false when the
+// request stopped (the points so far stay, unsorted).
+bool AppendXYSeriePoints(TSClass_Table& rows, const TXYSeriePointOptions& options, TSClass_Table& result);
 
 void MakeXYSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& source, bool isDataSeqXYChart,
                  bool isDynamicMeasurementDataXYChart, const ISDChartParameter* xAxis, const String& xFormula,
@@ -128,7 +129,8 @@ void MakeTriangleSerie(TSClass_MesdataInvidList& list, const TMesSeriesSource& s
 
 // --- circle charts ---
 
-void AppendCircleSeriePoints(TSClass_Table& rows, TSClass_StavixObject* object, const String& valueFormula,
+// False when the request stopped (the points so far stay, unsorted).
+bool AppendCircleSeriePoints(TSClass_Table& rows, TSClass_StavixObject* object, const String& valueFormula,
                              const String& angleFormula, const String& textMacro, const String& sortField,
                              const TMESCancel& cancel, TSClass_Table& result);
 

@@ -116,6 +116,59 @@ TEST_F(ChartSeriesData, NothingWithoutIdsOrQuery) {
   EXPECT_EQ(legend.Item(0).LegendText(), u"as it was");
 }
 
+// The legend macros are computed over the rows of the series, also when a
+// data-sequence chart finds no row; a request stopped while the points are
+// computed ends the series before them.
+TEST_F(ChartSeriesData, LegendMacrosUnlessTheRequestStops) {
+  series.AddSample(u"CHE", kSample1, u"P1", u"01.02.2020", {{u"PH", u"1"}, {u"LF", u"2"}});
+  series.Load({kSample1}, {u"CHE"});
+  class ValueAxis final : public ISDChartParameter {
+   public:
+    String Formula() const override { return u"$CHE:PH$"; }
+    bool RecordsBuildXCategories() const override { return false; }
+    String CategoriesLabel() const override { return {}; }
+    String DistanceFormula() const override { return {}; }
+  } axis;
+  class Angle final : public IAngleParam {
+   public:
+    String Formula() const override { return u"$CHE:LF$"; }
+  } angle;
+  enum TChart { XY, DataSequenceXY, Circle };
+  struct {
+    const char* Name;
+    TChart Chart;
+    bool Stop;
+    int Points;
+    const char16_t* Legend;
+  } const cases[] = {
+      {"xy", XY, false, 1, u"pH chart"},
+      {"xy stopped", XY, true, 0, u"as it was"},
+      {"data sequences without rows", DataSequenceXY, false, 0, u"pH chart"},
+      {"circle", Circle, false, 1, u"pH chart"},
+      {"circle stopped", Circle, true, 0, u"as it was"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMesLegendMacroList legend;
+    legend.Add(u"pH chart");
+    legend.Item(0).SetLegendText(u"as it was");
+    // the first poll is that of the summary table for the one inventory id;
+    // the request stops at the first point
+    int polls = 0;
+    series.list->Cancel = [&polls, stop = c.Stop] { return stop && ++polls > 1; };
+    result = TS_Stavix::CreateRoot<TSClass_Table>();
+    if (c.Chart == Circle)
+      MakeCircleSerie(*series.list, src, axis, angle, u"", u"", &legend, *result);
+    else if (c.Chart == DataSequenceXY)
+      MakeXYSerie(*series.list, src, true, false, nullptr, u"$>DS:PH$", u"$>DS:LF$", u"", u"", &legend, *result);
+    else
+      MakeXYSerie(*series.list, src, false, false, nullptr, u"$CHE:PH$", u"$CHE:LF$", u"", u"", &legend, *result);
+    EXPECT_EQ(result->RecordCount(), c.Points);
+    EXPECT_EQ(legend.Item(0).LegendText(), c.Legend);
+  }
+  series.list->Cancel = nullptr;
+}
+
 TEST_F(ChartSeriesData, DynamicMeasurementDataOfTheObject) {
   AddMeasurementInputMaskClasses();
   // the object's result tables as class data of its table of type 37
