@@ -68,10 +68,6 @@ TChartTextExtent ChartMeasure(const TSClass_TextDrawOption* option, const TWO_Sy
 
 bool ChartDoDraw(const TSClass_TextDrawOption* option) { return option && option->DoDraw(); }
 
-String ChartRangeText(double value, int32_t decimals) {
-  return Ext_Str::FloatToDotStrFixed(std::clamp(decimals, 0, 15), value);
-}
-
 // The chart range of a type: x from left to right, y from bottom to top, and
 // whether x and y keep one scale (centred).
 struct TChartRange {
@@ -196,6 +192,10 @@ void TSClass_DrawSDChart::ClearElementPictures() {
   if (TSClass_SDSingleCharts* single = SingleCharts())
     if (TSClass_Table* result = single->ResultTable()) result->TableData()->ClearRecords();
   LEGEND_FinalCalculation();
+}
+
+String ChartRangeText(double value, int32_t decimals, const Ext_Str::TLocaleSettings& ls) {
+  return Ext_Str::FloatToLocalStrFixed(std::clamp(decimals, 0, 15), value, ls);
 }
 
 bool TSClass_DrawSDChart::HasPictures() const {

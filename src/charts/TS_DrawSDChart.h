@@ -12,6 +12,7 @@
 
 #include "charts/TS_SDChartParams.h"
 #include "charts/TS_ValueAxis.h"
+#include "core/Ext_Str.h"
 #include "graphics/TS_GraphicElementar.h"
 
 namespace stavix {
@@ -82,6 +83,12 @@ struct TChartTimeLineAxes {
     String Title;
   } Left, Right;
 };
+
+// A range bound as the margins measure it: fixed-point with the axis'
+// decimals (0 to 15) and the locale's decimal separator, the form in which
+// the axis draws its labels.
+String ChartRangeText(double value, int32_t decimals,
+                      const Ext_Str::TLocaleSettings& ls = Ext_Str::DefaultLocaleSettings());
 
 class TSClass_DrawSDChart : public TSClass_GraphicElementar {
   STAVIX_CLASS(TSClass_DrawSDChart, TSClass_GraphicElementar)

@@ -149,6 +149,31 @@ TEST_F(ChartElementTest, LabelsAndTitlesWidenTheMargins) {
   EXPECT_GT(chart->ChartYOffset, 20);
 }
 
+// The range bounds are measured in the form the axis draws them: fixed
+// decimals (0 to 15) with the locale's decimal separator.
+TEST(ChartRangeText, FixedDecimalsWithTheLocaleSeparator) {
+  Ext_Str::TLocaleSettings comma;
+  comma.DecimalSeparator = u',';
+  struct Case {
+    double Value;
+    int32_t Decimals;
+    const char16_t *Dot, *Comma;
+  };
+  const Case cases[] = {
+      {1.5, 2, u"1.50", u"1,50"},
+      {100, 2, u"100.00", u"100,00"},
+      {-2.24, 1, u"-2.2", u"-2,2"},
+      {3.7, 0, u"4", u"4"},
+      {3.7, -1, u"4", u"4"},
+      {0.5, 20, u"0.500000000000000", u"0,500000000000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Value << " " << c.Decimals);
+    EXPECT_EQ(ChartRangeText(c.Value, c.Decimals), c.Dot);
+    EXPECT_EQ(ChartRangeText(c.Value, c.Decimals, comma), c.Comma);
+  }
+}
+
 TEST_F(ChartElementTest, ChartCoordinateSystemsOfTheTypes) {
   TextsOff();
   // The area is 120..1080 by 120..680 (margins 20).
