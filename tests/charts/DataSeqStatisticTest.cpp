@@ -266,17 +266,20 @@ TEST_F(DataSeqStatisticTest, TrendsThatCannotBeComputed) {
   EXPECT_TRUE(alone->Statistic(0)->FEquationStrings.empty());
 }
 
-// Names are told apart without regard to case; a record joins its unit only
-// when spelt as the unit's first spelling.
+// Names are told apart without regard to the case of ASCII letters (other
+// letters keep their case, as in every text comparison of the system); a
+// record joins its unit only when spelt as the unit's first spelling.
 TEST_F(DataSeqStatisticTest, SplittingByGroundUnit) {
   auto source = CreateDataSeqStatisticTable();
-  for (const char16_t* unit : {u"b", u"A", u"a", u"A", u""}) source->AppendRecord()->SetValue(2, unit);
+  for (const char16_t* unit : {u"b", u"A", u"a", u"A", u"", u"\u00FCb", u"\u00DCB"})
+    source->AppendRecord()->SetValue(2, unit);
   auto target = TS_Stavix::CreateRoot<TSClass_Tables>();
   target->AddClassToCollection(TSClass_Table::StaticClassInfo());
-  ASSERT_EQ(SplitDataSeqTableByGroundUnit(*source, *target), 3);
-  ASSERT_EQ(target->Count(), 3);
-  const std::pair<const char16_t*, int> expected[] = {{u"", 1}, {u"A", 2}, {u"b", 1}};
-  for (int i = 0; i < 3; ++i) {
+  ASSERT_EQ(SplitDataSeqTableByGroundUnit(*source, *target), 5);
+  ASSERT_EQ(target->Count(), 5);
+  const std::pair<const char16_t*, int> expected[] = {
+      {u"", 1}, {u"A", 2}, {u"b", 1}, {u"\u00DCB", 1}, {u"\u00FCb", 1}};
+  for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(target->Table(i)->RecordCount(), expected[i].second) << i;
     EXPECT_EQ(target->Table(i)->GetRecord(0)->GetValue(2), expected[i].first) << i;
   }
