@@ -483,8 +483,9 @@ std::variant<Bytes, int32_t> TGraphicPortal::PORTAL_ProduceImage(const String& R
   int32_t resolution = PortalIntOr(ini.ReadString(u"Image", u"Resolution", String()), 1000);
   if (resolution <= 0) resolution = 1000;
   const int32_t compression = PortalIntOr(ini.ReadString(u"Image", u"Compression", String()), 70);
+  // A page that is none of the layout's pages shows page 1, as the portal page does.
   int32_t page = PortalIntOr(ini.ReadString(u"Params", u"PageNumber", String()), 1);
-  if (page <= 0) page = 1;
+  if (page <= 0 || page > PageCount()) page = 1;
   TGraphicDocumentOutput doc(doc_);
   TSClass_GraphicOutput out(doc);
   return out.GetImageData(outFile, imageType, resolution, compression, page);

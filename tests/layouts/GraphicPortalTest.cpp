@@ -214,6 +214,31 @@ TEST_F(GraphicPortalTest, ImageOnlyAndPageCountRequests) {
   EXPECT_EQ(ToUtf8(backend.PortalImage(count).AsText()), "1");
 }
 
+// An image shows the page asked for; a page number that is none of the
+// layout's pages shows page 1, as the portal page does.
+TEST_F(GraphicPortalTest, AnImageOfAPageThatIsNoneOfTheLayoutsShowsPageOne) {
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  doc->SetIsLayout(true);
+  doc->GetGraphicPageClass()->PageParams()->SetDefaultPageSizes(1, false);
+  doc->GraphicLayers()->LayerNeeded(u"Frame", true, false);
+  auto* element = AddTestElement(*doc->GraphicObjects(), 1, u"Log", 1);
+  element->Pages = 3;
+  doc->SetGRLPagesC();
+  ASSERT_EQ(TGraphicDocumentOutput(*doc).PageCount(), 3);
+  int32_t drawn = 0;
+  element->OnDraw = [&drawn, &doc] { drawn = TGraphicDocumentOutput(*doc).ActivePage(); };
+  struct Case {
+    const char16_t* PageNumber;
+    int32_t Drawn;
+  } cases[] = {{u"2", 2}, {u"3", 3}, {u"4", 1}, {u"99", 1}, {u"0", 1}, {u"-2", 1}, {u"x", 1}, {u"", 1}};
+  for (const Case& c : cases) {
+    drawn = 0;
+    const String request = u"[Params]\r\nPageNumber=" + String(c.PageNumber) + u"\r\n[Image]\r\nResolution=100\r\n";
+    ASSERT_TRUE(std::holds_alternative<Bytes>(TGraphicPortal(*doc).PORTAL_ProduceImage(request)));
+    EXPECT_EQ(drawn, c.Drawn) << ToUtf8(c.PageNumber);
+  }
+}
+
 TEST_F(GraphicPortalTest, FilesOutsideTheirFoldersAreRefusedLikeMissingOnes) {
   const String layout = WriteLayout();
   // a page image outside the temporary folder
