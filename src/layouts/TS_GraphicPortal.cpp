@@ -670,8 +670,9 @@ void TGraphicPortal::PORTAL_CheckGraphic(String& Protocol) {
         Protocol += fullURL + kPortalCRLF + u"- " + GetMessageFmt(3304, {jump.URL}) + kPortalCRLF;
     } else if (!FileExists(jump.URL)) {
       Protocol += fullURL + kPortalCRLF + u"- " + GetMessageFmt(3692, {jump.URL}) + kPortalCRLF;
-      continue;
     }
+    // A target that is missing is still loaded for the queries of its link:
+    // the protocol also names why it could not be loaded.
     if (!layoutTarget) continue;
     std::vector<String> requested;
     for (const String& line : jump.RequestParams) {

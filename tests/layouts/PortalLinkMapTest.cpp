@@ -279,12 +279,24 @@ TEST_F(PortalLinkMapTest, LinkCheckMessages) {
   };
   add(u"LAYOUT=B&Query1=Depth~Param1=1&Query2=Missing");
   add(u"LAYOUT=C");
+  // a missing target with queries also names why it could not be loaded
+  add(u"LAYOUT=D&Query1=Depth");
   protocol.clear();
   portal.PORTAL_CheckGraphic(protocol);
   const String c = PathOf("C.SLO");
+  const String d = PathOf("D.SLO");
+  String loadError;
+  try {
+    TS_Stavix::CreateRoot<TSClass_Graphic>()->LoadFromFileExt(d);
+  } catch (const std::exception& e) {
+    loadError = ExceptionMessage(e);
+  }
+  ASSERT_FALSE(loadError.empty());
   EXPECT_EQ(protocol, u"/getportalpage?LAYOUT=B&Query1=Depth~Param1=1&Query2=Missing\r\n- " +
                           GetMessageFmt(1581, {String(u"Missing")}) + u"\r\n/getportalpage?LAYOUT=C\r\n- " +
-                          GetMessageFmt(3692, {c}) + u"\r\n");
+                          GetMessageFmt(3692, {c}) + u"\r\n/getportalpage?LAYOUT=D&Query1=Depth\r\n- " +
+                          GetMessageFmt(3692, {d}) + u"\r\n/getportalpage?LAYOUT=D&Query1=Depth\r\n" + loadError +
+                          u"\r\n");
 
   // In a layout list the target must be one of its layouts.
   auto list = TS_Stavix::CreateRoot<TestPortalList>();
