@@ -114,9 +114,9 @@ TSClass_Table* AddTableCopy(TSClass_Tables& tables, const TSClass_TableStructure
 // ---------------------------------------------------------------- temporary tables
 
 int32_t TSClass_StavixObject::TTABS_GetTempTabID(const String& descriptor) {
-  if (descriptor.size() < 8) return -1;
-  const StringView digits = StringView(descriptor).substr(4, 4);
-  if (!std::all_of(digits.begin(), digits.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) return -1;
+  // characters 5 to 8, as far as the descriptor reaches ("SV_V12" is 12)
+  const StringView digits = descriptor.size() > 4 ? StringView(descriptor).substr(4, 4) : StringView();
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) return -1;
   return Ext_Str::TextToInt(digits);
 }
 
@@ -228,8 +228,9 @@ void TSClass_StavixObject::TTABS_UpdateTempTables(int spezTabType, StavixPtr<TSC
   }
   if (remembered) actInvRecId = remembered->RecordID;
   // filter pipes get their inventory ids and filter records before the
-  // pipe strings are split again
-  if (spezTabType == 6) WELL_CheckINVIDs(desc, ProjectID());
+  // pipe strings are split again; with well versions the version tables
+  // hold the ids and the check runs there when the version is written back
+  if (spezTabType == 6 && !TABLES_HasWellVersions()) WELL_CheckINVIDs(desc, ProjectID());
   TSClass_TableStructure* fs = flat->TableStructure();
   auto typeLetter = [fs](int field) {
     TSClass_FieldDef* fd = field >= 0 && field < fs->FieldDefs()->Count() ? fs->FieldDefs()->Field(field) : nullptr;
@@ -528,8 +529,24 @@ void TSClass_StavixObject::TTABS_UpdateDataFromTempVersion(int32_t versionID, in
   }
   version->TableData()->RecordIDs.clear();
   version->TableData()->WasUpdateC = true;
-  // the filter versions follow the changed pipe versions
-  if (pair->VersionType == 29) WELL_CheckINVIDs(version->Descriptor(), ProjectID());
+  // The filter versions follow the changed pipe versions: the changed
+  // filter version table is saved with the rest, the base filters are
+  // reloaded and the base pipes take the inventory ids of their versions.
+  if (pair->VersionType != 29 || !WELL_CheckINVIDs(version->Descriptor(), ProjectID())) return;
+  if (TSClass_Table* filters = TableOfType(*this, 31)) {
+    filters->TableData()->WasUpdateC = true;
+    filters->TableData()->RecordIDs.clear();
+  }
+  TTABS_PrepareWELLTable(versionID, 31, 8);
+  for (int i = 0; i < version->RecordCount(); ++i) {
+    const TSClass_Record* v = version->GetRecord(i);
+    if (v->GetValueInt(2) != versionID) continue;
+    for (int k = 0; k < base->RecordCount(); ++k)
+      if (base->GetRecord(k)->RecordID == v->RecordID) {
+        base->GetRecord(k)->SetValue(2, v->GetValue(3));
+        break;
+      }
+  }
 }
 
 int32_t TSClass_StavixObject::WELL_GetVersionByName(const String& versionName) const {

@@ -31,7 +31,8 @@ TEST_F(TempTables, TemporaryDescriptorsAndIds) {
   struct Case {
     const char16_t* Descriptor;
     int32_t Id;
-  } cases[] = {{u"ABRT0007", 7}, {u"SV_V0012", 12}, {u"ABRT00A7", -1}, {u"ABRTX1Y2", -1}, {u"SV_V", -1}, {u"", -1}};
+  } cases[] = {{u"ABRT0007", 7},  {u"SV_V0012", 12}, {u"ABRT00A7", -1}, {u"ABRTX1Y2", -1}, {u"SV_V", -1},
+               {u"", -1},         {u"SV_V12", 12},   {u"ABRT7", 7},     {u"SV_V1x", -1},   {u"SV_V00120", 12}};
   for (const Case& c : cases)
     EXPECT_EQ(TSClass_StavixObject::TTABS_GetTempTabID(c.Descriptor), c.Id) << ToUtf8(c.Descriptor);
   EXPECT_EQ(TSClass_StavixObject::TTABS_GetTempTabDesc(u"SV_V", 3), u"SV_V0003");

@@ -109,7 +109,8 @@ class Wells : public laytest::LayerFixture {
                                                          f.Type[0] == u'N' ? 2 : 0);
         fd->SetField_Dic(f.Dictionary);
       }
-      if (spec.Kind == 6) ts->FieldDefs()->Field(ts->FieldDefs()->FindFieldIndex(u"ELCODE"))->SetField_Dic(u"PIPES");
+      if (spec.Kind == 6 || spec.Kind == 29)
+        ts->FieldDefs()->Field(ts->FieldDefs()->FindFieldIndex(u"ELCODE"))->SetField_Dic(u"PIPES");
       ts->FieldDefs()->RenumberFieldCnt();
       ts->Description()->SetTab_Desc(spec.Desc);
       ts->Description()->SetTab_Type(uint16_t(spec.Kind));
@@ -499,6 +500,66 @@ TEST_F(Wells, ACopyFromASEP3ObjectTurnsMaterialCodesIntoLongTexts) {
   ASSERT_NE(object_->CategorieTables[0], nullptr);
   EXPECT_EQ(object_->TTABS_GetDetailTab(6, 1)->RecordCount(), 1);
   source.reset();
+}
+
+// A well design of one version: a plain pipe and a filter pipe with its
+// filter; the base tables are made from the version tables.
+TEST_F(Wells, AFilterAddedToAWellVersionIsSavedWithItsVersion) {
+  Make(u"WELLVERS", {{u"WHEAD", 1, u"LOCHEAD", {}},
+                     {u"WVTIT", 26, u"ASBVTI", {}},
+                     {u"WVRT", 29, u"ASBVRT", {}},
+                     {u"WVFI", 31, u"ASBVFI", {}}});
+  ASSERT_TRUE(object_->TABLES_HasWellVersions());
+  Row(u"WVTIT", {{u"INTV", u"1"}, {u"INTVNAME", u"A"}});
+  const String filterId = u"PRJ0010001GWM001";
+  Row(u"WVRT", {{u"INTV", u"1"}, {u"TOURID", u"1"}, {u"ELCODE", u"vr"}, {u"ELBEG", u"0"}, {u"ELEND", u"5"}});
+  Row(u"WVRT", {{u"INTV", u"1"}, {u"INVID", filterId}, {u"TOURID", u"1"}, {u"ELCODE", u"fir"}, {u"ELBEG", u"5"},
+                {u"ELEND", u"7"}});
+  Row(u"WVFI", {{u"INTV", u"1"}, {u"INVID", filterId}, {u"INVZBEG", u"5"}, {u"INVZEND", u"7"}});
+  object_->TTABS_PrepareWELLVersion(1);
+  TSClass_Table* pipes = object_->TABLES_FindTable(u"$%ABRT");
+  TSClass_Table* filters = object_->TABLES_FindTable(u"$%ABFI");
+  ASSERT_NE(pipes, nullptr);
+  ASSERT_NE(filters, nullptr);
+  ASSERT_EQ(filters->RecordCount(), 1);
+
+  // a second filter pipe added to the string, merged into the base table:
+  // its inventory id comes from the version table, not from the base
+  TSClass_Table* string1 = object_->TTABS_GetDetailTab(6, 1);
+  ASSERT_NE(string1, nullptr);
+  ASSERT_EQ(string1->RecordCount(), 2);
+  TSClass_Record* added = string1->AppendRecord();
+  added->SetValue(4, u"fir");
+  added->SetValue(5, u"7");
+  added->SetValue(6, u"9");
+  object_->TTABS_UpdateTempTables(6, object_->CategorieTables[0]);
+  ASSERT_EQ(pipes->RecordCount(), 3);
+  EXPECT_EQ(pipes->GetRecord(1)->GetValue(2), filterId);
+  EXPECT_TRUE(pipes->GetRecord(2)->GetValue(2).empty());
+  EXPECT_EQ(filters->RecordCount(), 1);
+
+  // written back into the version: the filter version gets its record and is
+  // saved, the base filters are reloaded and the pipe takes its new id
+  object_->TTABS_UpdateDataFromTempVersion(1, 6);
+  TSClass_Table* versionPipes = object_->TABLES_FindTable(u"WVRT");
+  TSClass_Table* versionFilters = object_->TABLES_FindTable(u"WVFI");
+  ASSERT_EQ(versionPipes->RecordCount(), 3);
+  String newId;
+  for (int i = 0; i < versionPipes->RecordCount(); ++i)
+    if (versionPipes->GetRecord(i)->GetValue(6) == u"7") newId = versionPipes->GetRecord(i)->GetValue(3);
+  ASSERT_EQ(newId.size(), 16u);
+  EXPECT_NE(newId, filterId);
+  EXPECT_EQ(pipes->GetRecord(2)->GetValue(2), newId);
+  EXPECT_EQ(pipes->GetRecord(1)->GetValue(2), filterId);
+  ASSERT_EQ(versionFilters->RecordCount(), 2);
+  EXPECT_EQ(versionFilters->GetRecord(1)->GetValue(2), u"1");
+  EXPECT_EQ(versionFilters->GetRecord(1)->GetValue(3), newId);
+  EXPECT_TRUE(versionFilters->TableData()->WasUpdateC);
+  EXPECT_TRUE(versionFilters->TableData()->RecordIDs.empty());
+  ASSERT_EQ(filters, object_->TABLES_FindTable(u"$%ABFI"));
+  ASSERT_EQ(filters->RecordCount(), 2);
+  EXPECT_EQ(filters->GetRecord(1)->GetValue(2), newId);
+  EXPECT_EQ(ToUtf8(filters->GetRecord(1)->GetValue(3)), "7");
 }
 
 // ------------------------------------------------------------------ samples
