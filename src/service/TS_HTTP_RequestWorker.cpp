@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,10 @@ bool IsPlainFileName(StringView name) {
     if (c == u'/' || c == u'\\' || c == u':' || c < 0x20) return false;
   return true;
 }
+
+// Scrambled link parameter blocks restored from blocks: a link made on a page
+// reached through a link nests one block in another, never this deep.
+constexpr int kMaxLinkParamNesting = 8;
 
 // The answer's HTTP status for a failed request.
 int ErrorStatus(std::exception_ptr e) {
@@ -447,47 +452,58 @@ void TRequestParams::DecodeRequest() {
     return true;
   };
   // The restored text is a query text like the plain one: its values are
-  // percent-decoded once. Only name=value pairs are taken.
-  const auto restoredPairs = [](const String& restored) {
-    std::vector<String> pairs = TStavixHTTPRequest::DecodeFormText(ToUtf8(restored));
-    std::erase_if(pairs, [](const String& p) { return p.find(u'=') == String::npos; });
-    return pairs;
+  // percent-decoded once. A block inside it travels percent-encoded and so
+  // comes out whole, as one more line to restore.
+  const auto restoredLines = [](const String& restored) {
+    return TStavixHTTPRequest::DecodeFormText(ToUtf8(restored));
   };
-  std::vector<String> fields, restored;
-  for (const String& line : request_.QueryFields) {
-    if (isField(line)) {
+  // The lines are scanned in order; a block's line is removed and its lines
+  // follow all others, where they are scanned in turn, so a block restored
+  // from a block is restored too. A link nests no deeper than a few blocks:
+  // deeper nesting is refused, which bounds the work by the request's size.
+  struct Line {
+    String Text;
+    int Depth;
+  };
+  std::deque<Line> pending;
+  for (const String& line : request_.QueryFields) pending.push_back({line, 0});
+  std::vector<String> fields;
+  while (!pending.empty()) {
+    Line line = std::move(pending.front());
+    pending.pop_front();
+    std::vector<String> lines;
+    if (isField(line.Text)) {
       // A scrambled block can read like a field too: name characters up to
       // an "=" of its scrambled text. It carries the marker and restores to
-      // plain fields only.
-      std::vector<String> pairs;
-      if (Ext_Str::HasLinkParamMarker(line)) {
+      // plain fields and blocks only.
+      if (Ext_Str::HasLinkParamMarker(line.Text)) {
         try {
-          pairs = restoredPairs(Ext_Str::DecodeLinkParam(line));
+          lines = restoredLines(Ext_Str::DecodeLinkParam(line.Text));
         } catch (const std::exception&) {
-          pairs.clear();
+          lines.clear();
         }
       }
-      if (pairs.empty() || !std::all_of(pairs.begin(), pairs.end(), isField)) {
-        fields.push_back(line);
+      if (lines.empty() || !std::all_of(lines.begin(), lines.end(), [&isField](const String& l) {
+            return isField(l) || Ext_Str::HasLinkParamMarker(l);
+          })) {
+        fields.push_back(std::move(line.Text));
         continue;
       }
-      restored.insert(restored.end(), pairs.begin(), pairs.end());
-      continue;
+    } else {
+      // A block that does not decode is the client's error.
+      if (line.Text.size() < 2) throw EStavixError(0, u"ISERR:RDS", TStavixErrorCategorie::EC_WebService_URL_Error);
+      try {
+        lines = restoredLines(Ext_Str::DecodeLinkParam(line.Text));
+      } catch (const std::exception& e) {
+        throw EStavixError(0, u"ISERR:RDS: " + ExceptionMessage(e), TStavixErrorCategorie::EC_WebService_URL_Error);
+      }
     }
-    // A block that does not decode is the client's error.
-    if (line.size() < 2) throw EStavixError(0, u"ISERR:RDS", TStavixErrorCategorie::EC_WebService_URL_Error);
-    String text;
-    try {
-      text = Ext_Str::DecodeLinkParam(line);
-    } catch (const std::exception& e) {
-      throw EStavixError(0, u"ISERR:RDS: " + ExceptionMessage(e), TStavixErrorCategorie::EC_WebService_URL_Error);
-    }
-    // The block's line is removed; its pairs follow the fields, and a restored
-    // piece is never restored again.
-    std::vector<String> pairs = restoredPairs(text);
-    restored.insert(restored.end(), pairs.begin(), pairs.end());
+    if (line.Depth >= kMaxLinkParamNesting)
+      throw EStavixError(0, u"ISERR:RDS: the link parameters are nested more than " +
+                                IntToStr(int64_t(kMaxLinkParamNesting)) + u" blocks deep",
+                         TStavixErrorCategorie::EC_WebService_URL_Error);
+    for (String& restored : lines) pending.push_back({std::move(restored), line.Depth + 1});
   }
-  fields.insert(fields.end(), restored.begin(), restored.end());
   DecodedQueryFields = std::move(fields);
 }
 
@@ -625,7 +641,12 @@ int32_t TRequestParams::PortalNb() const {
   return 0;
 }
 
-String TRequestParams::ServiceQuery() const { return Ext_Str::JoinNonEmpty(request_.QueryFields, u"&"); }
+// The fields a page's go-to-page links repeat, as the decoding restored
+// them: a scrambled block of the request may hold "&" and "=", and a link
+// that splits the query at "&" would break it into pieces that restore to
+// nothing. Restored, the fields keep their order of precedence (the first
+// of a name counts), and the link scrambles them anew as one block.
+String TRequestParams::ServiceQuery() const { return Ext_Str::JoinNonEmpty(DecodedQueryFields, u"&"); }
 
 TSClass_StavixConfigWebLayout* TRequestParams::AddSiteFileLayout(const String& name, const String& extension) const {
   // Only a plain name resolves, and only to a file directly in the site folder.

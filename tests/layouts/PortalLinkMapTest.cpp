@@ -11,6 +11,7 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "graphics/TS_DrawVarText.h"
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_SLLink.h"
@@ -19,6 +20,12 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicPortal.h"
+#include "layouts/TS_LayoutDataRequestBackend.h"
+#include "service/ServiceClasses.h"
+#include "service/TS_HTTP_RequestManager.h"
+#include "service/TS_HTTP_WebModule.h"
+#include "service/TS_StavixConfigWebSite.h"
+#include "service/TS_TextCommand.h"
 #include "LayoutTestElements.h"
 
 namespace stavix {
@@ -73,6 +80,19 @@ class TestPortalFrame : public TestLayoutElement, public IPortalFrameQueryNames 
 };
 inline STAVIX_IMPLEMENT_CLASS(TestPortalFrame, TestLayoutElement)
 
+// An element spanning the pages it stores (property 21).
+class TestPortalPagesElement : public TestLayoutElement {
+  STAVIX_CLASS(TestPortalPagesElement, TestLayoutElement)
+ public:
+  void InitProperties() override {
+    inherited::InitProperties();
+    InitProperty<TS_PropertyWord16>(21);
+  }
+  void SetPages(uint16_t pages) { SetPVWord16(21, pages); }
+  int32_t GetPageC() const override { return GetPVWord16(21); }
+};
+inline STAVIX_IMPLEMENT_CLASS(TestPortalPagesElement, TestLayoutElement)
+
 // A layout list holding some layouts.
 class TestPortalList : public TS_Stavix, public IPortalLayoutList {
   STAVIX_CLASS(TestPortalList, TS_Stavix)
@@ -96,6 +116,7 @@ class PortalLinkMapTest : public ::testing::Test {
       RegisterStavixClass(TestPortalDBGroup::StaticClassInfo(), 62642);
       RegisterStavixClass(TestPortalFrame::StaticClassInfo(), 62643);
       RegisterStavixClass(TestPortalList::StaticClassInfo(), 62644);
+      RegisterStavixClass(TestPortalPagesElement::StaticClassInfo(), 62645);
     });
     dir_ = fs::temp_directory_path() / ("stavix-portallinks-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -307,6 +328,70 @@ TEST_F(PortalLinkMapTest, LinkCheckMessages) {
   portal.PORTAL_CheckGraphic(protocol);
   doc->QVLayoutList = nullptr;
   EXPECT_EQ(protocol, u"/getportalpage?LAYOUT=C\r\n- " + GetMessageFmt(3304, {String(u"C")}) + u"\r\n");
+}
+
+// The next-page link of a page, followed through the service, shows the
+// following page of the same layout, however many pages were turned before.
+TEST_F(PortalLinkMapTest, NextPageLinksFollowedThroughTheServiceKeepTheLayout) {
+  const String file = WriteLayout("Pages", String(), [](TSClass_Graphic& doc) {
+    AddTestElement<TestPortalPagesElement>(*doc.GraphicObjects(), 1, u"Log", 1)->SetPages(5);
+    auto* next = static_cast<TSClass_DrawVarText*>(
+        doc.GraphicObjects()->AddClassToCollection(TSClass_DrawVarText::StaticClassInfo()));
+    next->Basic()->SetLayer(1);
+    next->SetText(u"Next page");
+    next->SetElementPosition(100, 100, 500, 60);
+    TSClass_SLLink* link = next->AddPortalPageLink(u"Pages")->SLLink();
+    link->SetLinkType(slinkt_GoToPage);
+    link->LinkGoToPage()->SetGoToPageAction(gotopa_next);
+  });
+  // a site of that layout, without a start layout to fall back to
+  InitServiceClasses();
+  fs::create_directories(dir_ / "tmp");
+  auto sites = TS_Stavix::CreateRoot<TSClass_StavixConfigWebSites>();
+  auto* site = static_cast<TSClass_StavixConfigWebSite*>(
+      sites->AddClassToCollection(TSClass_StavixConfigWebSite::StaticClassInfo()));
+  site->SetName(u"Demo");
+  site->SetWebSiteRoot(PathOf(""));
+  site->SetPVPathString(6, PathOf("tmp"));
+  site->GetLayouts()->AddLayout(u"Pages", file);
+  std::shared_ptr<TSClass_HTTP_RequestManager> manager(
+      TS_Stavix::CreateRoot<TSClass_HTTP_RequestManager>().release(),
+      [](TSClass_HTTP_RequestManager* m) { StavixPtr<TSClass_HTTP_RequestManager>{m}; });
+  std::vector<String> commands;
+  TRequestWorkerContext context;
+  context.WebSites = sites.get();
+  auto backend = std::make_shared<TLayoutDataRequestBackend>(nullptr);
+  context.Runner = [&commands, backend](const String& text, std::vector<String>& log) {
+    commands.push_back(text);
+    TDataResult result;
+    TInterface_DataRequest(backend).Execute(text, log, result);
+    return result;
+  };
+  manager->SetContext(context, std::make_shared<TRecordingRequestObserver>());
+
+  std::string target = "/getportalpage?LAYOUT=Pages";
+  for (int page = 1; page <= 4; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page) + ": " + target);
+    TStavixHTTPRequest request;
+    request.Method = u"GET";
+    request.SetTarget(target);
+    request.Host = u"localhost";
+    request.ServerPort = 8080;
+    TStavixHTTPResponse response;
+    TStavixHTTPModule([&manager] { return manager; }).HandleRequest(request, response);
+    ASSERT_EQ(response.StatusCode, 200) << response.Content;
+    ASSERT_FALSE(commands.empty());
+    const String command = commands.back();
+    EXPECT_TRUE(Ext_Str::ContainsText(u"\r\nLAYOUT=" + file + u"\r\n", command)) << ToUtf8(command);
+    EXPECT_TRUE(Ext_Str::ContainsText(u"\r\nPageNumber=" + IntToStr(page) + u"\r\n", command)) << ToUtf8(command);
+    // the page's one area leads to the next page
+    const std::string prefix = "HREF=\"http://localhost:8080";
+    const size_t at = response.Content.find(prefix);
+    ASSERT_NE(at, std::string::npos) << response.Content;
+    const size_t start = at + prefix.size();
+    target = response.Content.substr(start, response.Content.find('"', start) - start);
+    ASSERT_EQ(target.rfind("/getportalpage?", 0), 0u) << target;
+  }
 }
 
 TEST_F(PortalLinkMapTest, TextOfANamedElement) {

@@ -767,6 +767,51 @@ TEST_F(WebModule, DecodedParameters) {
   EXPECT_THROW(bad.DecodeRequest(), EStavixError);
 }
 
+// A restored block may hold a block of its own (a link made on a page that
+// was itself reached through a scrambled link): the restored pairs are
+// scanned like the received fields, and their pairs follow in turn.
+TEST(RequestDecoding, BlocksInsideRestoredBlocksAreRestoredToo) {
+  // The text of a link: a block travels percent-encoded inside another.
+  const auto nest = [](const String& inner, const String& before, const String& after) {
+    return Ext_Str::EncodeLinkParam(before + FromUtf8(PercentEncode(Ext_Str::EncodeLinkParam(inner))) + after);
+  };
+  const String once = nest(u"LAYOUT=Log&PageNumber=2", u"PageNumber=3&", u"&PORTAL=1");
+  const String twice = nest(u"LAYOUT=Log&ObjectID1=DEMO010001%3F%3F%3F000", u"", u"&PageNumber=2");
+  String deep = Ext_Str::EncodeLinkParam(u"LAYOUT=Log");
+  for (int i = 0; i < 10; ++i) deep = Ext_Str::EncodeLinkParam(FromUtf8(PercentEncode(deep)));
+  struct Case {
+    const char* name;
+    std::vector<String> fields;
+    std::vector<String> decoded;  // empty: the request is refused
+  } cases[] = {
+      {"one block inside another", {u"A=1", once},
+       {u"A=1", u"PageNumber=3", u"PORTAL=1", u"LAYOUT=Log", u"PageNumber=2"}},
+      {"four levels", {nest(u"PORTAL=2&" + FromUtf8(PercentEncode(twice)), u"PageNumber=4&", u"")},
+       {u"PageNumber=4", u"PORTAL=2", u"PageNumber=2", u"LAYOUT=Log", u"ObjectID1=DEMO010001???000"}},
+      {"an inner block that does not decode", {Ext_Str::EncodeLinkParam(u"A=1&x")}, {}},
+      {"blocks nested beyond any link", {deep}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStavixHTTPRequest request;
+    request.QueryFields = c.fields;
+    TRequestParams p(request, false);
+    if (c.decoded.empty()) {
+      EXPECT_THROW(p.DecodeRequest(), EStavixError);
+      continue;
+    }
+    p.DecodeRequest();
+    EXPECT_EQ(p.DecodedQueryFields, c.decoded);
+  }
+  // the first value of a name wins: the outer page number
+  TStavixHTTPRequest request;
+  request.QueryFields = {once};
+  TRequestParams p(request, false);
+  p.DecodeRequest();
+  EXPECT_EQ(p.PageNumber(), 3);
+  EXPECT_EQ(p.FieldText(u"LAYOUT"), u"Log");
+}
+
 // A "+" between the parts of a quick-view setting stays a "+", as the user
 // typed it; inside a value joined by "~", and in every other field, it is a
 // blank as URL rules have it.
