@@ -103,9 +103,7 @@ void TSClass_QVLayoutFolder::InitProperties() {
 }
 
 String TSClass_QVLayoutFolder::GetUserClassName() const {
-  const String name = FolderName();
-  if (LayoutFolderType != qvlft_folder) return name;
-  String s = name;
+  String s = FolderName();
   while (s.size() > 1 && (s.back() == u'/' || s.back() == u'\\')) s.pop_back();
   const size_t slash = s.find_last_of(u"/\\");
   return slash == String::npos ? s : s.substr(slash + 1);

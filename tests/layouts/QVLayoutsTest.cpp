@@ -155,6 +155,23 @@ TEST_F(QVLayoutsTest, RootFoldersPutListsFirstThenSortByName) {
   EXPECT_EQ(catalogue->FindARootFolder(qvlft_folder, u"/l/B.sll"), nullptr);
 }
 
+TEST_F(QVLayoutsTest, EveryFolderShowsTheLastPartOfItsName) {
+  auto catalogue = NewCatalogue();
+  TSClass_QVLayoutFolders* roots = catalogue->LayoutFolders();
+  struct Case {
+    TQVLayoutFolderType Type;
+    const char16_t* Name;
+    const char16_t* Shown;
+  } cases[] = {
+      {qvlft_folder, u"/data/Layouts/", u"Layouts"},  {qvlft_folder, u"C:\\Lay\\Logs", u"Logs"},
+      {qvlft_LayoutList, u"lists/Logs", u"Logs"},     {qvlft_report, u"Water/Levels", u"Levels"},
+      {qvlft_group, u"Pairs\\Deep", u"Deep"},          {qvlft_allLayouts, u"All layouts", u"All layouts"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ToUtf8(roots->AddFolder(c.Type, c.Name, c.Name)->GetUserClassName()), ToUtf8(c.Shown))
+        << ToUtf8(c.Name);
+}
+
 // ----------------------------------------------------------------------------- addresses
 
 TEST_F(QVLayoutsTest, FileAddressesFindOrAddTheirEntry) {
