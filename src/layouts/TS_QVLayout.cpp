@@ -256,8 +256,6 @@ void TSClass_QVLayout::PrepareQVGraphic() {
         SGraphic = layout->GetCopyOfGraphic(true, false);
       SGraphic->QVLayoutList = FParentSLL;
     } else if (!FileName.empty()) {
-      // A folder that is not calculated at once leaves the reading to a loader.
-      if (!ImmediateCalculate()) return;
       SGraphic->LoadFromFileExt(FileName);
     }
     PrepareGraphicForQV();

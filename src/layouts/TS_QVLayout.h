@@ -134,10 +134,8 @@ class TSClass_QVLayout : public TQVCatalogueObject {
   String GetFrameMainCaption() const override;
 
   // Frees the working copy and makes a new one from the list's layout, the
-  // reference list's working copy or the file (a file entry of a folder
-  // whose ImmediateCalculate is off keeps an empty working copy, to be read
-  // by a loader), then PrepareGraphicForQV. A failure frees the working copy
-  // and keeps its text in LoadException.
+  // reference list's working copy or the file, then PrepareGraphicForQV. A
+  // failure frees the working copy and keeps its text in LoadException.
   void PrepareQVGraphic();
   void PrepareGraphicForQV();
   // 0: nothing to load (prepared, or a list entry); 1: a loader works for

@@ -70,6 +70,12 @@ class QVLayoutsTest : public ::testing::Test {
 
   StavixPtr<TSClass_QVLayouts> NewCatalogue() { return TS_Stavix::CreateRoot<TSClass_QVLayouts>(); }
 
+  // The entry as a loader takes it over: an empty working copy still to be read.
+  static void LeaveToLoader(TSClass_QVLayout& entry) {
+    entry.SGraphic = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    entry.SGraphicCalculated = false;
+  }
+
 
   fs::path dir_;
   std::string previousSettings_;
@@ -303,14 +309,10 @@ TEST_F(QVLayoutsTest, SixLoadsStartFiveLoadersAndTheSixthRetries) {
   FakeTimers timers;
   catalogue->OwnerThread = &owner;
   catalogue->TimerFactory = timers.Factory();
-  // The folder is read by loaders, not during the scan.
-  {
-    auto folder = TS_Stavix::CreateRoot<TSClass_QVLayoutFolder>();
-    folder->SourceName = PathOf("late");
-    folder->SetImmediateCalculate(false);
-  }
+  // The layouts are read by loaders.
   TSClass_QVLayoutFolder* root = catalogue->AddFolder(PathOf("late"));
   ASSERT_EQ(root->FolderObjects()->Count(), 6);
+  for (int i = 0; i < 6; ++i) LeaveToLoader(*EntryAt(*root, i));
   for (int i = 0; i < 6; ++i) {
     ASSERT_TRUE(EntryAt(*root, i)->SGraphic);
     ASSERT_FALSE(EntryAt(*root, i)->SGraphicCalculated);
@@ -367,14 +369,11 @@ TEST_F(QVLayoutsTest, LoaderFailuresAndWaitsReachTheEntry) {
   TOwnerThreadExecutor owner;
   catalogue->OwnerThread = &owner;
   TSClass_QVLayoutFolder* root = catalogue->LayoutFolders()->AddFolder(qvlft_folder, PathOf("late"), PathOf("late"));
-  root->SetImmediateCalculate(false);
-  EXPECT_FALSE(root->ImmediateCalculate());
 
   // waiting for a loader: GraphicNeeded
   TSClass_QVLayout* good = root->FolderObjects()->AddLayout();
   good->FileName = PathOf("late/Good.SLO");
-  good->PrepareQVGraphic();
-  ASSERT_TRUE(good->SGraphic);
+  LeaveToLoader(*good);
   EXPECT_TRUE(good->GraphicNeeded());
   EXPECT_TRUE(good->SGraphicCalculated);
   EXPECT_EQ(good->GetUserClassName(), u"Good");
@@ -384,7 +383,7 @@ TEST_F(QVLayoutsTest, LoaderFailuresAndWaitsReachTheEntry) {
   WriteLayout("late/Gone.SLO", u"Gone");
   TSClass_QVLayout* gone = root->FolderObjects()->AddLayout();
   gone->FileName = PathOf("late/Gone.SLO");
-  gone->PrepareQVGraphic();
+  LeaveToLoader(*gone);
   fs::remove(dir_ / "late/Gone.SLO");
   EXPECT_EQ(gone->ExecuteGraphicLoader(nullptr), 2);
   owner.RunUntil([&] { return gone->SGraphicCalculated; });
@@ -399,12 +398,7 @@ TEST_F(QVLayoutsTest, AnEntryFreedWhileItsLoaderRunsLeavesTheLoaderItsCopy) {
   auto catalogue = NewCatalogue();
   TOwnerThreadExecutor owner;
   catalogue->OwnerThread = &owner;
-  {
-    auto folder = TS_Stavix::CreateRoot<TSClass_QVLayoutFolder>();
-    folder->SourceName = PathOf("late");
-    folder->SetImmediateCalculate(false);
-  }
-  catalogue->AddFolder(PathOf("late"));
+  LeaveToLoader(*EntryAt(*catalogue->AddFolder(PathOf("late")), 0));
   {
     std::shared_ptr<std::mutex> lock = QVLoaderLock();
     std::unique_lock held(*lock);
@@ -424,10 +418,9 @@ TEST_F(QVLayoutsTest, LoadersNeedTheProcessWideLock) {
   TOwnerThreadExecutor owner;
   catalogue->OwnerThread = &owner;
   TSClass_QVLayoutFolder* root = catalogue->LayoutFolders()->AddFolder(qvlft_folder, PathOf("late"), PathOf("late"));
-  root->SetImmediateCalculate(false);
   TSClass_QVLayout* entry = root->FolderObjects()->AddLayout();
   entry->FileName = PathOf("late/A.SLO");
-  entry->PrepareQVGraphic();
+  LeaveToLoader(*entry);
   EXPECT_THROW(entry->ExecuteGraphicLoader(nullptr), EStavixError);
   EXPECT_FALSE(entry->InGraphicLoader);
   EXPECT_EQ(QVRunningLoaders(), 0);
@@ -552,6 +545,28 @@ TEST_F(QVLayoutsTest, ThumbPreviewsListTheChosenObjects) {
   catalogue->QVLayoutsHandleDataFromSOMObject(folder, true);
   EXPECT_EQ(catalogue->SOMObjects()->GetObjects()->Count(), 0);
   EXPECT_EQ(catalogue->ActiveNode, nullptr);
+}
+
+// The folder option is kept for the catalogue's user; the layouts of the
+// folder are read at once either way.
+TEST_F(QVLayoutsTest, AFolderNotCalculatedAtOnceStillReadsItsLayouts) {
+  WriteLayout("late/A.SLO", u"Alpha");
+  {
+    auto folder = TS_Stavix::CreateRoot<TSClass_QVLayoutFolder>();
+    folder->SourceName = PathOf("late");
+    folder->SetImmediateCalculate(false);
+  }
+  auto catalogue = NewCatalogue();
+  TSClass_QVLayoutFolder* root = catalogue->AddFolder(PathOf("late"));
+  ASSERT_NE(root, nullptr);
+  EXPECT_FALSE(root->ImmediateCalculate());
+  TSClass_QVLayout* entry = EntryAt(*root, 0);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_FALSE(entry->ImmediateCalculate());
+  ASSERT_TRUE(entry->SGraphic);
+  EXPECT_TRUE(entry->SGraphicCalculated);
+  EXPECT_EQ(entry->SGraphic->Description(), u"Alpha");
+  EXPECT_EQ(entry->ExecuteGraphicLoader(nullptr), 0);
 }
 
 TEST_F(QVLayoutsTest, FolderOptionsAndTheDefaultList) {
