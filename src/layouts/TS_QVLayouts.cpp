@@ -325,12 +325,13 @@ TSClass_QVLayoutFolder* TSClass_QVLayouts::AddRunTimeFolder(TQVLayoutFolderType 
   if (AFolderType == qvlft_LayoutList) {
     AddLayoutList(AName, true);
     root = FindARootFolder(qvlft_LayoutList, AName);
-    if (root) root->PrepareLayouts();
   } else {
     root = AddFolder(AName);
   }
-  // The entries of the other roots are prepared already; they are not read again.
+  // Every layout of the catalogue is prepared again, those of the other
+  // roots included: a layout changed since they were read shows its new state.
   ResortRootFolders();
+  PrepareAllLayouts();
   return root;
 }
 

@@ -802,6 +802,29 @@ TEST_F(QVLayoutListsTest, AReportOfAListNotYetShownAddsTheListAtRunTime) {
   EXPECT_EQ(catalogue->LayoutLists()->Count(), 0);
 }
 
+// A list or folder added at run time prepares every layout of the
+// catalogue again: a layout changed on disk meanwhile shows its new state.
+TEST_F(QVLayoutListsTest, AFolderAddedAtRunTimePreparesAllLayouts) {
+  const String list = WriteList("lists/More.sll");
+  WriteLayout("more/B.SLO", u"Bravo");
+  struct Case {
+    TQVLayoutFolderType Type;
+    String Name;
+  } cases[] = {{qvlft_LayoutList, list}, {qvlft_folder, PathOf("more")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Name));
+    WriteLayout("tree/A.SLO", u"Alpha");
+    auto catalogue = NewCatalogue();
+    catalogue->AddFolder(PathOf("tree"));
+    WriteLayout("tree/A.SLO", u"Alpha 2");
+    ASSERT_NE(catalogue->AddRunTimeFolder(c.Type, c.Name), nullptr);
+    ASSERT_EQ(catalogue->LayoutFolders()->Count(), 2);
+    TSClass_QVLayoutFolder* tree = catalogue->FindARootFolder(qvlft_folder, PathOf("tree"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(EntryAt(*tree, 0)->GetUserClassName(), u"Alpha 2");
+  }
+}
+
 TEST_F(QVLayoutListsTest, WorkSavedOnAListLayoutReachesTheFileAndTheOtherEntries) {
   const String file = WriteList("lists/Work.sll");
   auto catalogue = NewCatalogue();
