@@ -739,7 +739,10 @@ void TSClass_StavixObjectConverter::Sep3LayerPass(TSClass_StavixObject&, TSep3Ru
       }
       PutValue(R, d + 26, conv.OrgSchichtText());
       PutValue(R, d + 27, remark);
-    } else if (zazi) {
+    }
+    // The two regional switches are independent; with both, the ZAZI fields
+    // are written last and stand where they overlap.
+    if (zazi) {
       PutValue(R, d + 21, conv.OrgSchichtText());
       PutValue(R, d + 22, o.Strat);
       PutValue(R, d + 23, o.Petro);

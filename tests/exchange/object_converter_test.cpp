@@ -11,6 +11,7 @@
 #include "exchange/TS_StavixObjectConverter.h"
 #include "object_converter_fixture.h"
 #include "objects/TS_LayerPictures.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 namespace {
@@ -338,6 +339,47 @@ TEST_F(ObjectConverterTest, SepToSep3KeepsAnUnconvertedPetrography) {
   // without a memo remark the message goes into the supplements
   EXPECT_TRUE(Value(target, u"S3SCHDAT", 0, u"ERGBEM").starts_with(GetMessage(9108)));
   EXPECT_EQ(Records(target, u"S3SCHDAT").size(), 1u);
+}
+
+// The regional fields of a layer record: with the GLAHH network the
+// converter's lists, the original petrography, the original texts and the
+// remark; with the ZAZI network the original texts and the lists. Each
+// switch writes its fields, the ZAZI one after the GLAHH one.
+TEST_F(ObjectConverterTest, RegionalSwitchesWriteTheirLayerFields) {
+  // the fixture's configuration, freed with the test
+  TSClass_StavixConfigSpecialFunctions& functions = *StavixConfig()->GetConfigSpecialFunctions();
+  std::vector<const char16_t*> layer = test::Sep3LayerFields(true);
+  const std::vector<const char16_t*> regional = {u"X21", u"X22", u"X23", u"X24", u"X25",
+                                                 u"X26", u"X27", u"X28", u"X29"};
+  layer.insert(layer.end(), regional.begin(), regional.end());
+  auto fields = [&](bool glahh, bool zazi) {
+    functions.NetworkGLAHH = glahh;
+    functions.NetworkZAZI = zazi;
+    TSClass_StavixObject& source = SepObject();
+    Row(source, u"SSGSVGEO", {{u"DEPTH", u"2"}, {u"STRAT", u"q"}, {u"PETRO", u"Ton"}, {u"BEMERK", u"alt"}});
+    TSClass_StavixObjectConverter& target =
+        Converter(u"ABDBSEP3", {{u"S3STAMM", 1, kSep3Head}, {u"S3SCHDAT", 19, layer, true}});
+    TLayerStatistic statistic;
+    StringList report;
+    target.CONVERT_SEPToSEP3(source, report, statistic, Options(), conversion_->SvzCodeTransformer());
+    std::vector<String> out;
+    for (const char16_t* f : regional) out.push_back(Value(target, u"S3SCHDAT", 0, f));
+    return out;
+  };
+  const std::vector<String> none = fields(false, false), glahh = fields(true, false), zazi = fields(false, true),
+                            both = fields(true, true);
+  EXPECT_EQ(none, std::vector<String>(9));
+  // GLAHH: the original petrography at 24, the original texts at 26, the remark at 27
+  EXPECT_EQ(glahh[3], u"Ton");
+  EXPECT_FALSE(glahh[5].empty());
+  EXPECT_EQ(glahh[6], u"alt");
+  // ZAZI: the original texts at 21, then stratigraphy, petrography, genesis, colour, additions
+  EXPECT_EQ(zazi[0], glahh[5]);
+  EXPECT_EQ(std::vector<String>(zazi.begin() + 1, zazi.begin() + 6),
+            (std::vector<String>{u"q", u"Ton", u"", u"", u""}));
+  EXPECT_EQ(zazi[7], glahh[1]) << "the action list";
+  // with both switches the ZAZI fields, written last, stand
+  EXPECT_EQ(both, zazi);
 }
 
 TEST_F(ObjectConverterTest, TextsBeyondTheLimitStayUnconverted) {
