@@ -289,6 +289,9 @@ class TSClass_DrawLog : public TSClass_GraphicElementar, public ISectionToolLaye
   int32_t FTRCTNach = 2;
   TSVQ_ClassError FClassError = TSVQ_ClassError::slqce_OK;
   int32_t TRCBSWide = 100;
+  // The borehole width a cross-section gives its log columns (a hundredth
+  // of the larger extent of the section's overview map).
+  double BoreholeWidth = 0;
   // Whether a location was loaded at the last picture construction.
   bool FHasLocation = false;
   // The legend items of the last picture construction.

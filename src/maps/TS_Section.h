@@ -19,6 +19,10 @@
 
 namespace stavix {
 
+namespace gfx {
+class DeviceContext;
+}
+class TSClass_DrawSectionObjectInfo;
 class TSClass_ProjectList;
 class TSClass_ProjectParams;
 class TSClass_LegendItems;
@@ -147,7 +151,9 @@ class TSClass_Section : public TS_Stavix {
   // the property editor: 201..204, 209..213 and 233; 293 only marks the
   // graphic changed).
   void SectionPropChange(TS_Stavix* Sender, int32_t Action);
-  void ScenePropertiesToGraphicObjects(TSClass_SectionScene& Scene, TS_Stavix* Sender, int32_t Action);
+  // DC measures the elements that calculate again.
+  void ScenePropertiesToGraphicObjects(TSClass_SectionScene& Scene, TS_Stavix* Sender, gfx::DeviceContext* DC,
+                                       int32_t Action);
   void SetObjectLinkType(TSClass_SectionObject& Obj);
   void ChangeVisible(bool Visible);
   // Collects the legend items of the log, sample and groundwater scenes.
@@ -169,6 +175,11 @@ class TSClass_Section : public TS_Stavix {
 
   // The page y of a ruler or legend below or above the placed elements.
   int32_t SpanningSceneTop(const TSClass_SectionScene& Scene) const;
+  // The distance rulers and the legends span the objects from the first to
+  // the last positioned one; a ruler names the distance of each usable
+  // object to the next.
+  void PlaceDistanceRulers();
+  void PlaceLegends();
 
   // --- terrain lines and 3D objects ---
   // Appends the page points of the 3D points that project onto the line
@@ -236,6 +247,7 @@ class TSClass_Section : public TS_Stavix {
  private:
   bool ScalesUsable();
   void PlaceSpanningScenes();
+  void FillRulerTexts(const TSClass_SectionScene& Scene, TSClass_DrawSectionObjectInfo& Ruler);
   TSClass_GraphicElementar* FindSpanningElement(const TSClass_SectionScene& Scene) const;
 
   String FProblemText;
@@ -265,14 +277,6 @@ class TSClass_Sections : public TS_Stavix {
     return o ? o->As<TSClass_Section>() : nullptr;
   }
 };
-
-// Fills the texts of a section's distance ruler after the section placed it
-// (one entry per usable object with its page x and its translated text). The
-// unit of the ruler element sets it at start-up; without one the ruler keeps
-// its texts.
-using TSectionRulerTexts = void (*)(TSClass_Section& Section, TSClass_SectionScene& Scene,
-                                    TSClass_GraphicElementar& Ruler);
-void SetSectionRulerTexts(TSectionRulerTexts Texts);
 
 // Adds the section and the collection of sections to the class registry and
 // lets the graphic document ask its sections (once).

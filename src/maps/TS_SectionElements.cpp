@@ -6,25 +6,34 @@
 #include <exception>
 #include <vector>
 
+#include "boreholelogs/TS_DrawDepthScale.h"
 #include "boreholelogs/TS_DrawLog.h"
+#include "boreholelogs/TS_DrawWell.h"
 #include "boreholelogs/TS_LegendItems.h"
 #include "boreholelogs/TS_LogSettings.h"
+#include "charts/TS_DrawDataSequence.h"
 #include "core/EStavixError.h"
 #include "core/RequestScope.h"
 #include "core/TS_IDList.h"
 #include "core/TS_ClassRegistry.h"
+#include "graphics/GfxMeasure.h"
 #include "graphics/SL_TC.h"
+#include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_Layer.h"
 #include "graphics/TS_Layers.h"
 #include "graphics/TS_ScaleParams.h"
+#include "graphics/TS_SignOutLine.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicEditor.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_ObjectFrame.h"
 #include "layouts/TS_ObjectFrameParams.h"
 #include "layouts/TS_SObjectFrame.h"
+#include "maps/TS_DistanceRuler.h"
 #include "maps/TS_Section.h"
+#include "maps/TS_SectionScenes.h"
 #include "maps/TS_SectionSupport.h"
 #include "objectmanager/TS_Databases.h"
 #include "objects/TS_StavixObject.h"
@@ -71,27 +80,48 @@ const TS_ClassInfo* SceneElementClass(uint16_t SceneType) {
   return cls && cls->InheritsFrom(TSClass_GraphicElementar::StaticClassInfo()) ? cls : nullptr;
 }
 
+// The element's child of the template's class, looked for in the element
+// and in its settings; nullptr when there is none.
+TS_Stavix* ChildOfClass(TSClass_GraphicElementar& Element, const TS_ClassInfo& Class) {
+  for (TS_Stavix* holder : {static_cast<TS_Stavix*>(&Element), Element.GraphicProperties()})
+    for (int i = 0; holder && i < holder->Count(); ++i)
+      if (TS_Stavix* child = holder->ObjectAt(i); child && &child->ClassInfo() == &Class) return child;
+  return nullptr;
+}
+
 // Copies the scene's template into the element: into the element's child of
 // the template's class, or (for the section's own templates that wrap the
 // element's settings: symbol, ground level) from the template's children
 // into the element's children of their classes.
 void CopySceneObject(const TS_Stavix& SceneObject, TSClass_GraphicElementar& Element) {
-  TS_Stavix* settings = Element.GraphicProperties();
-  const auto copyInto = [&](const TS_Stavix& from) {
-    for (TS_Stavix* holder : {static_cast<TS_Stavix*>(&Element), settings}) {
-      for (int i = 0; holder && i < holder->Count(); ++i) {
-        TS_Stavix* child = holder->ObjectAt(i);
-        if (child && &child->ClassInfo() == &from.ClassInfo()) {
-          child->AssignClass(&from);
-          return true;
-        }
-      }
-    }
-    return false;
-  };
-  if (copyInto(SceneObject)) return;
+  if (TS_Stavix* child = ChildOfClass(Element, SceneObject.ClassInfo())) {
+    child->AssignClass(&SceneObject);
+    return;
+  }
   for (int i = 0; i < SceneObject.Count(); ++i)
-    if (const TS_Stavix* part = SceneObject.ObjectAt(i)) copyInto(*part);
+    if (const TS_Stavix* part = SceneObject.ObjectAt(i))
+      if (TS_Stavix* child = ChildOfClass(Element, part->ClassInfo())) child->AssignClass(part);
+}
+
+// Only the property values of the template reach the element's settings;
+// their objects (the series of a chart or data sequence with their data)
+// stay the element's.
+void CopySceneProperties(const TS_Stavix& SceneObject, TSClass_GraphicElementar& Element) {
+  if (TS_Stavix* child = ChildOfClass(Element, SceneObject.ClassInfo())) child->AssignProperties(&SceneObject);
+}
+
+// A ruler takes the options, frame style and font of its scene; its texts
+// are the section's.
+void CopyRulerSettings(const TS_Stavix& SceneObject, TSClass_GraphicElementar& Element) {
+  const auto* from = SceneObject.Is<TSClass_SectionObjectInfo>()
+                         ? static_cast<const TSClass_SectionObjectInfo*>(&SceneObject)
+                         : nullptr;
+  auto* ruler = Element.As<TSClass_DrawSectionObjectInfo>();
+  TSClass_SectionObjectInfo* to = ruler ? ruler->SectionObjectInfo() : nullptr;
+  if (!from || !to) return;
+  if (to->SectionObjectInfoOptions()) to->SectionObjectInfoOptions()->AssignClass(from->SectionObjectInfoOptions());
+  if (to->FrameStyle()) to->FrameStyle()->AssignClass(from->FrameStyle());
+  if (to->ObjectsFont()) to->ObjectsFont()->AssignClass(from->ObjectsFont());
 }
 
 bool SceneTakesPart(const TSClass_SectionScene& Scene, const TSClass_SectionObject& Obj, int PositionedCount) {
@@ -215,34 +245,34 @@ void TSClass_Section::CheckSceneGraphicObjects(TSClass_SectionObject& Obj, TSect
     if (fp && fp->ConnectionType() == SLSCon_Data && link) frame->ClearData(nullptr, false);
     if (fp && fp->ConnectionType() != SLSCon_Data && !link) fp->SetConnectionType(SLSCon_Data);
     TSClass_ProjectParams* project = ProjectList() ? ProjectList()->FindProject(Obj.ProjectID()) : nullptr;
-    if (project) {
-      if (Flag == socfl_RefreshObjectData) frame->ClearData(nullptr, false);
-      if (!frame->GetFirstFrameObject()) {
-        TSClass_Databases* registry = FrameDatabaseRegistry();
-        try {
-          if (!registry) throw EStavixError::CreateRes(kMsgSectionObjectNotLoaded);
-          bool databaseChanged = false;
-          TSClass_DatabaseProject* prj = registry->ProjectNeededAllowChooseDB(*project, databaseChanged);
-          if (databaseChanged) g->IsBadGraph = true;
-          frame->SetNewSV(link ? SLSCon_Link : SLSCon_Data, prj, Obj.LocationID(), nullptr, nullptr, String(), false,
-                          true);
-          TSClass_StavixObject* loaded = frame->GetFirstFrameObject();
-          if (!loaded) throw EStavixError::CreateRes(kMsgSectionObjectNotLoaded);
-          if (Flag == socfl_RefreshObjectData) CheckObjectsCoordinates(Obj, *loaded);
-        } catch (const EStavixError& e) {
-          frame->ClearData(nullptr, false);
-          // the cause stays with the error, below the section's own line
-          throw EStavixError::CreateERes(e, kMsgSectionObjectNotLoaded);
-        }
-        changed = true;
-      } else if (TSClass_Databases* registry = FrameDatabaseRegistry()) {
-        // only to learn whether the project's database had to be changed
-        try {
-          bool databaseChanged = false;
-          registry->ProjectNeededAllowChooseDB(*project, databaseChanged);
-          if (databaseChanged) g->IsBadGraph = true;
-        } catch (const std::exception&) {
-        }
+    // without its project the object gets nothing: the frame keeps what it had
+    if (!project) return;
+    if (Flag == socfl_RefreshObjectData) frame->ClearData(nullptr, false);
+    if (!frame->GetFirstFrameObject()) {
+      TSClass_Databases* registry = FrameDatabaseRegistry();
+      try {
+        if (!registry) throw EStavixError::CreateRes(kMsgSectionObjectNotLoaded);
+        bool databaseChanged = false;
+        TSClass_DatabaseProject* prj = registry->ProjectNeededAllowChooseDB(*project, databaseChanged);
+        if (databaseChanged) g->IsBadGraph = true;
+        frame->SetNewSV(link ? SLSCon_Link : SLSCon_Data, prj, Obj.LocationID(), nullptr, nullptr, String(), false,
+                        true);
+        TSClass_StavixObject* loaded = frame->GetFirstFrameObject();
+        if (!loaded) throw EStavixError::CreateRes(kMsgSectionObjectNotLoaded);
+        if (Flag == socfl_RefreshObjectData) CheckObjectsCoordinates(Obj, *loaded);
+      } catch (const EStavixError& e) {
+        frame->ClearData(nullptr, false);
+        // the cause stays with the error, below the section's own line
+        throw EStavixError::CreateERes(e, kMsgSectionObjectNotLoaded);
+      }
+      changed = true;
+    } else if (TSClass_Databases* registry = FrameDatabaseRegistry()) {
+      // only to learn whether the project's database had to be changed
+      try {
+        bool databaseChanged = false;
+        registry->ProjectNeededAllowChooseDB(*project, databaseChanged);
+        if (databaseChanged) g->IsBadGraph = true;
+      } catch (const std::exception&) {
       }
     }
   }
@@ -274,10 +304,12 @@ void TSClass_Section::CheckSceneGraphicObjects(TSClass_SectionObject& Obj, TSect
       CopySceneObject(*scene->SceneObject(), *e);
       e->Basic()->SetElementName(ident);
       e->Basic()->SetElementRectangle(TElementRectangle{0, 0, 100, 100});
-      if (auto* log = e->As<TSClass_DrawLog>())
+      if (auto* log = e->As<TSClass_DrawLog>()) {
         log->Basic()->SetBasePX(log->LogParams()->LogGraphic()->DrawType() != TLogDrawType::dlogdt_Borhole
                                     ? 50
                                     : log->TRCBSWide / 2);
+        log->BoreholeWidth = FMaxExtend / 100;
+      }
       changed = true;
     } else {
       continue;
@@ -314,6 +346,10 @@ void TSClass_Section::CheckSceneGraphicObjects(TSClass_SectionObject& Obj, TSect
     if (at != i) members->MoveItem(at, i);
     e->Basic()->SetLayer(layer);
     e->Basic()->AddStyle(kSectionElementStyle);
+    // a depth scale left behind no longer follows the section's height
+    if (Flag == socfl_BreakOff)
+      if (auto* scale = dynamic_cast<TSClass_DrawDepthScale*>(e); scale && scale->DrawParam())
+        scale->DrawParam()->Axis()->SetCrossSectionHeight(false);
   }
   members->SetSortIDsByOrder();
 
@@ -351,12 +387,16 @@ void TSClass_Section::SectionPropChange(TS_Stavix* Sender, int32_t Action) {
   auto* scene = holder ? holder->As<TSClass_SectionScene>() : nullptr;
   if (!passed || !scene) return;
   g->ClearRectUpdNew();
-  ScenePropertiesToGraphicObjects(*scene, Sender, Action);
+  {
+    gfx::MeasureDC screen;
+    ScenePropertiesToGraphicObjects(*scene, Sender, &screen, Action);
+  }
   g->SetGRLPagesC();
   g->IsBadGraph = g->IsChangedGraph = true;
 }
 
-void TSClass_Section::ScenePropertiesToGraphicObjects(TSClass_SectionScene& Scene, TS_Stavix* Sender, int32_t Action) {
+void TSClass_Section::ScenePropertiesToGraphicObjects(TSClass_SectionScene& Scene, TS_Stavix* Sender,
+                                                       gfx::DeviceContext* DC, int32_t Action) {
   const TS_Stavix* sceneObject = Scene.SceneObject();
   if (!sceneObject) return;
   const uint16_t type = uint16_t(Scene.SceneObjectType());
@@ -367,21 +407,48 @@ void TSClass_Section::ScenePropertiesToGraphicObjects(TSClass_SectionScene& Scen
     if (!o || !o->CanUsedForConstruction()) continue;
     TSClass_GraphicElementar* e = o->ObjectFrame->GroupObjects()->FindByName(type, Scene.SceneElementNameIdent());
     if (!e) continue;
-    CopySceneObject(*sceneObject, *e);
-    if (auto* log = e->As<TSClass_DrawLog>()) {
-      if (Action == 210) log->SetNewBSWide();
-      if (Action == 211) log->SwitchDrawType();
+    switch (type) {
+      case SLOT_SectionObjectInfo:
+        // the texts are the section's: the ruler is built again along the objects
+        CopyRulerSettings(*sceneObject, *e);
+        PlaceDistanceRulers();
+        return;
+      case SLOT_Legend:
+        CopySceneObject(*sceneObject, *e);
+        PlaceLegends();
+        return;
+      case SLOT_ESSL:
+      case SLOT_ESondi:
+        // only a change of the structure replaces the element's settings (and
+        // with them its series); any other edit keeps them and takes the values
+        if (Action == 203 || Action == 204)
+          CopySceneObject(*sceneObject, *e);
+        else
+          CopySceneProperties(*sceneObject, *e);
+        // a data sequence hands its master value axis to its series again
+        if (auto* sequence = e->As<TSClass_DrawDataSequence>()) sequence->ParamAxisChange();
+        break;
+      default:
+        CopySceneObject(*sceneObject, *e);
+        if (auto* log = e->As<TSClass_DrawLog>()) {
+          if (Action == 210) log->SetNewBSWide();
+          if (Action == 211) log->SwitchDrawType();
+        }
+        if (auto* well = e->As<TSClass_DrawWell>(); well && Action == 212) well->SetNewHorScale();
+        break;
     }
     switch (Action) {
       case 201: case 209: e->PropertyChangeRedraw(Sender); break;
-      case 202: case 211: case 213: e->PropertyChangeCalcDraw(nullptr, Sender); break;
-      case 203: case 204: case 212: e->PropertyChangeCalcDrawPict(nullptr); break;
+      case 202: case 211: case 213: e->PropertyChangeCalcDraw(DC, Sender); break;
+      case 203: case 204: case 212: e->PropertyChangeCalcDrawPict(DC); break;
       default: break;
     }
     CheckSceneGraphicObjectsPositions(*o);
   }
-  if (type == SLOT_EDinCol || type == SLOT_EGrundW || type == SLOT_EProben || type == SLOT_ESonder)
+  if (type == SLOT_EDinCol || type == SLOT_EGrundW || type == SLOT_EProben || type == SLOT_ESonder) {
     CollectLegendItems();
+    PlaceLegends();
+  }
 }
 
 void TSClass_Section::AfterUserDuplicateCollectionItem() {
@@ -443,6 +510,7 @@ void TSClass_Section::ChangeVisible(bool Visible) {
   if (!changed) return;
   layers->CreateVisTab();
   g->IsBadGraph = true;
+  g->PostEditorMessage(gec_SignPreview, 1);
 }
 
 void TSClass_Section::CollectLegendItems() {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "boreholelogs/TS_DrawDepthScale.h"
+#include "boreholelogs/TS_LegendItems.h"
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
 #include "core/TS_IDList.h"
@@ -25,11 +26,16 @@
 #include "layouts/TS_GraphicEditor.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_SObjectFrame.h"
+#include "maps/TS_DistanceRuler.h"
 #include "maps/TS_Section.h"
+#include "maps/TS_SectionScenes.h"
 #include "maps/TS_SectionSupport.h"
 #include "model/TS_FieldDef.h"
+#include "model/ModelServices.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_TableDescription.h"
+#include "model/TS_Record.h"
+#include "model/TS_Table.h"
 #include "model/TS_TableStructure.h"
 #include "objects/TS_StavixObject.h"
 
@@ -41,7 +47,6 @@ namespace {
 
 constexpr double kNoElevation = 9999;
 
-TSectionRulerTexts gSectionRulerTexts = nullptr;
 // "The cross-section cannot be placed: its vertical scale, ... is 0."
 constexpr uint16_t kMsgSectionScaleZero = 61744;
 
@@ -71,9 +76,24 @@ bool IsPlacedKind(uint16_t kind) {
   }
 }
 
-}  // namespace
+// The head field of the object's run-time data through which a ruler's text
+// macro ("$%Distance@.2$") reads the distance to the next object.
+constexpr const char16_t* kDistanceVariable = u"%Distance";
+// "Distance"
+constexpr uint16_t kMsgDistance = 8838;
 
-void SetSectionRulerTexts(TSectionRulerTexts Texts) { gSectionRulerTexts = Texts; }
+void SetDistanceVariable(TSClass_StavixObject& Loaded, const String& Value) {
+  TSClass_TableStructure* head = Loaded.TABLES_FindGenDataStructure();
+  if (!head || !head->FieldDefs() || !head->Description()) return;
+  if (!head->FieldDefs()->FindFieldDef(kDistanceVariable))
+    Loaded.RUNTIME_AddGenDataField(kDistanceVariable, u"C", 254, 0, GetMessage(kMsgDistance));
+  const int field = head->FieldDefs()->FindFieldIndex(kDistanceVariable);
+  TSClass_Table* table = Loaded.TABLES_FindTable(head->Description()->Tab_Desc());
+  // a run-time value: the record keeps its state, so nothing is to be saved
+  if (field >= 0 && table && table->RecordCount() > 0) table->GetRecord(0)->SetValue(field, Value);
+}
+
+}  // namespace
 
 // ----------------------------------------------------------------------------- elevations
 
@@ -181,8 +201,10 @@ bool TSClass_Section::ScalesUsable() {
 
 void TSClass_Section::SectionDimensionChanged(uint8_t Flag) {
   CheckSectionObjectsPositions();
-  if (Flag != 0)
-    if (TSClass_Graphic* g = GetParentGraphic()) g->IsBadGraph = true;
+  TSClass_Graphic* g = GetParentGraphic();
+  if (!g) return;
+  if (Flag != 0) g->IsBadGraph = true;
+  g->PostEditorMessage(gec_SignPreview, 1);
 }
 
 void TSClass_Section::CheckSectionObjectsPositions() {
@@ -339,6 +361,8 @@ void TSClass_Section::CheckSceneGraphicObjectsPositions(TSClass_SectionObject& O
       MaxElementY = std::max(MaxElementY, b->YPos() + b->YWide());
     }
   }
+  // the legends span the objects, not this frame
+  PlaceLegends();
 }
 
 int32_t TSClass_Section::SpanningSceneTop(const TSClass_SectionScene& Scene) const {
@@ -379,31 +403,87 @@ void TSClass_Section::PlaceSpanningScenes() {
         points->AddSimplePoint(o->PapX, o->PapY);
     line->SetExtention();
   }
-  // the distance ruler and the legend span from the first to the last object
+  PlaceDistanceRulers();
+  PlaceLegends();
+}
+
+void TSClass_Section::PlaceDistanceRulers() {
+  TSClass_SectionScenes* scenes = SectionScenes();
+  TSClass_SectionObjects* objects = SectionObjects();
   int32_t start = 0, end = 0;
   if (objects) objects->GetObjectsStartEnd(start, end);
   if (end == start) end = start + 10;
   for (int s = 0; s < CountOf(scenes); ++s) {
     TSClass_SectionScene* scene = ItemAt<TSClass_SectionScene>(scenes, s);
-    if (!scene || !scene->Visible()) continue;
-    const uint16_t type = uint16_t(scene->SceneObjectType());
-    if (type != SLOT_SectionObjectInfo && type != SLOT_Legend) continue;
-    TSClass_GraphicElementar* e = FindSpanningElement(*scene);
-    if (!e) continue;
+    if (!scene || !scene->Visible() || scene->SceneObjectType() != SLOT_SectionObjectInfo) continue;
+    auto* ruler = dynamic_cast<TSClass_DrawSectionObjectInfo*>(FindSpanningElement(*scene));
+    if (!ruler) continue;
     int32_t startOffset = 0, endOffset = 0;
     if (const auto* info = scene->SceneObject() ? scene->SceneObject()->As<TSClass_SectionObjectInfo>() : nullptr)
       if (const TSClass_SectionObjectInfoOptions* o = info->SectionObjectInfoOptions()) {
         startOffset = o->TextLineStartOffsetX();
         endOffset = o->TextLineEndOffsetX();
       }
-    TSClass_GraphicBasic* b = e->Basic();
+    TSClass_GraphicBasic* b = ruler->Basic();
     const int32_t left = SatAdd(start, startOffset);
     b->SetXPos(left);
     b->SetXWide(std::max<int32_t>(0, SatAdd(SatAdd(end, endOffset), -int64_t(left))));
     b->SetYPos(SpanningSceneTop(*scene));
-    b->SetYWide(type == SLOT_SectionObjectInfo ? scene->UserHeight() : std::max<int32_t>(b->YWide(), 0));
-    if (type == SLOT_SectionObjectInfo && gSectionRulerTexts) gSectionRulerTexts(*this, *scene, *e);
-    e->SetExtention();
+    b->SetYWide(scene->UserHeight());
+    FillRulerTexts(*scene, *ruler);
+    ruler->CalcDrawDC();
+  }
+}
+
+void TSClass_Section::FillRulerTexts(const TSClass_SectionScene& Scene, TSClass_DrawSectionObjectInfo& Ruler) {
+  TSClass_SectionObjectInfo* info = Ruler.SectionObjectInfo();
+  TSClass_SectionObjectTexts* texts = info ? info->SectionObjectTexts() : nullptr;
+  if (!texts) return;
+  texts->FreeAll();
+  String macro;
+  uint8_t translation = 0;
+  if (TS_Stavix* o = Scene.SceneObject())
+    if (const auto* own = o->As<TSClass_SectionObjectInfo>())
+      if (const TSClass_SectionObjectInfoOptions* options = own->SectionObjectInfoOptions()) {
+        macro = options->TextMacro();
+        translation = options->TranslateTRC();
+      }
+  TSClass_SectionObjects* objects = SectionObjects();
+  for (int i = 0; i < CountOf(objects); ++i) {
+    TSClass_SectionObject* o = ItemAt<TSClass_SectionObject>(objects, i);
+    if (!o || !o->CanUsedForConstruction()) continue;
+    // the distance to the next positioned object; none after the last
+    String distance;
+    if (const TSClass_SectionObject* next = objects->FindNextObjectInSection(i))
+      distance = Ext_Str::FloatToLocalStrGeneral(next->Abstand - o->Abstand);
+    TSClass_StavixObject* loaded = o->ObjectFrame->GetFirstFrameObject();
+    SetDistanceVariable(*loaded, distance);
+    texts->AddText(o->PapX, loaded->TRANSLATE_GeneralData(macro, TSVO_TransOpts(0), translation));
+  }
+}
+
+void TSClass_Section::PlaceLegends() {
+  TSClass_SectionScenes* scenes = SectionScenes();
+  TSClass_SectionObjects* objects = SectionObjects();
+  int32_t start = 0, end = 0;
+  if (objects) objects->GetObjectsStartEnd(start, end);
+  if (end == start) end = start + 10;
+  for (int s = 0; s < CountOf(scenes); ++s) {
+    TSClass_SectionScene* scene = ItemAt<TSClass_SectionScene>(scenes, s);
+    if (!scene || !scene->Visible() || scene->SceneObjectType() != SLOT_Legend) continue;
+    TSClass_GraphicElementar* legend = FindSpanningElement(*scene);
+    if (!legend) continue;
+    int32_t startOffset = 0, endOffset = 0;
+    if (const auto* settings = scene->SceneObject() ? scene->SceneObject()->As<TSClass_GraphicLegend>() : nullptr) {
+      startOffset = settings->LegendStartOffsetX();
+      endOffset = settings->LegendEndOffsetX();
+    }
+    TSClass_GraphicBasic* b = legend->Basic();
+    const int32_t left = SatAdd(start, startOffset);
+    b->SetXPos(left);
+    b->SetXWide(std::max<int32_t>(0, SatAdd(SatAdd(end, endOffset), -int64_t(left))));
+    b->SetYPos(SpanningSceneTop(*scene));
+    legend->CalcDrawDC();
   }
 }
 

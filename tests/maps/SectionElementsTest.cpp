@@ -5,14 +5,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "FrameTestSupport.h"
+#include "boreholelogs/TS_DrawDepthScale.h"
+#include "boreholelogs/TS_DrawGraphicLegend.h"
 #include "boreholelogs/TS_DrawLog.h"
+#include "boreholelogs/TS_DrawWell.h"
 #include "boreholelogs/TS_LegendItems.h"
+#include "boreholelogs/TS_WellSettings.h"
 #include "SectionTestSupport.h"
+#include "charts/TS_DataSeq.h"
+#include "charts/TS_DrawDataSequence.h"
+#include "charts/TS_DrawSDChart.h"
+#include "charts/TS_SDChartParams.h"
+#include "charts/TS_ValueAxis.h"
 #include "core/RequestScope.h"
 #include "graphics/LinkRequestValues.h"
 #include "graphics/SL_TC.h"
@@ -27,7 +37,9 @@
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicSections.h"
 #include "layouts/TS_SObjectFrame.h"
+#include "maps/TS_DistanceRuler.h"
 #include "maps/TS_Section.h"
+#include "maps/TS_SectionScenes.h"
 
 namespace stavix {
 namespace {
@@ -85,6 +97,14 @@ class SectionOverProject : public frametest::FrameRegistryFixture {
 
   bool FrameHasScene(const TSClass_SectionObject& o, uint16_t type, const String& id) const {
     return o.ObjectFrame && o.ObjectFrame->GroupObjects()->FindByName(type, id) != nullptr;
+  }
+
+  // The scene's element in the frame of the location, or nullptr.
+  TSClass_GraphicElementar* ElementOf(int16_t id, const TSClass_SectionScene& scene) const {
+    const TSClass_SectionObject* o = ByLocation(id);
+    return o && o->ObjectFrame ? o->ObjectFrame->GroupObjects()->FindByName(uint16_t(scene.SceneObjectType()),
+                                                                            scene.SceneElementNameIdent())
+                               : nullptr;
   }
 
   StavixPtr<TSClass_Graphic> graphic_;
@@ -175,10 +195,20 @@ TEST_F(SectionOverProject, BreakOffNamesTheElementsAndCreatesNone) {
   // a scene added afterwards has no element yet
   TSClass_SectionScene* extra = section_->SectionScenes()->AddScene(u"Extra text", SLOT_ESCText);
   ASSERT_NE(extra, nullptr);
-  // the name was drawn, the log not (the fixture has no layer table)
+  // the name and the left depth scale were drawn, the log not (the fixture
+  // has no layer table)
   o->ObjectFrame->GroupObjects()->FindByName(SLOT_ESCText, u"2")->CalcOK = true;
+  TSClass_SectionScene* leftScale = section_->SectionScenes()->FindSceneByID(3);
+  auto* scale = dynamic_cast<TSClass_DrawDepthScale*>(ElementOf(1, *leftScale));
+  ASSERT_NE(scale, nullptr);
+  ASSERT_TRUE(scale->DrawParam()->Axis()->CrossSectionHeight());
+  scale->CalcOK = true;
   section_->CheckSectionObjects(socfl_BreakOff);
   TSClass_GraphicObjects* members = o->ObjectFrame->GroupObjects();
+  // a depth scale left behind no longer follows the section's height
+  scale = dynamic_cast<TSClass_DrawDepthScale*>(members->FindByName(SLOT_EMSkala, leftScale->SceneName()));
+  ASSERT_NE(scale, nullptr);
+  EXPECT_FALSE(scale->DrawParam()->Axis()->CrossSectionHeight());
   EXPECT_EQ(members->FindByName(SLOT_ESCText, extra->SceneElementNameIdent()), nullptr);
   EXPECT_EQ(members->FindByName(SLOT_ESCText, u"Extra text"), nullptr);
   EXPECT_NE(members->FindByName(SLOT_ESCText, u"Borehole name"), nullptr);
@@ -187,6 +217,68 @@ TEST_F(SectionOverProject, BreakOffNamesTheElementsAndCreatesNone) {
   EXPECT_EQ(members->FindByName(SLOT_EDinCol, u"1"), nullptr);
   EXPECT_EQ(o->ObjectFrame->Basic()->ElementName(),
             graphic_->GraphicLayers()->Layers()->NameByNumber(o->GraphicLayerID()));
+}
+
+// A log column takes a hundredth of the overview map's larger extent as its
+// borehole width.
+TEST_F(SectionOverProject, LogColumnsTakeTheSectionsBoreholeWidth) {
+  section_->FMaxExtend = 2500;
+  section_->CheckSectionObjects(socfl_RecalcAllObjects);
+  auto* log = dynamic_cast<TSClass_DrawLog*>(ElementOf(1, *section_->SectionScenes()->FindSceneByID(1)));
+  ASSERT_NE(log, nullptr);
+  EXPECT_DOUBLE_EQ(log->BoreholeWidth, 25);
+}
+
+// An object whose project is not among the section's projects gets no data
+// and no elements; a frame that held its object keeps what it had.
+TEST_F(SectionOverProject, AnObjectWithoutItsProjectGetsNoElements) {
+  TSClass_SectionObject* o = ByLocation(2);
+  o->SetProjectID(u"OTHER1");
+  section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  ASSERT_NE(o->ObjectFrame, nullptr);
+  EXPECT_EQ(o->ObjectFrame->GroupObjects()->Count(), 0);
+  EXPECT_FALSE(o->CanUsedForConstruction());
+
+  o->SetProjectID(u"DEMO01");
+  section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  ASSERT_TRUE(o->CanUsedForConstruction());
+  const int held = o->ObjectFrame->GroupObjects()->Count();
+  ASSERT_GT(held, 0);
+  o->SetProjectID(u"OTHER1");
+  TSClass_SectionScene* extra = section_->SectionScenes()->AddScene(u"Extra text", SLOT_ESCText);
+  section_->SectionObjectsChanged(socfl_ScenesChanged);
+  EXPECT_EQ(o->ObjectFrame->GroupObjects()->Count(), held);
+  EXPECT_NE(ElementOf(1, *extra), nullptr);
+  EXPECT_EQ(o->ObjectFrame->GroupObjects()->FindByName(SLOT_ESCText, extra->SceneElementNameIdent()), nullptr);
+}
+
+// A rebuild and a change of the layers' visibility ask an attached editor
+// for a repaint; showing what is shown already asks nothing.
+TEST_F(SectionOverProject, ChangesAskTheEditorForARepaint) {
+  struct Editor final : IGraphicEditorNotify {
+    void EditorMessage(const TGraphicEditorMessage&) override {}
+    void EditorShowMessage(const String&, const String&) override {}
+  } editor;
+  graphic_->AttachEditor(&editor);
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool repaint;
+  } const cases[] = {
+      {"a rebuild", [&] { section_->SectionObjectsChanged(socfl_RecalcAllObjects); }, true},
+      {"hiding the layers", [&] { section_->ChangeVisible(false); }, true},
+      {"hiding them again", [&] { section_->ChangeVisible(false); }, false},
+      {"showing them", [&] { section_->ChangeVisible(true); }, true},
+  };
+  const TGraphicEditorMessage repaint{gec_SignPreview, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    graphic_->PostedEditorMessages.clear();
+    c.change();
+    const auto& posted = graphic_->PostedEditorMessages;
+    EXPECT_EQ(std::find(posted.begin(), posted.end(), repaint) != posted.end(), c.repaint);
+  }
+  graphic_->AttachEditor(nullptr);
 }
 
 TEST_F(SectionOverProject, DepthRangeOfTheFrames) {
@@ -298,6 +390,170 @@ TEST_F(SectionOverProject, SceneEditsReachTheElements) {
     EXPECT_EQ(e->As<TSClass_DrawVarText>()->Text(), u"$SHORTNAME$ (edited)");
   }
   EXPECT_TRUE(graphic_->IsChangedGraph);
+}
+
+// The distance ruler spans the objects and names, for each of them, the
+// distance to the next positioned object (none for the last).
+TEST_F(SectionOverProject, TheDistanceRulerNamesTheDistanceToTheNextObject) {
+  TSClass_SectionScene* ruler = section_->SectionScenes()->AddScene(u"Ruler", SLOT_SectionObjectInfo);
+  section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  auto* e = dynamic_cast<TSClass_DrawSectionObjectInfo*>(ElementOf(3, *ruler));
+  ASSERT_NE(e, nullptr);
+  // 1 at distance 0, 2 and 3 at 100 m (1:1000 from the paper origin 500)
+  EXPECT_EQ(e->Basic()->XPos(), 500 - 200);
+  EXPECT_EQ(e->Basic()->XRight(), 1500 + 200);
+  EXPECT_EQ(e->Basic()->YPos(), section_->SchnittHCMM);
+  EXPECT_EQ(e->Basic()->YWide(), 50);
+  const TSClass_SectionObjectTexts* texts = e->SectionObjectInfo()->SectionObjectTexts();
+  ASSERT_EQ(texts->Count(), 3);
+  const struct {
+    int32_t x;
+    const char16_t* text;
+  } expected[] = {{500, u"100.00"}, {1500, u"0.00"}, {1500, u""}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(texts->Text(i)->ObjectPosition(), expected[i].x);
+    EXPECT_EQ(texts->Text(i)->ObjectText(), expected[i].text);
+  }
+}
+
+// An edited ruler takes the options, frame style and font of its scene (not
+// its texts) and is built again along the objects.
+TEST_F(SectionOverProject, AnEditedRulerIsBuiltAgain) {
+  TSClass_SectionScene* ruler = section_->SectionScenes()->AddScene(u"Ruler", SLOT_SectionObjectInfo);
+  section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  auto* info = ruler->SceneObject()->As<TSClass_SectionObjectInfo>();
+  ASSERT_NE(info, nullptr);
+  info->SectionObjectInfoOptions()->SetTextLineStartOffsetX(-300);
+  info->SectionObjectInfoOptions()->SetTextMacro(u"$%Distance@.1$ m");
+  info->ObjectsFont()->SetFontSize(14);
+  info->SectionObjectTexts()->AddText(7, u"not a text of the drawn ruler");
+  section_->SectionPropChange(info->SectionObjectInfoOptions(), 202);
+  auto* e = dynamic_cast<TSClass_DrawSectionObjectInfo*>(ElementOf(3, *ruler));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->SectionObjectInfo()->SectionObjectInfoOptions()->TextLineStartOffsetX(), -300);
+  EXPECT_EQ(e->SectionObjectInfo()->ObjectsFont()->FontSize(), 14u);
+  EXPECT_EQ(e->Basic()->XPos(), 500 - 300);
+  const TSClass_SectionObjectTexts* texts = e->SectionObjectInfo()->SectionObjectTexts();
+  ASSERT_EQ(texts->Count(), 3);
+  EXPECT_EQ(texts->Text(0)->ObjectText(), u"100.0 m");
+  EXPECT_EQ(texts->Text(2)->ObjectText(), u" m");
+}
+
+// A legend spans the objects from its start to its end offset, below the
+// elements: an edit of its own scene and every edit that places an object
+// again leave it there.
+TEST_F(SectionOverProject, EditsLeaveTheLegendSpanningTheObjects) {
+  TSClass_SectionScene* legend = section_->SectionScenes()->AddScene(u"Legend", SLOT_Legend);
+  section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  auto* settings = legend->SceneObject()->As<TSClass_GraphicLegend>();
+  ASSERT_NE(settings, nullptr);
+  auto* logScene = section_->SectionScenes()->FindSceneByID(1);
+  auto* nameScene = section_->SectionScenes()->FindSceneByID(2);
+  struct Case {
+    const char* name;
+    TSClass_SectionScene* edited;
+    int32_t action;
+    int16_t startOffset;
+    bool copied;  // the element takes the scene's settings
+  } const cases[] = {
+      {"the legend's own scene", legend, 202, -100, true},
+      {"a log scene", logScene, 201, -150, false},
+      {"a text scene", nameScene, 202, -50, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings->SetPVInt16(4, c.startOffset);
+    legend->SetOffsetY(int16_t(c.startOffset / 10));
+    section_->SectionPropChange(c.edited->SceneObject(), c.action);
+    TSClass_GraphicElementar* e = ElementOf(3, *legend);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Basic()->XPos(), 500 + c.startOffset);
+    EXPECT_GE(e->Basic()->XRight(), 1500 + settings->LegendEndOffsetX());
+    EXPECT_EQ(e->Basic()->YPos(), section_->SchnittHCMM + legend->OffsetY());
+    if (c.copied) {
+      EXPECT_EQ(e->As<TSClass_DrawGraphicLegend>()->GraphicLegend()->LegendStartOffsetX(), c.startOffset);
+    }
+  }
+}
+
+// Charts and data sequences take only the property values of their edited
+// scene, keeping their own series, except on a structure change (203, 204),
+// which copies the whole template; a data sequence then hands its master
+// value axis to its series again.
+TEST_F(SectionOverProject, ChartsAndDataSequencesTakeTheWholeTemplateOnlyOnStructureChanges) {
+  struct Case {
+    const char* name;
+    TSL_OType type;
+    int32_t action;
+    int seriesAfter;  // the template has two series, the element had one
+  } const cases[] = {
+      {"data sequence, property", SLOT_ESondi, 202, 1}, {"data sequence, structure", SLOT_ESondi, 203, 2},
+      {"data sequence, structure 204", SLOT_ESondi, 204, 2}, {"chart, property", SLOT_ESSL, 202, 1},
+      {"chart, structure", SLOT_ESSL, 203, 2},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    TSClass_SectionScene* scene = section_->SectionScenes()->AddScene(u"Scene " + IntToStr(n), c.type);
+    TSClass_DataSeq* sequence = scene->SceneObject()->As<TSClass_DataSeq>();
+    TSClass_SDChartParams* chart = scene->SceneObject()->As<TSClass_SDChartParams>();
+    ASSERT_TRUE(sequence || chart);
+    auto seriesOf = [](TS_Stavix* settings) -> TS_Stavix* {
+      if (auto* d = settings ? settings->As<TSClass_DataSeq>() : nullptr) return d->Serien();
+      if (auto* p = settings ? settings->As<TSClass_SDChartParams>() : nullptr) return p->DrawSeries()->Series();
+      return nullptr;
+    };
+    auto addSerie = [&] {
+      if (sequence) sequence->Serien()->AddSerie();
+      else chart->DrawSeries()->Series()->AddSerie();
+    };
+    auto setCaption = [&](const String& caption) {
+      if (sequence) sequence->Serien()->Serie(0)->SetUserCaption(caption);
+      else chart->DrawSeries()->Series()->Serie(0)->SetUserCaption(caption);
+    };
+    while (seriesOf(scene->SceneObject())->Count() < 1) addSerie();
+    if (sequence) sequence->ParameterAchse()->SetUseMasterSkala(true);
+    section_->SectionObjectsChanged(socfl_ScenesChanged);
+    TSClass_GraphicElementar* e = ElementOf(1, *scene);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(seriesOf(e->GraphicProperties())->Count(), 1);
+
+    setCaption(u"edited " + IntToStr(n));
+    addSerie();
+    if (sequence) sequence->ParameterAchse()->Skala()->SetUserBis(10.0 * n);
+    section_->SectionPropChange(scene->SceneObject(), c.action);
+    e = ElementOf(1, *scene);
+    ASSERT_NE(e, nullptr);
+    TS_Stavix* series = seriesOf(e->GraphicProperties());
+    EXPECT_EQ(series->Count(), c.seriesAfter);
+    if (auto* d = e->As<TSClass_DrawDataSequence>()) {
+      EXPECT_EQ(d->SOParams()->Serien()->Serie(0)->UserCaption(), u"edited " + IntToStr(n));
+      EXPECT_DOUBLE_EQ(d->SOParams()->Serien()->Serie(0)->ParamAxisSerie()->UserBis(), 10.0 * n);
+    } else if (auto* ch = e->As<TSClass_DrawSDChart>()) {
+      EXPECT_EQ(ch->SDChartParams()->DrawSeries()->Series()->Serie(0)->UserCaption(), u"edited " + IntToStr(n));
+    } else {
+      ADD_FAILURE() << "no chart or data sequence";
+    }
+  }
+}
+
+// A well edited with a new horizontal scale applies it.
+TEST_F(SectionOverProject, AnEditedWellAppliesItsHorizontalScale) {
+  TSClass_SectionScene* scene = section_->SectionScenes()->AddScene(u"Well", SLOT_EAusbau);
+  section_->SectionObjectsChanged(socfl_ScenesChanged);
+  auto* well = dynamic_cast<TSClass_DrawWell*>(ElementOf(1, *scene));
+  ASSERT_NE(well, nullptr);
+  TSClass_Well* settings = scene->SceneObject()->As<TSClass_Well>();
+  ASSERT_NE(settings, nullptr);
+  settings->WellHorScale()->SetScale(25);
+  well->CalcOK = true;  // as after a calculation with well data
+  section_->SectionPropChange(settings->WellHorScale(), 212);
+  well = dynamic_cast<TSClass_DrawWell*>(ElementOf(1, *scene));
+  ASSERT_NE(well, nullptr);
+  EXPECT_EQ(well->WellParams()->WellHorScale()->Scale(), 25u);
+  EXPECT_FALSE(well->WellParams()->WellHorScale()->DiffersFromApplied());
 }
 
 // A scene's settings are edited in the frame of an element that shows the
