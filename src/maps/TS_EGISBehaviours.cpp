@@ -185,7 +185,8 @@ std::vector<TS_Stavix*> TSClass_EGIS_Behavior::TreeChildren() const {
 }
 
 namespace {
-const char16_t* const kRegKey = u"SOFTWARE\\Stavix-System\\";
+// At the product key itself (empty sub-key), section "ChildWindows\EGIS".
+const char16_t* const kRegKey = u"";
 const char16_t* const kRegSection = u"ChildWindows\\EGIS";
 const char16_t* const kRegValue = u"UserSettings";
 }  // namespace

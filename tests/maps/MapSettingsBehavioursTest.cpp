@@ -198,6 +198,8 @@ TEST_F(MapSettings, PreferencesLiveInTheUserSettings) {
   prefs->EGIS_BehaviorQuickSearch()->SetZoomPercent(40);
   prefs->EGIS_BehaviorSelection()->SetTargetMode(tm_TopMost);
   prefs->SaveToUserRegistry();
+  // below the product key itself, in the section of the map windows
+  EXPECT_FALSE(ReadRegString(String(), u"ChildWindows\\EGIS", u"UserSettings", String()).empty());
   auto again = TS_Stavix::CreateRoot<TSClass_EGIS_Behavior>();
   again->LoadFromUserRegistry();
   EXPECT_TRUE(again->AntiAliasing());
@@ -205,7 +207,7 @@ TEST_F(MapSettings, PreferencesLiveInTheUserSettings) {
   EXPECT_EQ(again->EGIS_BehaviorSelection()->TargetMode(), tm_TopMost);
 
   // A value that does not parse leaves the defaults without an error.
-  WriteRegString(u"SOFTWARE\\Stavix-System\\", u"ChildWindows\\EGIS", u"UserSettings", u"<not xml");
+  WriteRegString(String(), u"ChildWindows\\EGIS", u"UserSettings", u"<not xml");
   auto broken = TS_Stavix::CreateRoot<TSClass_EGIS_Behavior>();
   EXPECT_NO_THROW(broken->LoadFromUserRegistry());
   EXPECT_FALSE(broken->AntiAliasing());
