@@ -1,6 +1,7 @@
 #include "reports/TS_GrainMain.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -224,7 +225,30 @@ void TSClass_GrainMain::BeforeTSStore() {
 
 String TSClass_GrainMain::GetUserClassName() const { return GetMessage(5325); }
 
-void TSClass_GrainMain::SetCompleted(double v) { SetPVTDateTime(4, std::trunc(v * 1440) / 1440); }
+namespace {
+
+// The date-time cut to whole minutes, toward zero. The time of day is first
+// taken to whole milliseconds, the resolution of the stored forms: a minute
+// that is already whole can come out just below itself when multiplied back
+// to minutes in floating point, and a plain trunc(v * 1440) would then take
+// a minute off on every store.
+double TruncToWholeMinutes(double v) {
+  if (!std::isfinite(v)) return v;
+  constexpr int64_t kMSecsPerDay = 86400000, kMSecsPerMinute = 60000;
+  double day = std::trunc(v);
+  int64_t ms = std::llround(std::fabs(v - day) * double(kMSecsPerDay));
+  if (ms >= kMSecsPerDay) {  // within half a millisecond of the next midnight
+    ms -= kMSecsPerDay;
+    day += v < 0 ? -1 : 1;
+  }
+  ms -= ms % kMSecsPerMinute;
+  const double time = double(ms) / double(kMSecsPerDay);
+  return v < 0 ? day - time : day + time;
+}
+
+}  // namespace
+
+void TSClass_GrainMain::SetCompleted(double v) { SetPVTDateTime(4, TruncToWholeMinutes(v)); }
 
 TSClass_GrainFilterAnalysis* TSClass_GrainMain::FilterAnalysis() const {
   return GetChild<TSClass_GrainFilterAnalysis>(9);

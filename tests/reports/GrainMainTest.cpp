@@ -109,6 +109,45 @@ TEST_F(GrainMainTest, CompletedIsKeptToWholeMinutes) {
   EXPECT_EQ(Ext_Str::FormatDateTime(u"dd.mm.yyyy hh:nn:ss", back->Completed()), u"05.03.2024 10:37:00");
 }
 
+// A minute already whole stays that minute however often it is set and
+// stored: every minute of a day, entered on the minute, half a minute later
+// and a millisecond before the next, set again as a store does, and every
+// fifth minute also after two class-XML round trips.
+TEST_F(GrainMainTest, CompletedMinuteIsStableOverRepeatedStores) {
+  double day = 0;
+  ASSERT_TRUE(Ext_Str::TryEncodeDate(2024, 3, 5, day));
+  struct Offset {
+    int Seconds, MSecs;
+  };
+  const Offset offsets[] = {{0, 0}, {30, 0}, {59, 999}};
+  const auto text = [](double dt) { return ToUtf8(Ext_Str::FormatDateTime(u"dd.mm.yyyy hh:nn:ss", dt)); };
+  int wrong = 0;
+  for (int minute = 0; minute < 1440; ++minute) {
+    const int h = minute / 60, n = minute % 60;
+    double whole = 0;
+    ASSERT_TRUE(Ext_Str::TryEncodeTime(h, n, 0, 0, whole));
+    const std::string want = text(day + whole);
+    for (const Offset& o : offsets) {
+      double time = 0;
+      ASSERT_TRUE(Ext_Str::TryEncodeTime(h, n, o.Seconds, o.MSecs, time));
+      grain->SetCompleted(day + time);
+      const std::string set = text(grain->Completed());
+      grain->SetCompleted(grain->Completed());
+      const std::string again = text(grain->Completed());
+      std::string stored = want;
+      if (minute % 5 == 0) {
+        auto once = reporttest::XmlRoundTrip(*grain);
+        stored = text(reporttest::XmlRoundTrip(*once)->Completed());
+      }
+      // one line for the first few cases that go wrong, not hundreds
+      if ((set != want || again != want || stored != want) && ++wrong <= 5)
+        ADD_FAILURE() << want << " +" << o.Seconds << "." << o.MSecs << "s: set " << set << ", again " << again
+                      << ", stored " << stored;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(GrainMainTest, CombinedTableDropsHydrometerRowsAboveTheFinestSieve) {
   grain->SetAnalysisType(an_Combined);
   TSClass_GrainFilterAnalysis* sieve = grain->FilterAnalysis();
