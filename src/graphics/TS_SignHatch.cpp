@@ -667,8 +667,11 @@ void THatchFill::DrawClippedLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     if (i >= path.size()) break;
     const size_t start = i;
     while (i + 1 < path.size() && inside(path[i + 1])) ++i;
-    DrawRun(path[start], path[i], x1, y1, x2, y2);
-    ++i;
+    // A run reaches on to the first point outside, so that the line meets
+    // the region's edge; at the end of the walk it ends at its last point.
+    const size_t end = i + 1 < path.size() ? i + 1 : i;
+    DrawRun(path[start], path[end], x1, y1, x2, y2);
+    i = end + 1;
   }
 }
 

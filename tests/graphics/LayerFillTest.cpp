@@ -301,13 +301,13 @@ TEST_F(LayerFillDrawTest, ExportGroupGetsABlockPerFill) {
   ASSERT_EQ(root.Groups.size(), 1u);
   EXPECT_EQ(root.Items, std::vector<std::string>{"Group 1"});
   // per strip: background, top and bottom edge, then the hatch of the
-  // strip's sign in its colour, lines clipped at the strip's edge
+  // strip's sign in its colour, lines clipped to reach the strip's edge
   EXPECT_EQ(root.Groups[0]->Items,
             (std::vector<std::string>{"Base L3 0 0 200 100 LAYER1", "RectangleHatch L3 0 0 160 100",
                                       "Line L3 s1 c255 w10 0 0 160 0", "Line L3 s1 c255 w10 0 100 160 100",
-                                      "Line L3 s1 c65280 w10 0 50 100 50", "Line L3 s1 c65280 w10 100 50 159 50",
+                                      "Line L3 s1 c65280 w10 0 50 100 50", "Line L3 s1 c65280 w10 100 50 160 50",
                                       "RectangleHatch L3 160 0 200 100", "Line L3 s1 c255 w10 160 0 200 0",
-                                      "Line L3 s1 c255 w10 160 100 200 100", "Line L3 s1 c0 w10 160 30 199 30"}));
+                                      "Line L3 s1 c255 w10 160 100 200 100", "Line L3 s1 c0 w10 160 30 200 30"}));
 }
 
 TEST_F(LayerFillDrawTest, ConsistencyMarksIntoAnExportGroup) {

@@ -284,16 +284,17 @@ TEST_F(SignHatchTest, PartialTilesLeaveSymbolsOutAndClipLines) {
     std::vector<std::string> Want;
   };
   const std::vector<Case> cases = {
-      // Horizontal lines shift by one pixel to the right; the box of the
-      // filled rectangle (8..22 with its margin) lies inside.
-      {"tile pattern", 2, {0, 0, 50, 100}, {"MoveTo 1 0", "LineTo 50 0", Rect(10, 10, 21, 21)}},
-      {"its rectangle at the edge is left out", 2, {0, 0, 21, 100}, {"MoveTo 1 0", "LineTo 21 0"}},
-      {"overlay line", 7, {0, 0, 50, 100}, {"MoveTo 1 50", "LineTo 50 50"}},
-      // Down to the right: the end moves by (+1, +1); down to the left by (-1,
-      // +1), from (1, 99), the last point inside.
-      {"diagonals", 8, {0, 0, 50, 100}, {"MoveTo 0 0", "LineTo 50 50", "MoveTo 49 51", "LineTo 0 100"}},
-      // A steep line walks down its last column to the region's edge.
-      {"steep line", 9, {0, 0, 100, 50}, {"MoveTo 0 0", "LineTo 6 50"}},
+      // A run ends at the first point of the walk outside the region (x 50
+      // of a region 50 wide). Horizontal lines shift by one pixel to the
+      // right; the box of the filled rectangle (8..22 with its margin) lies inside.
+      {"tile pattern", 2, {0, 0, 50, 100}, {"MoveTo 1 0", "LineTo 51 0", Rect(10, 10, 21, 21)}},
+      {"its rectangle at the edge is left out", 2, {0, 0, 21, 100}, {"MoveTo 1 0", "LineTo 22 0"}},
+      {"overlay line", 7, {0, 0, 50, 100}, {"MoveTo 1 50", "LineTo 51 50"}},
+      // Down to the right: the end (50, 50) moves by (+1, +1); down to the
+      // left by (-1, +1), from (0, 100), the walk's last point.
+      {"diagonals", 8, {0, 0, 50, 100}, {"MoveTo 0 0", "LineTo 51 51", "MoveTo 49 51", "LineTo -1 101"}},
+      // A steep line walks down its column to the first point below the region.
+      {"steep line", 9, {0, 0, 100, 50}, {"MoveTo 0 0", "LineTo 6 51"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -355,10 +356,10 @@ TEST_F(SignHatchTest, ExportGroupReceivesShapesOnItsLayer) {
   p.ParentIO = &group;
   FillWithHatch(*lib, p, Sign({{2, 1}}, 0xFFFFFF, 0x00FF00));
   ASSERT_EQ(group.Items.size(), 4u);
-  // The clipped line as one line of its run; the filled box as hatch and outline.
-  EXPECT_NE(group.Items[1].find("Line"), std::string::npos) << group.Items[1];
+  // The clipped line as one line of its run, in world units up to the first
+  // point outside; the filled box as hatch and outline.
   EXPECT_EQ(group.Items[1].rfind("Line L3 ", 0), 0u) << group.Items[1];
-  EXPECT_NE(group.Items[1].find("49"), std::string::npos) << group.Items[1];
+  EXPECT_TRUE(group.Items[1].ends_with(" 0 0 50 0")) << group.Items[1];
   EXPECT_NE(group.Items[2].find("Hatch"), std::string::npos) << group.Items[2];
   EXPECT_NE(group.Items[3].find("Rectangle"), std::string::npos) << group.Items[3];
 }
