@@ -229,6 +229,8 @@ void TWellPainter::Pipes(uint8_t order) {
 void TWellPainter::DrawByType(const TSVO_WellPic& p, const TRect& rect) {
   const int32_t l = rect.Left, o = rect.Top, r = rect.Right, u = rect.Bottom;
   const int32_t w = r - l, h = u - o;
+  // Only types 1, 3, 18 and 19 take the fill sign's transparency; every
+  // other fill is opaque, also the bodies of types 10, 16 and 17.
   const bool transparent = p.FillSign.Transparent;
   switch (p.DrawType) {
     case 1: {
@@ -317,7 +319,7 @@ void TWellPainter::DrawByType(const TSVO_WellPic& p, const TRect& rect) {
       Line(*casing_, l, y1, l + X, u);
       Line(*casing_, r, y1, r - X, u);
       Line(*casing_, l + X, u, r - X, u);
-      Fill(p.FillSign, TRect{l, o, r, y1}, transparent, *casing_);
+      Fill(p.FillSign, TRect{l, o, r, y1}, false, *casing_);
       Line(*casing_, c, o, c, y1);
       break;
     }
@@ -382,7 +384,7 @@ void TWellPainter::DrawByType(const TSVO_WellPic& p, const TRect& rect) {
       break;
     }
     case 16: {
-      Fill(p.FillSign, rect, transparent, *casing_);
+      Fill(p.FillSign, rect, false, *casing_);
       const int32_t v = R(h / 2.0);
       if (v == 0) break;
       const int32_t cy = o + R(h / 2.0);
@@ -396,7 +398,7 @@ void TWellPainter::DrawByType(const TSVO_WellPic& p, const TRect& rect) {
       break;
     }
     case 17: {
-      Fill(p.FillSign, rect, transparent, *casing_);
+      Fill(p.FillSign, rect, false, *casing_);
       const int32_t e = R(h / 8.0);
       Fill(p.FillSign, TRect{l, u - 4 * e, r, u - 3 * e}, false, *casing_);
       for (int32_t off = 2; off < std::min(w, kWellMaxPatternWidth); off += 4)

@@ -286,6 +286,37 @@ TEST_F(WellDrawingTest, CasingWallsKeepTheirWidthAtAnyScale) {
   EXPECT_EQ(Compact(Draw()), (std::vector<std::string>{"R00FF00 120 200 181 401"}));
 }
 
+// A transparent fill sign leaves the interior open only in the types that
+// take the sign's transparency (a fill sign without main signs: open is its
+// outline, opaque its background 00FF00); the others fill opaque.
+TEST_F(WellDrawingTest, TransparentFillSignOpensOnlyTheTypesThatTakeIt) {
+  struct Row {
+    uint8_t type;
+    const char* filled;  // the opaque fill that must be there, or nullptr when it must not
+  };
+  const Row rows[] = {
+      {1, nullptr},
+      {10, "R00FF00 120 200 181 370"},  // the body above the tapered end
+      {16, "R00FF00 120 200 181 401"},
+      {17, "R00FF00 120 200 181 401"},
+      {18, nullptr},
+      {19, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("graphic type " + std::to_string(row.type));
+    TSVO_WellPic pipe = Pipe(row.type);
+    pipe.FillSign.Transparent = true;
+    state_->Pipes = {pipe};
+    Calculate();
+    const std::vector<std::string> got = Compact(Draw());
+    if (row.filled) {
+      EXPECT_NE(std::find(got.begin(), got.end(), row.filled), got.end()) << ::testing::PrintToString(got);
+    } else {
+      for (const std::string& s : got) EXPECT_NE(s.rfind("R00FF00", 0), 0u) << s;
+    }
+  }
+}
+
 TEST_F(WellDrawingTest, DrawOrdersOneToSevenOnly) {
   state_->Pipes = {Pipe(2, 0, 8), Pipe(2, 0, 0)};
   Calculate();
