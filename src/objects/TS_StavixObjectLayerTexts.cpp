@@ -52,6 +52,20 @@ String ReplaceBlocks(const String& macro, F replace) {
   return out;
 }
 
+// The fields of a full-text main line: from the depth-to field to lastFld,
+// without sartFld. The SEP 3 layer tables end before their interpretation
+// group and leave out their layer kind.
+void FullTextFields(const String& tabDesc, const TSClass_FieldDefs& fields, int toFld, int maxFields, int& lastFld,
+                    int& sartFld) {
+  lastFld = maxFields == -1 ? fields.Count() - 1 : std::min(fields.Count() - 1, toFld + maxFields - 1);
+  const bool sep3 = SameText(tabDesc, u"GSASCHS3") || SameText(tabDesc, u"S3SCHDAT");
+  if (sep3) {
+    const int group = fields.FindFieldIndex(u"INTGRUPPE");
+    if (group > 0) lastFld = group - 1;
+  }
+  sartFld = sep3 ? fields.FindFieldIndex(u"SART") : -1;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ default macro
@@ -88,9 +102,8 @@ String TSClass_StavixObject::LAYERS_GetDefaultMacro(const String& tabDesc, uint8
         if (v->VarType() != 1 || v->VarValue() != u"1" || toFld < 0) continue;
         return u"$" + fields.Field(toFld)->Field_Name() + u"[ ]$$[ ]%" + v->Descriptor() + u"$";
       }
-      return String();
-    }
-    if (whatText == TWB_WhatText::Klartext) {
+      // without variables DIN takes one part a field with the norm texts
+    } else if (whatText == TWB_WhatText::Klartext) {
       if (SameText(tabDesc, u"GSASCHS3"))
         return u"$DEPTHTO$  $STRAT[, ]$$PETRO$$[, ]GENESE$$[, ]FARBE$$[, ]ZUSATZ$$[, ]KALKGEH$$[, ]BESCHBG$$[, "
                u"]BESCHBV$$[, ]GRUPPE$\u00A7\\ -$[ von ]DEPTHFROM[m]$$[ bis ]DEPTHTO[m]$ $SART$  $STRAT[, ]$$PETRO$$[, "
@@ -209,27 +222,28 @@ void TSClass_StavixObject::LAYERS_CalculateMacro(TSClass_Table* dataTable, const
     auto work = TS_Stavix::CreateRoot<TSClass_Table>();
     layerData->CreateStavixLayerTable(*work);
     TSClass_TableStructure* structure = work->TableStructure();
-    // The special translation styles the macro names get a field of their
-    // own in the work structure.
+    // The special translation styles have a field each in the work
+    // structure; those whose field the macro names, in any form of a field
+    // macro ("$NAME$", "$[, ]NAME$", "$NAME@T$" ...), are generated.
     struct TStyleField {
       const TSClass_UGL_Conf_TransStyleSheets* Style;
       int Field;
     };
     std::vector<TStyleField> styles;
     const TSClass_UGL_Conf_Standard* standard = borehole->UGL_Config_Standard();
+    if (standard) standard->AddSpecialTranslationStyleFields(*structure->FieldDefs());
     const TSClass_UGL_Conf_ExtendedTransStyleSheets* extended =
         standard ? standard->UGL_Conf_ExtendedTransStyleSheets() : nullptr;
-    const String upperMacro = UpperCaseAscii(macro);
+    Ext_Str::StringList named;
+    Ext_Str::CollectMacroNames(macro, named, nullptr, true, false, true);
     for (int i = 0; extended && i < extended->Count(); ++i) {
       const TSClass_UGL_Conf_TransStyleSheets* style = extended->Item(i);
       const String name = style ? style->MacroName() : String();
-      if (name.empty() || upperMacro.find(u"$" + UpperCaseAscii(name)) == String::npos) continue;
-      int field = structure->FieldDefs()->FindFieldIndex(name);
-      if (field < 0) {
-        structure->FieldDefs()->AddField(name, u"C", 254, 0);
-        field = structure->FieldDefs()->Count() - 1;
-      }
-      styles.push_back({style, field});
+      if (name.empty() ||
+          std::none_of(named.begin(), named.end(), [&](const String& n) { return SameText(n, name); }))
+        continue;
+      const int field = structure->FieldDefs()->FindFieldIndex(name);
+      if (field >= 0) styles.push_back({style, field});
     }
     // the three run-time texts of a description go after the last field,
     // where the macro variables 36 to 38 read them
@@ -367,13 +381,8 @@ void TSClass_StavixObject::LAYERS_CreateFullText(const String& tabDesc, TFullTex
   const int toFld = structure.GetDepthToFldNr(), fromFld = structure.GetDepthFromFldNr();
   const int cntFld = structure.GetDepthLayerCntFld(), idFld = structure.GetDepthLayerIDFld();
   if (toFld < 0) return;
-  int lastFld = maxFields == -1 ? fields.Count() - 1 : std::min(fields.Count() - 1, toFld + maxFields - 1);
-  const bool sep3 = SameText(tabDesc, u"GSASCHS3") || SameText(tabDesc, u"S3SCHDAT");
-  if (sep3) {
-    const int group = fields.FindFieldIndex(u"INTGRUPPE");
-    if (group > 0) lastFld = group - 1;
-  }
-  const int sartFld = sep3 ? fields.FindFieldIndex(u"SART") : -1;
+  int lastFld = -1, sartFld = -1;
+  FullTextFields(tabDesc, fields, toFld, maxFields, lastFld, sartFld);
   if (mainTabDef && subTabDef) {
     for (TSClass_TableStructure* def : {mainTabDef, subTabDef}) {
       def->Description()->AssignClass(structure.Description());
@@ -388,7 +397,12 @@ void TSClass_StavixObject::LAYERS_CreateFullText(const String& tabDesc, TFullTex
     if (f < 0 || f >= fields.Count()) return String();
     const String v = r.GetValue(f);
     if (v.empty() || !fields.Field(f)->IsNumeric()) return v;
-    String s = Ext_Str::FloatToDotStrFixed(std::max(0, fields.GetDisplayDecimals(f)), r.GetValueReal(f));
+    // a text that is no number is shown as it is, so that writing the line
+    // back keeps it
+    bool isNumber = false;
+    const double number = Ext_Str::TextToFloatCheck(v, isNumber);
+    if (!isNumber) return v;
+    String s = Ext_Str::FloatToDotStrFixed(std::max(0, fields.GetDisplayDecimals(f)), number);
     if (!forSEP) std::replace(s.begin(), s.end(), u'.', decSep);
     return s;
   };
@@ -419,11 +433,12 @@ void TSClass_StavixObject::LAYERS_CreateFullText(const String& tabDesc, TFullTex
         add(fieldText(r, 10));
         const String v13 = fieldText(r, 13);
         if (!v13.empty()) add(u"'" + v13 + u"'");
+        // field 11 holds the norm text of an additions code; the SEP line
+        // carries the code itself, any other value unchanged
         String v11 = fieldText(r, 11);
-        if (!v11.empty() && sgzusa) {
-          String code;
-          if (sgzusa->SEARCH_CodeStringByDefaultLong(v11, code)) v11 = code;
-        }
+        if (!v11.empty() && sgzusa)
+          if (const TSClass_DictionaryCode* code = sgzusa->GetCodes()->SEARCH_SearchCodeByDefaultNormText(v11))
+            v11 = code->Code();
         add(v11);
         if (last && fieldText(r, 7).find(u"et") == String::npos) add(u"et");
       }
@@ -473,6 +488,14 @@ void TSClass_StavixObject::LAYERS_UpdateFullText(const String& tabDesc, const st
   const TSClass_FieldDefs& fields = *table->FieldDefs();
   const int toFld = table->TableStructure()->GetDepthToFldNr();
   if (toFld < 0) return;
+  // A line holds the fields its full text shows (the editor's: every field
+  // from the depth-to field on); the fields it does not show keep their
+  // values.
+  int lastFld = -1, sartFld = -1;
+  FullTextFields(tabDesc, fields, toFld, -1, lastFld, sartFld);
+  std::vector<int> shown;
+  for (int f = toFld; f <= lastFld; ++f)
+    if (f != sartFld) shown.push_back(f);
   const char16_t systemSep = Ext_Str::DefaultLocaleSettings().DecimalSeparator;
   for (size_t i = 0; i < theText.size(); ++i) {
     // a line without a record gets a new one
@@ -487,8 +510,8 @@ void TSClass_StavixObject::LAYERS_UpdateFullText(const String& tabDesc, const st
       start = slash + 1;
     }
     bool changed = false;
-    for (int f = toFld; f < fields.Count(); ++f) {
-      const size_t k = size_t(f - toFld);
+    for (size_t k = 0; k < shown.size(); ++k) {
+      const int f = shown[k];
       String value = k < pieces.size() ? Ext_Str::Trim(pieces[k]) : String();
       const String old = r.GetValue(f);
       if (fields.Field(f)->IsNumeric()) {
@@ -496,6 +519,8 @@ void TSClass_StavixObject::LAYERS_UpdateFullText(const String& tabDesc, const st
         bool okNew = false, okOld = false;
         const double a = Ext_Str::TextToFloatCheck(value, okNew), b = Ext_Str::TextToFloatCheck(old, okOld);
         if (value.empty() == old.empty() && (value.empty() || (okNew && okOld && a == b) || value == old)) continue;
+        // a number is stored with a point, whichever separator the line used
+        if (okNew) std::replace(value.begin(), value.end(), u',', u'.');
       } else if (value == old) {
         continue;
       }

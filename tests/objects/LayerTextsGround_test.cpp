@@ -103,6 +103,32 @@ TEST_F(LayerTextsGround, SpecialStylesNamedInTheMacroAreGenerated) {
   EXPECT_NE(texts[1].TheText.find(u"/sub"), String::npos) << ToUtf8(texts[1].TheText);
 }
 
+// A style field is reached by its name in every form of a field macro: with
+// texts in brackets before or after it and in any case of letters.
+TEST_F(LayerTextsGround, SpecialStylesAreFoundInEveryFormOfTheMacro) {
+  GroundDescription();
+  struct Case {
+    const char16_t *Macro, *First;
+  } cases[] = {
+      {u"$GEOLDESC$$[, ]SHORTDESC$", u"topsoil, to 2"},
+      {u"$GEOLDESC$$[ (]SHORTDESC[)]$", u"topsoil (to 2"},
+      {u"$[= ]shortdesc$", u"= to 2"},
+      {u"$SHORTDESC[ m]$", u"to 2"},
+  };
+  for (const Case& c : cases) {
+    TSVO_LayerTexts texts;
+    object_->LAYERS_CalculateMacro(nullptr, u"GDLAYERS", 0, 0, 0, true, 0, c.Macro, 1, texts, nullptr);
+    ASSERT_EQ(texts.Count(), 2) << ToUtf8(c.Macro);
+    EXPECT_EQ(texts[0].TheText.substr(0, String(c.First).size()), c.First) << ToUtf8(c.Macro);
+    EXPECT_EQ(texts[0].TheText.find(u"SHORTDESC"), String::npos) << ToUtf8(texts[0].TheText);
+  }
+  // a qualified name or a longer name is another field
+  TSVO_LayerTexts texts;
+  object_->LAYERS_CalculateMacro(nullptr, u"GDLAYERS", 0, 0, 0, true, 0, u"$SHORTDESCX$", 1, texts, nullptr);
+  ASSERT_EQ(texts.Count(), 2);
+  EXPECT_EQ(texts[0].TheText, u"$SHORTDESCX$");
+}
+
 TEST_F(LayerTextsGround, RuntimeTextsOfTheDescriptionsReachTheMacro) {
   TSClass_UGL_Borehole& b = GroundDescription();
   TSClass_ObjectTypeVars* vars = object_->ObjectTypeDefinitions()->FindObjectTypeVars(u"GDTYPE");

@@ -103,8 +103,11 @@ TEST_F(LayerTexts, DefaultMacros) {
   EXPECT_EQ(plain.substr(0, start.size()), start);
   // the SEP letter is C
   EXPECT_NE(object_->LAYERS_GetDefaultMacro(u"LTLAYER", 0, TWB_WhatText::SEP).find(u"SOIL@C"), String::npos);
-  // DIN: the object type's variables
-  EXPECT_EQ(object_->LAYERS_GetDefaultMacro(u"LTLAYER", 0, TWB_WhatText::DIN), u"");
+  // DIN: the object type's variables; without them one part a field with
+  // the norm-text letter
+  const String din = object_->LAYERS_GetDefaultMacro(u"LTLAYER", 0, TWB_WhatText::DIN);
+  const String dinStart = u"$DEPTH[ ]$$[ ]SOIL@R$$[, ]BACKSOIL@R$$[, ]GRBMIN$";
+  EXPECT_EQ(din.substr(0, dinStart.size()), dinStart);
   TSClass_ObjectTypeVars* vars = object_->ObjectTypeDefinitions()->FindObjectTypeVars(u"LAYTEST");
   ASSERT_NE(vars, nullptr);
   vars->AddVar(u"NAMEVAR", u"Name", 1, u"1");
@@ -138,6 +141,122 @@ TEST_F(LayerTexts, FullTextLinesAndTheirWayBack) {
   object_->LAYERS_UpdateFullText(u"LTLAYER", {u"2/Q"});
   EXPECT_EQ(t.RecordCount(), 1);
   EXPECT_EQ(t.GetRecord(0)->GetValue(u"BACKSOIL"), u"");
+}
+
+// An editor's round trip changes only what was edited: a numeric field
+// holding no number shows its text, an exponent number its value, and the
+// editor's decimal comma is read back as a point.
+TEST_F(LayerTexts, FullTextRoundTripsKeepWhatWasNotEdited) {
+  MakeObject();
+  TSClass_Table& t = PlainLayers({{u"2", u"S"}, {u"1E1", u"G\u00FC"}});
+  t.GetRecord(0)->SetValueByFieldName(u"GRBMIN", u"ca. 3");
+  for (int i = 0; i < t.RecordCount(); ++i) t.GetRecord(i)->SetRecordState(TRecordState::trst_read);
+  TSClass_StavixObject::TFullTextLines lines;
+  bool components = false;
+  object_->LAYERS_CreateFullTextEditor(u"LTLAYER", lines, u',', components, nullptr, nullptr);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].first, u"2,0000/S//ca. 3");
+  EXPECT_EQ(lines[1].first, u"10,0000/G\u00FC");
+  std::vector<String> texts{lines[0].first, lines[1].first};
+  for (int round = 0; round < 2; ++round) {
+    object_->LAYERS_UpdateFullText(u"LTLAYER", texts);
+    EXPECT_EQ(t.GetRecord(0)->GetValue(u"GRBMIN"), u"ca. 3");
+    EXPECT_EQ(t.GetRecord(1)->GetValue(u"DEPTH"), u"1E1");
+    EXPECT_EQ(t.GetRecord(1)->GetValue(u"SOIL"), u"G\u00FC");
+    EXPECT_EQ(t.GetRecord(0)->RecordState(), TRecordState::trst_read) << round;
+    EXPECT_EQ(t.GetRecord(1)->RecordState(), TRecordState::trst_read) << round;
+  }
+  texts[0] = u"2,5/S//ca. 3";
+  object_->LAYERS_UpdateFullText(u"LTLAYER", texts);
+  EXPECT_EQ(t.GetRecord(0)->GetValue(u"DEPTH"), u"2.5");
+  EXPECT_EQ(t.GetRecord(0)->RecordState(), TRecordState::trst_update);
+}
+
+// The SEP 3 layer table shows neither its layer kind nor the fields from the
+// interpretation group on; writing its lines back leaves them as they were.
+TEST_F(LayerTexts, TheSEP3FullTextWritesBackOnlyTheFieldsItShows) {
+  MakeTyped(u"SEPTHREE", {{u"S3SCHDAT",
+                           u"LOCDEPTH",
+                           2,
+                           {{u"SART"}, {u"PETRO"}, {u"NOTE"}, {u"INTGRUPPE"}, {u"AFTER"}}}});
+  TSClass_Table* t = object_->TABLES_TableNeeded(u"S3SCHDAT");
+  TSClass_Record& r = Row(*t, {{u"DEPTH", u"2"}, {u"SART", u"H"}, {u"PETRO", u"S"}, {u"NOTE", u"n"},
+                               {u"INTGRUPPE", u"G1"}, {u"AFTER", u"a"}});
+  r.SetRecordState(TRecordState::trst_read);
+  TSClass_StavixObject::TFullTextLines lines;
+  bool components = false;
+  object_->LAYERS_CreateFullTextEditor(u"S3SCHDAT", lines, u'.', components, nullptr, nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].first, u"2.0000/S/n");
+  object_->LAYERS_UpdateFullText(u"S3SCHDAT", {lines[0].first});
+  EXPECT_EQ(r.RecordState(), TRecordState::trst_read);
+  object_->LAYERS_UpdateFullText(u"S3SCHDAT", {u"2/G"});
+  const std::pair<const char16_t*, const char16_t*> expected[] = {
+      {u"SART", u"H"}, {u"PETRO", u"G"}, {u"NOTE", u""}, {u"INTGRUPPE", u"G1"}, {u"AFTER", u"a"}};
+  for (const auto& [field, value] : expected) EXPECT_EQ(r.GetValue(field), value) << ToUtf8(field);
+  EXPECT_EQ(r.RecordState(), TRecordState::trst_update);
+}
+
+// A SEP layer table: the depth, then the text fields F3 to F13.
+class SEPFullText : public LayerTexts {
+ protected:
+  void SetUp() override {
+    LayerTexts::SetUp();
+    auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+    d->GetDescription()->SetDescriptor(u"SGZUSA");
+    d->GetDescription()->SetLanguageID(1);
+    struct Code {
+      const char16_t *Code, *Long, *Norm;
+    } codes[] = {{u"gw", u"Groundwater", u"GW"}, {u"k", u"Core", u"Kern"}};
+    for (const Code& c : codes) {
+      TSClass_DictionaryCode* code = d->GetCodes()->AddCode(c.Code);
+      code->CodeDefs()->CheckDefaultItem();
+      code->CodeDefs()->DefaultCodeDef()->SetLong(c.Long);
+      code->CodeDefs()->DefaultCodeDef()->SetNorm(c.Norm);
+    }
+    d->REFRESH_CodesRuntimes();
+    registration_->AddLoadedDictionary(std::move(d));
+    std::vector<FieldSpec> fields;
+    for (const char16_t* name : {u"F3", u"F4", u"F5", u"F6", u"F7", u"F8", u"F9", u"F10", u"F11", u"F12", u"F13"})
+      fields.push_back({name});
+    MakeTyped(u"SEPTEST", {{u"SEPLAY", u"LOCDEPTH", 2, fields}});
+  }
+  std::vector<String> Lines() {
+    TSClass_StavixObject::TFullTextLines lines;
+    object_->LAYERS_CreateFullTextSEPExport(u"SEPLAY", lines);
+    std::vector<String> texts;
+    for (const auto& line : lines) texts.push_back(line.first);
+    return texts;
+  }
+};
+
+TEST_F(SEPFullText, FieldsAreJoinedAfterFieldsFourAndSevenAndTheLastLayerEnds) {
+  TSClass_Table* t = object_->TABLES_TableNeeded(u"SEPLAY");
+  Row(*t, {{u"DEPTH", u"2"}, {u"F3", u"S"}, {u"F4", u"u"}, {u"F5", u"x5"}, {u"F7", u"gr"}, {u"F8", u"f8"},
+           {u"F9", u"f9"}, {u"F12", u"f12"}, {u"F13", u"f13"}});
+  Row(*t, {{u"DEPTH", u"4.5"}, {u"F3", u"G"}});
+  Row(*t, {{u"DEPTH", u"6"}, {u"F4", u""}, {u"F12", u"f12"}});
+  EXPECT_EQ(Lines(), (std::vector<String>{u"2.0000/S/u,f12,'f8'/x5//gr,f9,'f13'$", u"4.5000/G$",
+                                          u"6.0000//f12///et$"}));
+}
+
+// Field 11 holds a norm text of the additions dictionary; the SEP line
+// carries the code whose norm text it is, and anything else unchanged.
+TEST_F(SEPFullText, FieldElevenBecomesTheCodeOfItsNormText) {
+  struct Case {
+    const char16_t *Value, *Line;
+  } cases[] = {{u"GW", u"2.0000/////et,gw$"},
+               {u"Kern", u"2.0000/////et,k$"},
+               {u"Groundwater", u"2.0000/////et,Groundwater$"},  // a long text is no norm text
+               {u"gw", u"2.0000/////et,gw$"},
+               {u"gW", u"2.0000/////et,gW$"},  // norm texts compare exactly
+               {u"", u"2.0000/////et$"}};
+  TSClass_Table* t = object_->TABLES_TableNeeded(u"SEPLAY");
+  for (const Case& c : cases) {
+    t->TableData()->ClearRecords();
+    Row(*t, {{u"DEPTH", u"2"}, {u"F7", u"et"}, {u"F11", c.Value}});
+    EXPECT_EQ(Lines(), std::vector<String>{c.Line}) << ToUtf8(c.Value);
+  }
 }
 
 TEST_F(LayerTexts, FullTextOfComponentsListsSubRecords) {
