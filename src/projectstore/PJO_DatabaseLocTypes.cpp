@@ -288,7 +288,10 @@ void TPJO_Database::LOCTYPE_CorrectOENRMLOC() {
     SDO_ExecuteCommandSet(set);
   };
   correct(SDO_GetPrefixTabName(u"LOC_LOCREG"));
-  if (HasADCTabs) correct(SDO_GetPrefixTabName(u"ADC_ADCLINK"));
+  // The open routine runs this before it checks the document tables, so the
+  // flag of checked document tables is not set yet: the links are looked up.
+  const String links = SDO_GetPrefixTabName(u"ADC_ADCLINK");
+  if (HasADCTabs || TableInDBExists(links)) correct(links);
   if (TSClass_TableStructure* s = DatabaseOTD()->TableStructureByDescriptor(u"OENSTAMM"))
     s->Description()->SetTab_InvestigationType(u"BRG");
 }

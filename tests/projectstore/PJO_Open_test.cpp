@@ -18,6 +18,8 @@
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SystemStructures.h"
 #include "model/TS_Table.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/ProjectStoreClasses.h"
@@ -166,6 +168,34 @@ TEST_F(PJOOpen, TooNewVersionRefusesTheOpenAndLeavesTheDatabaseClosed) {
   Open();
   EXPECT_TRUE(db->IsOpen());
   EXPECT_EQ(db->FCheckedDBVersion, 4);
+}
+
+// The open routine repairs the old inventory ids of OENRMLOC in the
+// location register and in the document links alike.
+TEST_F(PJOOpen, OldOENRMLOCIdsAreRewrittenInTheDocumentLinksToo) {
+  CreateProject();
+  db->DOCUMENTS_CheckOrCreateADCTables(TDDLAction::tddl_CheckOrCreate);
+  auto source = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  source->ObjectTypes()->AddObjectType(u"OENRMLOC", u"Old", 0)->TableNames()->AddString(u"OENSTAMM");
+  auto* ts = static_cast<TSClass_TableStructure*>(
+      source->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(u"LOCHEAD")->FieldDefs());
+  ts->Description()->SetTab_Desc(u"OENSTAMM");
+  ts->Description()->SetTab_Type(1);
+  db->LOCTYPE_AddToDatabase(u"OENRMLOC", *source);
+  Exec(u"INSERT INTO STAVIX_LOC_LOCREG (PRJ_ID, LOCID, INVID) VALUES ('P00001', 1, 'P000010001000')");
+  Exec(u"INSERT INTO STAVIX_ADC_ADCLINK (ADC_ID, PRJ_ID, INVID) VALUES (1, 'P00001', 'P000010001000')");
+  Exec(u"INSERT INTO STAVIX_ADC_ADCLINK (ADC_ID, PRJ_ID, INVID) VALUES (2, 'P00001', 'P000010001BOH001')");
+  Open();
+  ASSERT_TRUE(db->HasADCTabs);
+  for (const char16_t* table : {u"STAVIX_LOC_LOCREG", u"STAVIX_ADC_ADCLINK"}) {
+    std::vector<String> ids;
+    db->ReadFieldValues(table, u"INVID", TSDO_SQLCondition(), false, &ids);
+    for (const String& id : ids) EXPECT_NE(ToUtf8(id), "P000010001000") << ToUtf8(table);
+  }
+  std::vector<String> links;
+  db->ReadFieldValues(u"STAVIX_ADC_ADCLINK", u"INVID", TSDO_SQLCondition(), false, &links);
+  EXPECT_EQ(links, (std::vector<String>{u"P000010001BOH001", u"P000010001BRG000"}));
 }
 
 TEST_F(PJOOpen, AFailedConnectionPassesItsErrorOn) {
