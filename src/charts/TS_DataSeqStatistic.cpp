@@ -252,12 +252,13 @@ String TSClass_DataSeqStatistic::GetLegendText() const {
 }
 
 int SplitDataSeqTableByGroundUnit(const TSClass_Table& Source, TSClass_Tables& Target) {
-  // The first spelling of every name (compared without regard to case), in
-  // the order of the names without regard to case.
+  // Names compare and sort by their letters without case, umlauts, Greek and
+  // Cyrillic letters included: "Über" and "über" are one ground unit,
+  // as a user reads them. Every group is named by the first spelling met.
   std::map<String, String> names;
   for (int i = 0; i < Source.RecordCount(); ++i) {
     const String name = Source.GetRecord(i)->GetValue(kStatFieldGroundUnit);
-    names.try_emplace(UpperCaseAscii(name), name);
+    names.try_emplace(Ext_Str::UpperCaseLocale(name), name);
   }
   Target.FreeAll();
   std::map<String, TSClass_Table*> tables;
@@ -270,12 +271,13 @@ int SplitDataSeqTableByGroundUnit(const TSClass_Table& Source, TSClass_Tables& T
     }
     tables.emplace(key, table);
   }
-  // a record joins the table of its name when it is spelt as the name is
+  // Every record joins the group of its name, also one spelt in another case
+  // than the group's name: taking only the exact spelling would leave such a
+  // record in no group at all, and its value would be missing from the line
+  // and from the merged values.
   for (int i = 0; i < Source.RecordCount(); ++i) {
     const TSClass_Record* r = Source.GetRecord(i);
-    const String name = r->GetValue(kStatFieldGroundUnit);
-    const String key = UpperCaseAscii(name);
-    if (names[key] == name) CopyStatRecord(*r, *tables[key]->AppendRecord());
+    CopyStatRecord(*r, *tables.at(Ext_Str::UpperCaseLocale(r->GetValue(kStatFieldGroundUnit)))->AppendRecord());
   }
   return int(names.size());
 }

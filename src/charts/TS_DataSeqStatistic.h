@@ -175,9 +175,10 @@ class TSClass_DataSeqStatisticOptions : public TS_Stavix {
 };
 
 // Splits Source by the distinct texts of its field 2 (sorted and made
-// distinct without regard to case) into new tables of Target (emptied
-// first), each holding copies of the records whose field 2 equals its name
-// exactly. Answers the number of names.
+// distinct without regard to the case of any letter, as the locale's upper
+// case gives it) into new tables of Target (emptied first), each named by the
+// first spelling met and holding copies of the records whose field 2 is that
+// name in any case. Answers the number of names.
 int SplitDataSeqTableByGroundUnit(const TSClass_Table& Source, TSClass_Tables& Target);
 
 // Adds the statistic and equation classes to the class registry (once).

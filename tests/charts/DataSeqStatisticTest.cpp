@@ -269,19 +269,44 @@ TEST_F(DataSeqStatisticTest, TrendsThatCannotBeComputed) {
 // Names are told apart without regard to the case of ASCII letters (other
 // letters keep their case, as in every text comparison of the system); a
 // record joins its unit only when spelt as the unit's first spelling.
+// Ground-unit names are one unit whatever the case of their letters, umlauts,
+// Greek and Cyrillic letters included: the first spelling names the group,
+// the groups follow the names without regard to case, and every record lands
+// in the group of its name, also one spelt in another case.
 TEST_F(DataSeqStatisticTest, SplittingByGroundUnit) {
-  auto source = CreateDataSeqStatisticTable();
-  for (const char16_t* unit : {u"b", u"A", u"a", u"A", u"", u"\u00FCb", u"\u00DCB"})
-    source->AppendRecord()->SetValue(2, unit);
-  auto target = TS_Stavix::CreateRoot<TSClass_Tables>();
-  target->AddClassToCollection(TSClass_Table::StaticClassInfo());
-  ASSERT_EQ(SplitDataSeqTableByGroundUnit(*source, *target), 5);
-  ASSERT_EQ(target->Count(), 5);
-  const std::pair<const char16_t*, int> expected[] = {
-      {u"", 1}, {u"A", 2}, {u"b", 1}, {u"\u00DCB", 1}, {u"\u00FCb", 1}};
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(target->Table(i)->RecordCount(), expected[i].second) << i;
-    EXPECT_EQ(target->Table(i)->GetRecord(0)->GetValue(2), expected[i].first) << i;
+  struct TGroup {
+    const char16_t* Name;
+    int Records;
+  };
+  struct TCase {
+    const char* Label;
+    std::vector<const char16_t*> Units;
+    std::vector<TGroup> Groups;
+  };
+  const TCase cases[] = {
+      {"ASCII letters", {u"b", u"A", u"a", u"A", u""}, {{u"", 1}, {u"A", 3}, {u"b", 1}}},
+      {"umlaut, small first", {u"\u00FCber", u"\u00DCber"}, {{u"\u00FCber", 2}}},
+      {"umlaut, capital first", {u"\u00DCber", u"\u00FCBER", u"\u00FCber"}, {{u"\u00DCber", 3}}},
+      {"umlaut beside its base letter", {u"\u00DC", u"u", u"\u00FC", u"U"}, {{u"u", 2}, {u"\u00DC", 2}}},
+      {"order without regard to case", {u"\u00E4", u"Z", u"a", u"\u00C4"}, {{u"a", 1}, {u"Z", 1}, {u"\u00E4", 2}}},
+      {"Cyrillic", {u"\u0433\u043B\u0438\u043D\u0430", u"\u0413\u041B\u0418\u041D\u0410"},
+       {{u"\u0433\u043B\u0438\u043D\u0430", 2}}},
+      {"Greek", {u"\u0386\u039C\u039C\u039F\u03A3", u"\u03AC\u03BC\u03BC\u03BF\u03C2"},
+       {{u"\u0386\u039C\u039C\u039F\u03A3", 2}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    auto source = CreateDataSeqStatisticTable();
+    for (const char16_t* unit : c.Units) source->AppendRecord()->SetValue(2, unit);
+    auto target = TS_Stavix::CreateRoot<TSClass_Tables>();
+    target->AddClassToCollection(TSClass_Table::StaticClassInfo());  // emptied first
+    EXPECT_EQ(SplitDataSeqTableByGroundUnit(*source, *target), int(c.Groups.size()));
+    EXPECT_EQ(target->Count(), int(c.Groups.size()));
+    for (size_t i = 0; i < c.Groups.size() && int(i) < target->Count(); ++i) {
+      const TSClass_Table* group = target->Table(int(i));
+      EXPECT_EQ(group->RecordCount(), c.Groups[i].Records) << i;
+      if (group->RecordCount() > 0) EXPECT_EQ(group->GetRecord(0)->GetValue(2), c.Groups[i].Name) << i;
+    }
   }
 }
 
