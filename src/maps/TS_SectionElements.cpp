@@ -28,6 +28,7 @@
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicEditor.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_LoadedStavixObjects.h"
 #include "layouts/TS_ObjectFrame.h"
 #include "layouts/TS_ObjectFrameParams.h"
 #include "layouts/TS_SObjectFrame.h"
@@ -248,7 +249,9 @@ void TSClass_Section::CheckSceneGraphicObjects(TSClass_SectionObject& Obj, TSect
     // without its project the object gets nothing: the frame keeps what it had
     if (!project) return;
     if (Flag == socfl_RefreshObjectData) frame->ClearData(nullptr, false);
-    if (!frame->GetFirstFrameObject()) {
+    // a frame holding anything but its one object is bound afresh
+    const TSClass_LoadedStavixObjects* held = frame->LoadedSVs();
+    if (!held || held->Count() != 1 || !frame->GetFirstFrameObject()) {
       TSClass_Databases* registry = FrameDatabaseRegistry();
       try {
         if (!registry) throw EStavixError::CreateRes(kMsgSectionObjectNotLoaded);

@@ -36,6 +36,7 @@
 #include "layouts/TS_GraphicEditor.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicSections.h"
+#include "layouts/TS_LoadedStavixObjects.h"
 #include "layouts/TS_SObjectFrame.h"
 #include "maps/TS_DistanceRuler.h"
 #include "maps/TS_Section.h"
@@ -157,6 +158,29 @@ TEST_F(SectionOverProject, OneLayerAndOneFramePerPositionedObject) {
   EXPECT_EQ(ByLocation(2)->GraphicLayerID(), 0);
   EXPECT_EQ(layers->ByNumber(layer2), nullptr);
   EXPECT_TRUE(OnLayer(layer2).empty());
+}
+
+// A frame is bound to exactly its one object: one that holds another as well
+// is bound afresh, and a layer with two frames gets a new one in their place.
+TEST_F(SectionOverProject, EachFrameHoldsExactlyItsObject) {
+  section_->CheckSectionObjects(socfl_RecalcAllObjects);
+  TSClass_SectionObject* o = ByLocation(1);
+  o->ObjectFrame->LoadedSVs()->AddLStavixObject(*project_, 2);
+  ASSERT_EQ(o->ObjectFrame->LoadedSVs()->Count(), 2);
+  section_->CheckSectionObjects(socfl_RecalcAllObjects);
+  ASSERT_EQ(o->ObjectFrame->LoadedSVs()->Count(), 1);
+  EXPECT_EQ(o->ObjectFrame->GetFirstFrameObject()->ObjectID(), 1);
+
+  // a second frame on the layer: both go with everything on the layer
+  auto* second = static_cast<TSClass_SObjectFrame*>(
+      graphic_->GraphicObjects()->AddClassToCollection(TSClass_SObjectFrame::StaticClassInfo()));
+  second->Basic()->SetLayer(uint8_t(o->GraphicLayerID()));
+  section_->CheckSectionObjects(socfl_RecalcAllObjects);
+  const std::vector<TSClass_GraphicElementar*> on = OnLayer(o->GraphicLayerID());
+  ASSERT_EQ(on.size(), 1u);
+  EXPECT_EQ(on.front(), o->ObjectFrame);
+  EXPECT_TRUE(o->CanUsedForConstruction());
+  EXPECT_NE(o->ObjectFrame->GroupObjects()->FindByName(SLOT_EDinCol, u"1"), nullptr);
 }
 
 // Left scenes only on the left-most object, right scenes only on the
