@@ -6,6 +6,7 @@
 
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "core/StavixTypes.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
@@ -249,7 +250,10 @@ void TSDOBASDatabase::GetTableNames(std::vector<String>& list, bool excelFormat)
 void TSDOBASDatabase::GetExcelTableNames(std::vector<String>& list) {
   std::vector<String> names;
   GetTableNames(names, true);
-  std::set<String> sorted(names.begin(), names.end());
+  // sheet names are one sheet whatever the case of their letters: sorted
+  // and kept once ignoring case, the first spelling read wins
+  auto lessText = [](const String& a, const String& b) { return CompareText(a, b) < 0; };
+  std::set<String, decltype(lessText)> sorted(names.begin(), names.end(), lessText);
   list.insert(list.end(), sorted.begin(), sorted.end());
 }
 

@@ -428,6 +428,23 @@ TEST_P(BASDatabase, ExcelTableNamesCutAtDollarSortedWithoutDuplicates) {
   db->DropTableInDB(u"STAVIX_P$A");
 }
 
+// Sheet names that differ only in letter case are one sheet, and the list
+// is sorted without regard to case.
+TEST_P(BASDatabase, ExcelTableNamesIgnoreLetterCase) {
+  auto t = MakeTable({{u"ID", u"N", 10, 0}});
+  const char16_t* tables[] = {u"STAVIX_PB$X", u"STAVIX_Pa$Y", u"STAVIX_PA$Z"};
+  for (auto n : tables)
+    if (db->TableInDBExists(n)) db->DropTableInDB(n);
+  for (auto n : tables) db->CreateTableInDB(*t->FieldDefs(), n);
+  std::vector<String> excel;
+  db->GetExcelTableNames(excel);
+  std::vector<String> ours;
+  for (const String& n : excel)
+    if (SameText(n, u"STAVIX_PA") || SameText(n, u"STAVIX_PB")) ours.push_back(UpperCaseAscii(n));
+  EXPECT_EQ(ours, (std::vector<String>{u"STAVIX_PA", u"STAVIX_PB"}));
+  for (auto n : tables) db->DropTableInDB(n);
+}
+
 TEST_P(BASDatabase, RecordActionsAndSplitUpdateOfWideTable) {
   auto w = MakeTable({{u"ID", u"N", 10, 0}});
   for (int i = 1; i < 200; ++i) w->FieldDefs()->AddField(u"F" + IntToStr(i), u"N", 10, 0);
