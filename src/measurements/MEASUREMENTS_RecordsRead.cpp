@@ -390,24 +390,33 @@ bool MEASUREMENTS_LoadDataType(TPJO_Database& db, const std::vector<String>& ids
     return false;
   }
   if (table.RecordCount() == 0) return true;
+  const int idField = MesRdHas(options, TMESLoad::mlopt_LoadSMPIds) ? 2 : 0;
   std::vector<String> valueIDs;
+  // the order of the records after sorting: by the ids, for a pattern the
+  // ids found in register order (a record without id keeps its place last)
+  std::vector<String> orderIDs;
   if (pattern) {
-    const int field = MesRdHas(options, TMESLoad::mlopt_LoadSMPIds) ? 2 : 0;
     std::set<String> seen;
+    bool withoutID = false;
     for (int i = 0; i < table.RecordCount(); ++i) {
-      const String v = table.GetRecord(i)->GetValue(field);
-      if (!v.empty() && seen.insert(v).second) valueIDs.push_back(v);
+      const String v = table.GetRecord(i)->GetValue(idField);
+      if (v.empty())
+        withoutID = true;
+      else if (seen.insert(v).second)
+        valueIDs.push_back(v);
     }
+    orderIDs = valueIDs;
+    if (withoutID) orderIDs.emplace_back();
   } else {
     valueIDs = ids;
+    orderIDs = ids;
   }
   if (!MesRdLoadValues(db, valueIDs, dataType, loadInfo, options, idIndex, table, cancel)) {
     table.TableData()->ClearRecords();
     return false;
   }
   MesRdSort(dataType, table);
-  if (valueIDs.size() > 1 && !pattern)
-    MesRdReorder(table, MesRdHas(options, TMESLoad::mlopt_LoadSMPIds) ? 2 : 0, valueIDs, cancel);
+  if (orderIDs.size() > 1) MesRdReorder(table, idField, orderIDs, cancel);
   if (MesRdCancelled(cancel)) {
     table.TableData()->ClearRecords();
     return false;

@@ -332,6 +332,26 @@ TEST_P(MeasurementRecords, TheLibrarySortSettingOrdersEachLoadStably) {
   fs::remove_all(folder);
 }
 
+// A prefix load puts its inventory ids in register order, as a list of ids
+// does, each group in the library's sort order.
+TEST_P(MeasurementRecords, APrefixLoadGroupsItsInventoryIdsEachInSortOrder) {
+  const std::string first = RecTestInvID(6, 1), second = RecTestInvID(6, 2);
+  Insert(u"SDM", second, u"01.01.2020", {{u"PH", u"1"}});
+  Insert(u"SDM", first, u"01.01.2020", {{u"PH", u"4"}});
+  Insert(u"SDM", second, u"02.01.2020", {{u"PH", u"2"}});
+  Insert(u"SDM", first, u"02.01.2020", {{u"PH", u"3"}});
+  const std::string folder = prjtest::TestFileBase("mes_prefix_sort") + "_" + GetParam() + "/";
+  fs::create_directories(folder);
+  source->FindDataType(u"SDM")->SetSortField(u"[PH]");
+  source->DESCRIPTION_SaveToFolder(FromUtf8(folder));
+  LoadSystemMeasurementDescription(FromUtf8(folder));
+  auto t = Load(u"SDM", {first.substr(0, 10)}, TMESLoad::mlopt_INVIDPrefix);
+  FreeSystemMeasurementDescription();
+  fs::remove_all(folder);
+  EXPECT_EQ(Column(*t, 0), (std::vector<std::string>{first, first, second, second}));
+  EXPECT_EQ(Column(*t, Field(u"SDM", u"PH")), (std::vector<std::string>{"3", "4", "1", "2"}));
+}
+
 TEST_P(MeasurementRecords, ATimeRangeLoadsStartUpToButExcludingEnd) {
   const std::string id = RecTestInvID(1, 1);
   for (const char16_t* date : {u"01.01.2020", u"02.01.2020", u"03.01.2020", u"04.01.2020"})
