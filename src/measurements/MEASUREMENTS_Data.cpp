@@ -9,6 +9,8 @@
 
 #include <map>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -21,6 +23,7 @@
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "model/TS_TableData.h"
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
 #include "projectstore/PJO_Database.h"
@@ -283,6 +286,30 @@ void MesDataErase(std::vector<std::pair<String, String>>& list, StringView name)
   std::erase_if(list, [&](const auto& e) { return SameText(e.first, name); });
 }
 
+// Between a data type with separate sample date and time and one with a
+// time stamp, the time of day moves into the time stamp or out of it again,
+// by the conversion of measurement tables.
+void MesDataTransformTimeStamp(std::vector<std::pair<String, String>>& columns, bool sourceTimeStamp,
+                               bool destinationTimeStamp) {
+  if (sourceTimeStamp == destinationTimeStamp) return;
+  const String* date = MesDataFind(columns, u"SMPDATE");
+  const String* time = MesDataFind(columns, u"SMPTIME");
+  if (!date && !time) return;
+  auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+  for (const char16_t* name : {u"INVID", u"INVTYPE", u"SMPID", u"SMPNAME", u"SMPDATE", u"SMPTIME"})
+    t->FieldDefs()->AddField(name, u"C", 30, 0);
+  TSClass_Record& r = *t->AppendRecord();
+  r.SetValue(4, date ? *date : String());
+  r.SetValue(5, time ? *time : String());
+  t->TableData()->CheckTransformMeasurementTimeStamp(sourceTimeStamp, destinationTimeStamp);
+  for (const auto& [name, field] : {std::pair{u"SMPDATE", 4}, std::pair{u"SMPTIME", 5}}) {
+    if (r.GetValue(field).empty())
+      MesDataErase(columns, name);
+    else
+      MesDataReplace(columns, name, r.GetValue(field));
+  }
+}
+
 TSDO_SQLCondition MesDataInvIDLike(const String& pattern) {
   TSDO_SQLCondition c(u"INVID LIKE ");
   c.Value(pattern);
@@ -333,6 +360,10 @@ void MEASUREMENTS_CopyObject(TPJO_Database& db, TPJO_Database& destination, cons
         const TSClass_MeasurementDataType* target = there->FindDataType(dt->Descriptor());
         if (!target) continue;  // a sub data type the destination lacks
         read.emplace_back(target, MesDataReadSamples(db, *dt, source));
+        for (MesDataSample& s : read.back().second.items) {
+          MesDataTransformTimeStamp(s.reg, dt->INFO_UseTimeStamp(), target->INFO_UseTimeStamp());
+          MesDataTransformTimeStamp(s.ident, dt->INFO_UseTimeStamp(), target->INFO_UseTimeStamp());
+        }
         count += read.back().second.items.size();
       }
       if (count == 0) continue;

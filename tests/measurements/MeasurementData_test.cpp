@@ -21,6 +21,7 @@
 #include "core/StavixMsg.h"
 #include "database/SDO_CORE_Trace.h"
 #include "measurements/MEASUREMENTS_Data.h"
+#include "measurements/MEASUREMENTS_Records.h"
 #include "measurements/MEASUREMENTS_Structure.h"
 #include "measurements/MEASUREMENTS_Tables.h"
 #include "measurements/TS_DatabaseMeasurementDescription.h"
@@ -29,6 +30,7 @@
 #include "measurements/TS_MeasurementParameterGroups.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_Table.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
@@ -401,6 +403,52 @@ TEST_P(MeasurementData, CopyingIntoAnotherDatabaseGivesAGlobalIdWhereTheSampleHa
                              u" WHERE STAVIXGUID IS NULL OR STAVIXGUID = '' OR STAVIXGUID = '{G1}'"),
             (std::vector<std::string>{"Q000010003PRB001 {G1}"}));
   EXPECT_EQ(Count(*other, u"MES_MESREG"), 2);
+}
+
+// Between a data type with separate sample date and time and one with a
+// time stamp, a copy moves the time of day into the time stamp and back.
+TEST_P(MeasurementData, CopyingBetweenTimeStampSettingsKeepsTheTimeOfDay) {
+  if (GetParam() != "SQLite") GTEST_SKIP() << "two databases need two files";
+  other = Open("mes_data_b");
+  auto stamped = MesLibrary();
+  MDT& abc = *stamped->GetDataTypes()->DataType(0);
+  abc.SetOption(MDT::kUseTimeStamp, true);
+  ASSERT_TRUE(abc.INFO_UseTimeStamp());
+  ASSERT_TRUE(MEASUREMENTS_ROOT_AddDataType(*other, abc, 0, nullptr, {u"PRB"}));
+  AddObjectType(*other);
+  auto sample = [&](TPJO_Database& d) {
+    auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+    Type(d, u"ABC").FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*t->FieldDefs(), TDataTypeFieldListType::dtfltp_CompleteTable);
+    return t;
+  };
+  auto source = sample(*db);
+  TSClass_Record* r = source->AppendRecord();
+  r->SetValue(0, u"P000010012PRB001");
+  r->SetValue(1, u"PRB");
+  r->SetValue(4, u"01.01.2020");
+  r->SetValue(5, u"10:30");
+  r->SetValue(Type(*db, u"ABC").FIELDDEFS_DATTYPE_FindFieldIndex(u"PH"), u"7.5");
+  MEASUREMENTS_RecordAction(*db, Type(*db, u"ABC"), *r, 0, TExeCmdAction::tecmd_insert);
+  struct Case {
+    TPJO_Database* from;
+    TPJO_Database* to;
+    int fromNr, toNr;
+    const char16_t *fromPrj, *toPrj, *loaded;
+    std::string date, time;
+  };
+  const Case cases[] = {{db.get(), other.get(), 12, 3, u"P00001", u"Q00001", u"Q000010003PRB001", "01.01.2020 10:30:00:000", ""},
+                        {other.get(), db.get(), 3, 4, u"Q00001", u"P00001", u"P000010004PRB001", "01.01.2020", "10:30"}};
+  for (const Case& c : cases) {
+    // the copy back keeps the global id: the original makes room for it
+    if (c.to == db.get()) MEASUREMENTS_DeleteObject(*db, u"BOHR", u"P00001", 12);
+    MEASUREMENTS_CopyObject(*c.from, *c.to, u"BOHR", c.toNr, c.fromNr, c.toPrj, c.fromPrj);
+    auto loaded = sample(*c.to);
+    ASSERT_TRUE(MEASUREMENTS_LoadDataType(*c.to, c.loaded, Type(*c.to, u"ABC"), nullptr, 0, 0, *loaded));
+    ASSERT_EQ(loaded->RecordCount(), 1) << ToUtf8(c.loaded);
+    EXPECT_EQ(ToUtf8(loaded->GetRecord(0)->GetValue(4)), c.date) << ToUtf8(c.loaded);
+    EXPECT_EQ(ToUtf8(loaded->GetRecord(0)->GetValue(5)), c.time) << ToUtf8(c.loaded);
+    EXPECT_EQ(ToUtf8(loaded->GetRecord(0)->GetValue(Type(*c.to, u"ABC").FIELDDEFS_DATTYPE_FindFieldIndex(u"PH"))), "7.5");
+  }
 }
 
 // ================================================================ converting
