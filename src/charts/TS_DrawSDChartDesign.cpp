@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_GrainConfCurveAreas.h"
@@ -284,16 +285,24 @@ void TSClass_DrawSDChart::MakePolyLine(const TSClass_GrainConfCurveAreas& CurveA
   const TSClass_GrainConfAreas* areas = CurveAreas.GrainConfAreas();
   TSClass_PolyPoints* points = PolyLine.PolyPoints();
   if (!areas || !points) return;
-  const int n = areas->Count();
+  // The band runs along the upper bounds by ascending diameter and back
+  // along the lower bounds: the areas are walked in diameter order whatever
+  // order they are stored in (equal diameters keep their stored order), so
+  // that areas out of order do not draw a zigzag.
+  std::vector<const TSClass_GrainConfArea*> sorted;
+  for (int i = 0; i < areas->Count(); ++i)
+    if (const TSClass_GrainConfArea* a = areas->Area(i)) sorted.push_back(a);
+  const int n = int(sorted.size());
   if (n == 0) return;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const TSClass_GrainConfArea* a, const TSClass_GrainConfArea* b) {
+    return a->Diameter() < b->Diameter();
+  });
   auto add = [&](const TSClass_GrainConfArea& a, double bound, bool endPoint) {
     const double x = GetDesignPolyPointNormX(a.Diameter()), y = GetDesignPolyPointNormY(bound);
     points->AddPoint(0, 0, x, y, endPoint || bound == 0);
   };
-  for (int i = 0; i < n; ++i)
-    if (const TSClass_GrainConfArea* a = areas->Area(i)) add(*a, a->ToA(), i == 0 || i == n - 1);
-  for (int i = n - 1; i >= 0; --i)
-    if (const TSClass_GrainConfArea* a = areas->Area(i)) add(*a, a->FromA(), i == 0 || i == n - 1);
+  for (int i = 0; i < n; ++i) add(*sorted[size_t(i)], sorted[size_t(i)]->ToA(), i == 0 || i == n - 1);
+  for (int i = n - 1; i >= 0; --i) add(*sorted[size_t(i)], sorted[size_t(i)]->FromA(), i == 0 || i == n - 1);
   if (const TSClass_PolyCurve* curve = CurveAreas.PolyCurve())
     if (TSClass_PolyCurve* target = PolyLine.PolyCurve()) target->AssignClass(curve);
 }

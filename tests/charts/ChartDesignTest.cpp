@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../objects/MacroObjectFixture.h"
@@ -389,6 +390,51 @@ TEST_F(ChartDesignElementTest, GrainBandOutline) {
   auto empty = TS_Stavix::CreateRoot<TSClass_UserPolyLine>();
   chart->MakePolyLine(*none, *empty);
   EXPECT_EQ(empty->PolyPoints()->Count(), 0);
+}
+
+// Areas stored out of diameter order draw the same band as sorted ones: the
+// outline walks them by diameter, and areas of equal diameter keep their
+// stored order.
+TEST_F(ChartDesignElementTest, GrainBandOutlineWalksTheAreasByDiameter) {
+  SetType(TCTO_DiagrammTyp::sdtGrain);
+  struct TArea {
+    double Diameter, FromA, ToA;
+  };
+  const auto outline = [&](const std::vector<TArea>& stored) {
+    auto areas = TS_Stavix::CreateRoot<TSClass_GrainConfCurveAreas>();
+    TSClass_GrainConfAreas* list = areas->GrainConfAreas();
+    while (list->Count() > 0) list->AtFree(0);
+    for (const TArea& a : stored) list->AddArea(a.Diameter, a.FromA, a.ToA);
+    auto line = TS_Stavix::CreateRoot<TSClass_UserPolyLine>();
+    chart->MakePolyLine(*areas, *line);
+    std::vector<std::tuple<double, double, bool>> points;
+    for (int i = 0; i < line->PolyPoints()->Count(); ++i) {
+      const TSClass_PolyPoint* p = line->PolyPoints()->PointAt(i);
+      points.emplace_back(p->RX(), p->RY(), p->Unstetig());
+    }
+    return points;
+  };
+  const struct {
+    const char* Name;
+    std::vector<TArea> Stored, Sorted;
+  } cases[] = {
+      {"reversed", {{10, 50, 60}, {1, 30, 0}, {0.1, 10, 20}}, {{0.1, 10, 20}, {1, 30, 0}, {10, 50, 60}}},
+      {"largest first", {{10, 50, 60}, {0.1, 10, 20}, {1, 30, 0}}, {{0.1, 10, 20}, {1, 30, 0}, {10, 50, 60}}},
+      {"equal diameters keep their order",
+       {{2, 40, 45}, {0.5, 5, 15}, {2, 20, 25}},
+       {{0.5, 5, 15}, {2, 40, 45}, {2, 20, 25}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto sorted = outline(c.Sorted);
+    ASSERT_EQ(sorted.size(), 6u);
+    EXPECT_EQ(outline(c.Stored), sorted);
+  }
+  // The corners of the reversed areas are those of the sorted band: both
+  // ends and the upper bound 0 at diameter 1.
+  std::vector<bool> corners;
+  for (const auto& p : outline(cases[0].Stored)) corners.push_back(std::get<2>(p));
+  EXPECT_EQ(corners, (std::vector<bool>{true, true, true, true, false, true}));
 }
 
 // A grain-size chart draws the band of its first series' curve areas when
