@@ -306,6 +306,8 @@ void MEASUREMENTS_ExtendDataTypeFrom(TPJO_Database& db, const TSClass_Measuremen
         std::vector<String> tree;
         project->INFO_COMPLEX_GetDescriptors(tree);
         description.GetInvTypes()->CheckComplexDataTypes(project->Descriptor(), tree);
+        // the relation rows follow the project's merged tree, not the
+        // source's: sub data types only the project has keep their relations
         MEASUREMENTS_DATRELAT(db, TExeCmdAction::tecmd_update, *project);
         MEASUREMENTS_INVTYPESTABS(db, TExeCmdAction::tecmd_update, String());
       }
