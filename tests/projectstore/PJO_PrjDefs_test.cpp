@@ -891,3 +891,36 @@ TEST(PJOPrjDefLookup, ADefinitionIsFoundByIdAndADefaultQueryByItsExtendedDescrip
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// The kind of a definition is read without regard to case; the default
+// query of an object type is found ignoring case, that of an inventory type
+// only in the exact spelling.
+TEST(PJOPrjDefLookup, DefaultQueriesOfObjectAndInventoryTypes) {
+  prjtest::PrepareProjectStore();
+  TPJO_PrjDefs list;
+  for (auto [kind, descriptor] : std::initializer_list<std::pair<const char16_t*, const char16_t*>>{
+           {u"locquery", u"LOCHEAD"}, {u"MesQuery", u"BRG"}}) {
+    auto* d = new TPJO_PrjDefObj;
+    d->Obj_Ident = -1;
+    d->Obj_Desc = kind;
+    auto q = TS_Stavix::CreateRoot<TSClass_SQQueryHeader>();
+    q->ObjectDescriptor = descriptor;
+    d->Obj_TSData.reset(q.release());
+    list.Insert(d);
+  }
+  EXPECT_TRUE(list.Item(0)->IsLocQuery());
+  EXPECT_TRUE(list.Item(0)->IsDBLocQueryOrGroup());
+  EXPECT_TRUE(list.Item(1)->IsMesQuery());
+  EXPECT_FALSE(list.Item(1)->IsMesGroup());
+  EXPECT_TRUE(list.HasObjects(u"MESQUERY"));
+  EXPECT_EQ(list.QUERREL_HasObjectTypeQuery(u"lochead"), list.Item(0));
+  EXPECT_EQ(list.QUERREL_HasObjectTypeQuery(u"BRG"), nullptr) << "a measurement query is no location query";
+  EXPECT_EQ(list.QUERREL_HasInvTypeQuery(u"BRG"), list.Item(1));
+  EXPECT_EQ(list.QUERREL_HasInvTypeQuery(u"brg"), nullptr);
+}
+
+}  // namespace
+}  // namespace stavix
