@@ -49,17 +49,18 @@ void TSClass_StavixObject::TABLES_AssignGENDATA(TPJO_LocationObject& source) {
     // the first two fields are the record keys, never head content
     for (int f = 2; f < fields.Count(); ++f) {
       const String name = fields.Field(f)->Field_Name();
-      // the head field of that name, in whichever general-data table of this object holds it
-      for (int k = 0; k < own.Count(); ++k) {
+      // only a head field this object has, in whichever general-data table holds it
+      bool has = false;
+      for (int k = 0; k < own.Count() && !has; ++k) {
         const TSClass_TableStructure& mine = *own.Structure(k);
-        if (!IsCheckedStructureOfType(mine, 1) || mine.FieldDefs()->FindFieldIndex(name) < 2) continue;
-        TSClass_Table* head = TABLES_TableNeeded(mine.Description()->Tab_Desc());
-        if (!head) break;
-        TSClass_Record* r = head->RecordCount() > 0 ? head->GetRecord(0) : head->AppendObjectRecord(false);
-        if (r->RecordID <= 0) r->RecordID = 1;
-        r->SetValueByFieldName(name, values ? values->GetValue(name) : String());
-        break;
+        has = IsCheckedStructureOfType(mine, 1) && mine.FieldDefs()->FindFieldIndex(name) >= 2;
+        if (has)
+          if (TSClass_Record* r = GENDATA_FindRecord(mine.Description()->Tab_Desc()); r && r->RecordID <= 0)
+            r->RecordID = 1;
       }
+      // written as every head change is: the record is marked for writing,
+      // and so is the location register when the field is one of its columns
+      if (has) GENDATA_SetFieldContent(name, values ? values->GetValue(name) : String(), true, false);
     }
     if (TSClass_Table* mine = TABLES_FindTable(descriptor)) mine->TableData()->WasUpdateC = true;
   }

@@ -39,6 +39,24 @@ TEST_F(LayerTableTools, FieldCopyFollowsTheChangeList) {
   source.reset();
 }
 
+// Head data taken from another object are changes of this object's head
+// record, so that a save writes them.
+TEST_F(LayerTableTools, HeadDataTakenFromAnotherObjectAreMarkedForWriting) {
+  MakeObject();
+  object_->GENDATA_SetFieldContent(u"ZCOORDE", u"12.5", true, false);
+  StavixPtr<TSClass_StavixObject> source = std::move(object_);
+  auto otd = std::move(otd_);
+  MakeObject();
+  object_->GENDATA_SetFieldContent(u"ZCOORDE", u"3", true, false);
+  TSClass_Record* head = object_->TABLES_FindTable(u"LTHEAD")->GetRecord(0);
+  head->SetRecordState(TRecordState::trst_read);
+  object_->TABLES_AssignGENDATA(*source);
+  EXPECT_EQ(object_->GENDATA_GetFieldContent(u"ZCOORDE"), u"12.5");
+  EXPECT_EQ(head->RecordState(), TRecordState::trst_update);
+  EXPECT_TRUE(object_->TABLES_CalculateUpdated());
+  source.reset();
+}
+
 TEST_F(LayerTableTools, DummyRecordsHaveSampleValuesByType) {
   MakeTyped(u"DUMMY", {{u"DLAYER", u"LOCDEPTH", 2, {{u"NAME"}, {u"NOTE", u"M"}, {u"WHEN", u"D"}, {u"FLAG", u"L"}}}});
   object_->TABLES_TableNeeded(u"DLAYER")->AppendObjectRecord(false);
