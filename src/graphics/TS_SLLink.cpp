@@ -113,9 +113,10 @@ void TSClass_SLGetPortalReport::AddReportNames(TSClass_StavixTree& Tree) const {
   IGraphicLayoutLoader* loader = GraphicLayoutLoader();
   if (listName.empty() || !element || !loader || element->GetGraphFullFileName().empty()) return;
   // The list lies beside the document.
+  // The list's node stands also when the list holds no report yet, so that
+  // the editor shows which list was read.
   std::vector<String> names;
   loader->LayoutListReportNames(ExtractFilePath(element->GetGraphFullFileName()) + listName + u".SLL", names);
-  if (names.empty()) return;
   std::sort(names.begin(), names.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
   TSClass_StavixTreeNode* node = Tree.AddNameDescriptorNode(nullptr, uint16_t(5944), nullptr, 266, listName);
   for (const String& name : names) Tree.AddNameDescriptorNode(node, name, nullptr, 266, name);

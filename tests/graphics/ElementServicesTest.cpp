@@ -877,7 +877,8 @@ TEST_F(ElementPortalTest, TheLinkParameterTreeFollowsTheClassOfTheLinkProperty) 
   struct Loader : IGraphicLayoutLoader {
     void LayoutFrameQueryNames(const String&, std::vector<String>& Names) override { Names = {u"Wells", u"Heads"}; }
     void LayoutQuickViewClassIDs(const String&, std::vector<uint16_t>&) override {}
-    void LayoutListReportNames(const String&, std::vector<String>& Names) override { Names = {u"Summary"}; }
+    void LayoutListReportNames(const String&, std::vector<String>& Names) override { Names = Reports; }
+    std::vector<String> Reports = {u"Summary"};
   } loader;
   SetGraphicLayoutLoader(&loader);
 
@@ -954,6 +955,11 @@ TEST_F(ElementPortalTest, TheLinkParameterTreeFollowsTheClassOfTheLinkProperty) 
   auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
   element_->PORTAL_BuildLinkParameters(nullptr, u"Q1", url.get(), 1, *tree);
   EXPECT_EQ(texts(*tree), source);
+  // a list without reports still shows its node, with nothing below it
+  loader.Reports.clear();
+  auto noReports = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  element_->PORTAL_BuildLinkParameters(object.get(), u"Q1", report.get(), 2, *noReports);
+  EXPECT_EQ(texts(*noReports), join({source, {GetMessage(5944) + u"   [Reports]"}}));
 
   SetGraphicLayoutLoader(nullptr);
   group_->Database = nullptr;
