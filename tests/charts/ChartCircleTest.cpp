@@ -212,7 +212,7 @@ class CircleChartTest : public ChartKindsDrawTest {
 };
 
 TEST_F(CircleChartTest, SettingsOfTheCircleAndTheRose) {
-  EXPECT_EQ(circle->GetUserClassName(), u"Circle diagramm");
+  EXPECT_EQ(circle->GetUserClassName(), u"Circle diagram");
   EXPECT_EQ(circle->SDChartAxisCircle()->GetUserClassName(), u"Radius");
   ASSERT_NE(circle->AngleParam(), nullptr);
   EXPECT_TRUE(circle->AngleParam()->IsCircleChart());

@@ -1,6 +1,12 @@
 // The class registry, the message tables with their language fallbacks, and
 // the error type with its lines and re-raise helpers.
+#include <cstdint>
+#include <regex>
+#include <set>
+#include <string>
+
 #include "core/EStavixError.h"
+#include "core/StavixTypes.h"
 #include "core/TS_StringResources.h"
 #include "objectmodel_fixtures.h"
 
@@ -226,6 +232,37 @@ TEST(ObjectModelMessages, CollectionIsSortedByIdentifier) {
   EXPECT_EQ(all->FindResourceEntry(1001 - 1), nullptr);
   ASSERT_NE(all->FindResourceEntry(3692), nullptr);
   EXPECT_EQ(all->FindResourceEntry(3692)->ResourceID(), 3692u);
+}
+
+// The English texts keep their blanks: none doubled between words or beside
+// a line break, none before the full stop, exclamation mark or colon that
+// ends a sentence, one after a sentence's full stop before the next, and a
+// directive is never glued to the word before it ("site%s"). The texts that
+// align their examples or indent a line keep their blanks, and "Sheet%d" is
+// the name of a sheet.
+TEST(ObjectModelMessages, EnglishTextsKeepTheirBlanks) {
+  EnsureTestClasses();
+  const std::set<uint32_t> aligned{4027, 4453, 7019, 8291};
+  const std::set<uint32_t> glued{8368};
+  const std::regex doubled("\\S  +\\S"), besideBreak(" \r| \n|\n "), beforeMark("[A-Za-z0-9'\")\\]] [.!:](\\s|$)"),
+      missingAfterStop("[a-z][.!?][A-Z][a-z]"), gluedDirective("[A-Za-z]%[sdu]");
+  int checked = 0;
+  for (TS_Object* o : *MessageCollection()) {
+    const auto* entry = static_cast<TSClass_StringResourceEntry*>(o);
+    const std::string text = ToUtf8(entry->GetResourceString(TResourceLanguage::sstr_english));
+    if (text.empty()) continue;
+    const uint32_t id = entry->ResourceID();
+    SCOPED_TRACE(std::to_string(id) + ": " + text);
+    ++checked;
+    if (!aligned.count(id)) {
+      EXPECT_FALSE(std::regex_search(text, doubled));
+      EXPECT_FALSE(std::regex_search(text, besideBreak));
+    }
+    EXPECT_FALSE(std::regex_search(text, beforeMark));
+    EXPECT_FALSE(std::regex_search(text, missingAfterStop));
+    if (!glued.count(id)) EXPECT_FALSE(std::regex_search(text, gluedDirective));
+  }
+  EXPECT_GT(checked, 2000);
 }
 
 TEST(ObjectModelMessages, StringResourcesReadSortedAndEntriesMissingLanguages) {

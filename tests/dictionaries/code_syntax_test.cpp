@@ -153,7 +153,7 @@ TEST_F(CodeSyntax, EntriesByInputType) {
   EXPECT_EQ(info.ErrorMessage, Ext_Str::GetNotInListMessage(true));
   EXPECT_TRUE(registration_->ValidateDictionary(TVAL_InpFldType::TVQC_Single, u"G?", info));
   EXPECT_FALSE(registration_->ValidateDictionary(TVAL_InpFldType::TVQC_Single, u"Q", info));
-  EXPECT_EQ(info.ErrorMessage, u"The entry cannot be found in the dictionary SOIL !");
+  EXPECT_EQ(info.ErrorMessage, u"The entry cannot be found in the dictionary SOIL!");
   EXPECT_FALSE(registration_->ValidateDictionary(TVAL_InpFldType::TVQC_Multi, u"G,Q", info));
   EXPECT_EQ(info.ErrorMessage, GetMessage(1857));
   EXPECT_EQ(info.InLayerValidType, TTS_ValidLayerType::rt_standard);

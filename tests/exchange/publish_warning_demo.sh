@@ -15,7 +15,7 @@ grep -q "^AGS: $work/out/DEMO01.ags$" <<<"$out" || fail "AGS file: $out"
 [ "$(grep -c "legend units" <<<"$out")" = 1 ] || fail "the warning once: $out"
 warning=$(grep '^Dialog "AGS-Export": WARNING! ' <<<"$out") || fail "the warning's dialog: $out"
 if grep -q "  " <<<"$warning"; then fail "doubled blanks: $warning"; fi
-grep -q "legend units could not be executed properly\. These units are not included or incomplete in the export file\. The following error occured: " <<<"$warning" ||
+grep -q "legend units could not be executed properly\. These units are not included or incomplete in the export file\. The following error occurred: " <<<"$warning" ||
   fail "the warning's text: $warning"
 grep -q "AGSLEGEND.SLQ does not exist\. -> " <<<"$warning" || fail "the warning's cause: $warning"
 echo "publish warning demo ok"

@@ -40,7 +40,7 @@ setmail() {
 setmail "smtp://127.0.0.1:$port"
 out=$("$dev" "$work/root" senddata 2>&1) || fail "senddata: $out"
 echo "$out"
-echo "$out" | grep -qx "The email was send successfully." || fail "result text"
+echo "$out" | grep -qx "The email was sent successfully." || fail "result text"
 out=$("$dev" "$work/root" senddata "s3cret pass" 2>&1) || fail "senddata with password: $out"
 
 python3 - "$work/mail" "$work/x" <<'PY' || fail "mail content"

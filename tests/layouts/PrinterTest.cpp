@@ -205,17 +205,17 @@ TEST(StavixPrinter, ThePaperOfAPage) {
       {u"Laser", 1480, 2100, 0, true, 1480, 2100, {1400, 2020, 1480, 2100, 3307, 4772, 40, 40, 0, 1}, nullptr},
       // larger than its paper: the printable area is named
       {u"Laser", 2500, 3000, 2799, true, 2100, 2970, {2020, 2890, 2100, 2970, 4772, 6827, 40, 40, 1, 1},
-       u"The paper dimensions 250mm x 300mm are not supported by this printer: 'Laser Jet 4' .\r\n\r\n"
+       u"The paper dimensions 250mm x 300mm are not supported by this printer: 'Laser Jet 4'.\r\n\r\n"
        u"(Printer page size: 202mm x 289mm )"},
       {u"Laser", 2970, 4200, 2799, true, 2100, 2970, {2020, 2890, 2100, 2970, 4772, 6827, 40, 40, 1, 1},
-       u"The paper dimensions 297mm x 420mm are not supported by this printer: 'Laser Jet 4' .\r\n\r\n"
+       u"The paper dimensions 297mm x 420mm are not supported by this printer: 'Laser Jet 4'.\r\n\r\n"
        u"(Printer page size: 202mm x 289mm )"},
       // a user size within the printable area of a printer without margins
       {u"Plotter", 2500, 3000, 0, true, 2500, 3000, {2500, 3000, 2970, 4200, 5906, 7087, 235, 600, 2, 1}, nullptr},
       // the file printer takes any size up to 10 m, beyond A0 in a row of the job's own
       {u"Stavix", 20000, 3000, 0, true, 20000, 3000, {20000, 3000, 20000, 3000, 47244, 7087, 0, 0, 6, 2}, nullptr},
       {u"Stavix", 150000, 2000, 2799, true, 100000, 2000, {100000, 2000, 100000, 2000, 236220, 4724, 0, 0, 6, 2},
-       u"The paper dimensions 15000mm x 200mm are not supported by this printer: 'Stavix PDF' .\r\n\r\n"
+       u"The paper dimensions 15000mm x 200mm are not supported by this printer: 'Stavix PDF'.\r\n\r\n"
        u"(Printer page size: 10000mm x 200mm )"},
   };
   for (const Case& c : cases) {

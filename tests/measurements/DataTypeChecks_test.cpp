@@ -301,7 +301,7 @@ TEST_F(DataTypeChecksTest, ComparingParametersGivesTheirDifferences) {
       {"decimals this field cannot take",
        {{u"LF", u"N", 10, 0, u"Conductivity", u"", false}},
        {{u"LF", u"N", 10, 2, u"Conductivity", u"", false}},
-       {u"2 | Conductivity [LF] | The database field type is 'N (10:0)' instead of  'N (10:2)'"}},
+       {u"2 | Conductivity [LF] | The database field type is 'N (10:0)' instead of 'N (10:2)'"}},
       {"a shorter text is taken",
        {{u"NOTE", u"C", 40, 0, u"Note", u"", false}},
        {{u"NOTE", u"C", 20, 0, u"Note", u"", false}},
@@ -311,7 +311,7 @@ TEST_F(DataTypeChecksTest, ComparingParametersGivesTheirDifferences) {
        {{u"LF", u"N", 10, 2, u"Conductivity", u"uS/cm", false}},
        // (sorting puts differences of one parameter in reverse of their finding)
        {u"3 | Conductivity [LF] [uS/cm] | Name of the parameter is 'Leitfaehigkeit'",
-        u"2 | Conductivity [LF] [uS/cm] | The database field type is 'C (10:0)' instead of  'N (10:2)'",
+        u"2 | Conductivity [LF] [uS/cm] | The database field type is 'C (10:0)' instead of 'N (10:2)'",
         u"2 | Conductivity [LF] [uS/cm] | Measurement unit of the parameter is 'mS/cm'"}},
   };
   for (const Case& c : cases) {

@@ -32,7 +32,7 @@ TEST_F(DescriptionChecksTest, DuplicatesRaiseTheirMessageAndTheStructureError) {
        u"The location point type 'gwm' exists several times!"},
       {"sub data type repeats a later root, other case",
        [](DescriptionChecksTest& t) { t.AddRoot(u"w03", u"Other"); }, 6819,
-       u"The data type 'w03 exists several times already!"},
+       u"The data type 'w03' exists several times already!"},
       {"two data types with one description",
        [](DescriptionChecksTest& t) { t.AddRoot(u"X01", u"Cations"); }, 6822,
        u"The data type description 'Cations' exists several times already!"},

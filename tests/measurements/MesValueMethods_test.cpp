@@ -102,7 +102,7 @@ TEST_F(MesValueMethodsTest, Validation) {
   b->SetName(u"Proctor");
   info.Clear();
   EXPECT_FALSE(b->ClassIsValid(info));
-  EXPECT_EQ(info.ErrorMessage, u"The method number 1 is already used from the method Sieve");
+  EXPECT_EQ(info.ErrorMessage, u"The method number 1 is already used by the method Sieve.");
 }
 
 TEST_F(MesValueMethodsTest, LoadedListIsSortedByName) {

@@ -109,7 +109,7 @@ TEST_F(ImportStatesTest, RecordStateTexts) {
       {TState::smirs_WithoutMesPointLink, false, u"This data record could not be linked to a measurement point."},
       {TState::smirs_UpdateIgnore, false,
        u"An existing data record was found in the database that relates to the data record to be imported.\r\n"
-       u"The option 'Do not change founded data record' prevents a refresh of the data record."},
+       u"The option 'Do not change found data record' prevents a refresh of the data record."},
       {TState::smirs_NewIgnore, false,
        u"The option 'Add data records' is not active, hence the data record will not be imported."},
       {TState::smirs_NewIgnore, true,

@@ -73,7 +73,7 @@ TEST_P(ObjectLifecycle, NewObjectIDRules) {
       ASSERT_FALSE(e.Errors().empty());
       EXPECT_EQ(ToUtf8(e.Errors().back()), ToUtf8(GetMessage(2013)));
       if (c.message == 2012) {
-        EXPECT_EQ(ToUtf8(e.Errors().front()), "The project already holds 9998 objects !");
+        EXPECT_EQ(ToUtf8(e.Errors().front()), "The project already holds 9998 objects!");
       }
       EXPECT_EQ(Rows(u"STAVIX_LOC_LOCREG"), before);  // nothing written
     }

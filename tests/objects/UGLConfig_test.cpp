@@ -189,7 +189,7 @@ TEST_F(UGLConfigTest, AMissingOrDamagedFileGivesNoEntryAndTheLookupReportsTheFul
     return t;
   };
   EXPECT_EQ(ToUtf8(squeeze(dialogs_[0])),
-            ToUtf8(squeeze(u"The configuration file " + syslib_ + u"NONE.UGL does not exists or is corrupt.")));
+            ToUtf8(squeeze(u"The configuration file " + syslib_ + u"NONE.UGL does not exist or is corrupt.")));
 }
 
 TEST_F(UGLConfigTest, DictionariesAreRegisteredOnceUnderTheirFirstUse) {

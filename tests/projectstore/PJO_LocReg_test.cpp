@@ -506,7 +506,7 @@ TEST_F(LocRegDB, FreeUniqueIDsFollowTheGreatestInventoryId) {
   String projectID;
   int32_t locationID = 0;
   EXPECT_EQ(ToUtf8(ErrorText([&] { db->LOCATION_GetFreeUniqueID(projectID, locationID); })),
-            "The table STAVIX_LOC_LOCREG contains in the column INVID entries, whose first ten characterers are no "
+            "The table STAVIX_LOC_LOCREG contains in the column INVID entries, whose first ten characters are no "
             "number.");
 }
 
@@ -585,7 +585,7 @@ TEST_F(LocRegDB, TheDataSequenceTextIsTheFirstEntryOfTheStoredArchive) {
   EXPECT_EQ(ToUtf8(db->LOCATION_ReadDataSequenceBlob(u"000007", 7, 1, u"SNDDATA")), "");
   EXPECT_EQ(ToUtf8(db->LOCATION_ReadDataSequenceBlob(u"000007", 70, 2, u"SNDDATA")), "");
   EXPECT_EQ(ToUtf8(ErrorText([&] { db->LOCATION_ReadDataSequenceBlob(u"0007' OR", 70, 1, u"SNDDATA"); })),
-            "The project ID is invalid ! It must consist of 6 numbers and/or letters without any special "
+            "The project ID is invalid! It must consist of 6 numbers and/or letters without any special "
             "characters.");
   EXPECT_THROW(db->LOCATION_ReadDataSequenceBlob(u"000007", 70, 1, u"SNDDATA WHERE 1=1 --"), EStavixError);
 

@@ -495,13 +495,13 @@ TEST_F(PJOLocTypes, BrokenObjectTypeTablesAreRefused) {
   };
   const Case cases[] = {
       {"table row of an unknown type", u"INSERT INTO STAVIX_SYS_LOCTABS (GEN_DESC, TAB_DESC) VALUES ('NOTYPE', 'LAYERS')",
-       1905, "The table LOCTABS contains entries in the column GEN_DESC, that are missing in the table LOCTYPES ."},
+       1905, "The table LOCTABS contains entries in the column GEN_DESC, that are missing in the table LOCTYPES."},
       {"type without tables", u"INSERT INTO STAVIX_SYS_LOCTYPES (GEN_DESC, GEN_NAME, GEN_OPT) VALUES ('EMPTY', 'x', 0)",
-       1905, "The table LOCTYPES contains entries in the column GEN_DESC, that are missing in the table LOCTABS ."},
+       1905, "The table LOCTYPES contains entries in the column GEN_DESC, that are missing in the table LOCTABS."},
       {"double type", u"INSERT INTO STAVIX_SYS_LOCTYPES (GEN_DESC, GEN_NAME, GEN_OPT) VALUES ('G1TEST', 'x', 0)", 1904,
        "The table STAVIX_SYS_LOCTYPES contains a double entry in the column GEN_DESC."},
       {"structure without fields", u"DELETE FROM STAVIX_SYS_LOCSTRS WHERE TAB_DESC = 'LAYERS'", 1906,
-       "The table LOCTABTY contains entries in the column TAB_DESC, that are missing in the table  LOCSTRS."},
+       "The table LOCTABTY contains entries in the column TAB_DESC, that are missing in the table LOCSTRS."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
