@@ -86,9 +86,8 @@ TSClass_Table* TSClass_StavixObject::TABLES_FindTable(const String& descriptor) 
   if (StartsWithText(descriptor, u"SV_V")) return TTABS_FindTempTable(CategorieTables[2].get(), descriptor);
   if (StartsWithText(descriptor, u"HNMT")) return TTABS_FindTempTable(CategorieTables[3].get(), descriptor);
   if (StartsWithText(descriptor, u"ABRT")) return TTABS_FindTempTable(CategorieTables[0].get(), descriptor);
-  if (StartsWithText(descriptor, u"SOND") && TTABS_GetTempTabID(descriptor) >= 0)
-    return TTABS_FindTempTable(CategorieTables[1].get(), descriptor);
-  if (SameText(descriptor, kDesignProfileStructure)) return DesignProfile.get();
+  // The tables of the data sequences ("SOND" + id) and the design profile
+  // are reached through the data-sequence operations, never by this lookup.
   if (!TABLES_FindStructure(descriptor)) return nullptr;
   return DataTables()->FindTableByDescriptor(descriptor);
 }

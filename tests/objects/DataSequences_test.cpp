@@ -67,7 +67,9 @@ TEST_F(DataSeq, NewSequencesTakeTheIdAboveTheLargestAndNamesIgnoreCase) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->Descriptor(), u"SOND0001");
   EXPECT_EQ(first->DisplayName(), u"Cpt 1");
-  EXPECT_EQ(o->TABLES_FindTable(u"SOND0001"), first);
+  // a sequence's table is reached by its id, not by the table lookup
+  EXPECT_EQ(o->DATASEQ_GetTable(u"SOND0001"), first);
+  EXPECT_EQ(o->TABLES_FindTable(u"SOND0001"), nullptr);
   try {
     o->DATASEQ_CreateNew(u"CPT 1");
     ADD_FAILURE() << "a second sequence of the same name";
@@ -157,7 +159,8 @@ TEST_F(DataSeq, TheDesignProfileTableHasThreeEstimateColumns) {
   EXPECT_EQ(t->FieldDefs()->GetFieldName(5), u"LE");
   EXPECT_EQ(t->FieldDefs()->GetFieldLongName(6), u"High E.");
   EXPECT_EQ(t->FieldDefs()->Field(4)->Field_Fmt(), u"10");
-  EXPECT_EQ(o->TABLES_FindTable(u"$dpstruc"), t);
+  // reached as the object's DesignProfile, not by the table lookup
+  EXPECT_EQ(o->TABLES_FindTable(u"$dpstruc"), nullptr);
 }
 
 TEST_F(DataSeq, DoubleLayerProfilesBracketEveryInnerBoundary) {

@@ -629,7 +629,7 @@ TEST_P(ObjectTables, ALoadReadsTheSharedDefinitionsWithoutChangingThem) {
     EXPECT_EQ(Values(*back), (std::vector<std::string>{"1:1=101", "1:2=102", "1:3=103", "2:1=201", "2:2=202",
                                                         "2:3=203"}));
     for (int s = 1; s <= 2; ++s) {
-      const TSClass_Table* sounding = back->TABLES_FindTable(TSClass_StavixObject::TTABS_GetTempTabDesc(u"SOND", s));
+      const TSClass_Table* sounding = back->DATASEQ_GetTable(s);
       ASSERT_NE(sounding, nullptr) << s;
       EXPECT_EQ(sounding->RecordCount(), 3) << s;
     }
