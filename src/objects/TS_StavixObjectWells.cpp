@@ -622,6 +622,8 @@ bool TSClass_StavixObject::WELL_CalcPictures(uint8_t atrcDrv, uint8_t trcTx, int
     asbMaxDum = n * (r + r / 2);
     b = asbMaxDum;
   }
+  // a column without any well element keeps its start value and gets no
+  // blank picture reaching down to 1.7e38
   if (asbMinT > 0 && asbMinT < 1.7e38) {
     resASBRPics.Add(TSVO_WellPic(1, 0, asbMinT, 0, 0, 0, TDrawSign(), 0, 0, 0, 0));
     asbMinT = 0;
