@@ -30,8 +30,7 @@ String TSClass_SLQLSetting::GetUserClassName() const {
   TSLQuickViewClassInfo info;
   const ISLQuickViewClassCatalogue* catalogue = SLQuickViewClassCatalogue();
   if (!catalogue || !catalogue->FindQuickViewClass(QVClassID(), info)) return GetMessage(3469);
-  return info.UserName + u" (" + GetMessageFmt(5941, {Variant::FromInt32(int32_t(info.ParamDescriptions.size()))}) +
-         u")";
+  return info.UserName + u" (" + GetMessageFmt(5941, {Variant::FromInt32(info.ParamCount)}) + u")";
 }
 
 String TSClass_SLQLSetting::QVParamDescription(int index) const {

@@ -2,6 +2,7 @@
 // target layout: a quick-view class and the values of its parameters.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/TS_OBJ.h"
@@ -15,6 +16,9 @@ class TSClass_SLQLSettingParams;
 // What the quick-view configuration knows of a quick-view parameter class.
 struct TSLQuickViewClassInfo {
   String UserName;
+  // The number of portal parameters the class answers: -1 for a class
+  // without portal parameters, which describes none.
+  int32_t ParamCount = 0;
   std::vector<String> ParamDescriptions;
 };
 

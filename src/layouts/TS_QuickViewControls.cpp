@@ -57,7 +57,7 @@ class TQuickViewClassCatalogue final : public ISLQuickViewClassCatalogue {
     std::vector<String> descriptions;
     String name;
     int32_t image = -1;
-    QVC_GetClassPortalInfo(ClassID, &descriptions, name, image);
+    Info.ParamCount = QVC_GetClassPortalInfo(ClassID, &descriptions, name, image);
     Info.UserName = name;
     Info.ParamDescriptions = std::move(descriptions);
     return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "charts/TS_Charts.h"
@@ -421,9 +422,15 @@ TEST_F(QuickViewControlsTest, ClassPortalInfoAndTheLinkCatalogue) {
   // portal links describe their quick-view settings through the catalogue
   ASSERT_NE(SLQuickViewClassCatalogue(), nullptr);
   auto setting = TS_Stavix::CreateRoot<TSClass_SLQLSetting>();
+  // the name shows the count the class answers: -1 for a class without
+  // portal parameters, though it describes none
+  for (const auto& [id, name, count] : {std::tuple<uint16_t, const char16_t*, int32_t>{476, u"Time interval", 2},
+                                        {499, u"Content for text elements", -1}}) {
+    setting->SetQVClassID(id);
+    EXPECT_EQ(ToUtf8(setting->GetUserClassName()),
+              ToUtf8(String(name) + u" (" + GetMessageFmt(5941, {Variant::FromInt32(count)}) + u")"));
+  }
   setting->SetQVClassID(476);
-  EXPECT_EQ(ToUtf8(setting->GetUserClassName()),
-            ToUtf8(u"Time interval (" + GetMessageFmt(5941, {Variant::FromInt32(2)}) + u")"));
   EXPECT_EQ(ToUtf8(setting->QVParamDescription(1)), "End time (Numeric)");
   EXPECT_EQ(setting->QVParamDescription(2), GetMessage(5942));
   setting->SetQVClassID(9999);
