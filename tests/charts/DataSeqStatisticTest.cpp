@@ -151,7 +151,7 @@ TEST_F(DataSeqStatisticTest, ClassesAreRegisteredAndStoredWithTheirDefaults) {
   EXPECT_EQ(b.StatisticMethod(), TDataSeqStatisticMethod::stm_max);
   EXPECT_TRUE(b.CombinePerGU());
   EXPECT_EQ(b.Tolerance(), -7);
-  EXPECT_EQ(back->DataSeqStatistics()->Statistic(1)->GetUserClassName(), u"Statistc function");
+  EXPECT_EQ(back->DataSeqStatistics()->Statistic(1)->GetUserClassName(), u"Statistic function");
 }
 
 // One line over the ground description 0..10 from the values of every

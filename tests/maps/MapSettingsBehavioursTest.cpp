@@ -128,9 +128,9 @@ TEST_F(MapSettings, RequiredLayersCarryTheirFields) {
 TEST_F(MapSettings, SelectionTargetsByName) {
   std::vector<String> list{u"stale"};
   TSClass_EGIS_BehaviorSelection::FillSelectionTargets(list);
-  EXPECT_EQ(list, (std::vector<String>{u"All Layer", u"Active layer", u"Foregfround layer"}));
+  EXPECT_EQ(list, (std::vector<String>{u"All Layer", u"Active layer", u"Foreground layer"}));
   EXPECT_EQ(TSClass_EGIS_BehaviorSelection::GetTargetModeEnumByName(u"active LAYER"), tm_ActiveOnly);
-  EXPECT_EQ(TSClass_EGIS_BehaviorSelection::GetTargetModeEnumByName(u"Foregfround layer"), tm_TopMost);
+  EXPECT_EQ(TSClass_EGIS_BehaviorSelection::GetTargetModeEnumByName(u"Foreground layer"), tm_TopMost);
   EXPECT_EQ(TSClass_EGIS_BehaviorSelection::GetTargetModeEnumByName(u"nothing"), tm_AllLayers);
   auto sel = TS_Stavix::CreateRoot<TSClass_EGIS_BehaviorSelection>();
   EXPECT_EQ(sel->Color(), 0x0050A7FF);
