@@ -852,7 +852,10 @@ bool TSClass_FieldDef::CheckValue(const String& aValue, String& errText, const E
       }
     }
   } else if (t == u"D") {
-    if (Ext_Str::OrderedStrToDate(aValue, ls) == 0) {
+    // Read as the user types it (day and month without leading zeros too);
+    // success, not the day number, tells a date: 30.12.1899 is day 0.
+    double date = 0;
+    if (!Ext_Str::TryStrToDate(Ext_Str::Trim(aValue), date, ls)) {
       errText = GetMessage(6045);
       return false;
     }

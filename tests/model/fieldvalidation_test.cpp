@@ -44,6 +44,11 @@ TEST_F(FieldValidationTest, CheckValueMessages) {
       {u"N", 8, 2, u"123456789", false, GetMessageFmt(7773, {8, 2})},
       {u"D", 8, 0, u"31.12.2020", false, u""},
       {u"D", 8, 0, u"32.13.2020", false, GetMessage(6045)},
+      // typed without leading zeros, and the first day of the date scale
+      {u"D", 8, 0, u"1.2.2024", false, u""},
+      {u"D", 8, 0, u"30.12.1899", false, u""},
+      {u"D", 8, 0, u"15.06.1850", false, u""},
+      {u"D", 8, 0, u"", false, GetMessage(6045)},
       {u"M", 0, 0, u"anything", false, u""},
   };
   for (const Case& c : cases) {
