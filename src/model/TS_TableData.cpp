@@ -271,15 +271,13 @@ bool TSClass_TableData::IsPositionSelection(StringView selection) {
 }
 
 int TSClass_TableData::CalculateFirstLastRecordIndex(StringView selection) const {
-  auto numberAfter = [&](char16_t c) {
-    size_t p = selection.find(c);
-    if (p == StringView::npos) return -1;
+  // The number after the first '+' of "%FIRST" stands as it reads, a
+  // negative one too (that index selects no record); no number counts as 0.
+  if (StartsWithText(selection, u"%FIRST")) {
+    size_t p = selection.find(u'+');
+    if (p == StringView::npos) return 0;
     int32_t n;
     return Ext_Str::TryTextToInt(selection.substr(p + 1), n) ? n : 0;
-  };
-  if (StartsWithText(selection, u"%FIRST")) {
-    int n = numberAfter(u'+');
-    return n < 0 ? 0 : n;
   }
   if (StartsWithText(selection, u"%LAST")) {
     size_t p = selection.find(u'-');

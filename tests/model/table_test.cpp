@@ -157,7 +157,7 @@ TEST_F(TableTest, FirstLastAddressing) {
     int expected;
   };
   const Case cases[] = {{u"%LAST-1", 8}, {u"%FIRST+2", 2}, {u"%first", 0}, {u"%LAST", 9},
-                        {u"%LAST-x", 9}, {u"%FIRST+x", 0}, {u"NAME='x'", -1}};
+                        {u"%LAST-x", 9}, {u"%FIRST+x", 0}, {u"%FIRST+-2", -2}, {u"NAME='x'", -1}};
   for (const Case& c : cases)
     EXPECT_EQ(table->TableData()->CalculateFirstLastRecordIndex(c.text), c.expected) << ToUtf8(c.text);
 }
