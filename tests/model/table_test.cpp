@@ -396,6 +396,21 @@ TEST_F(TableTest, ChangeINVID) {
   EXPECT_EQ(t->GetRecord(0)->GetValue(0), u"PRJ0020007S00003");
 }
 
+// Serial date-times become day.month.year hours:minutes; a time stamp moves
+// from a date and a time field into one field and back.
+TEST_F(TableTest, DateTimeValuesAndTimeStampFields) {
+  Add(1, {{3, u"45000.5"}, {4, u"15.03.2023"}, {5, u"12:30"}});
+  Add(2, {{3, u"0"}});
+  table->TableData()->TransformFieldValues(3, TValueTransformType::vtt_RealToDateTime);
+  EXPECT_EQ(Column(3), (std::vector<String>{u"15.03.2023 12:00", u""}));
+  table->TableData()->CheckTransformMeasurementTimeStamp(false, true);
+  EXPECT_EQ(Column(4), (std::vector<String>{u"15.03.2023 12:30:00", u""}));
+  EXPECT_EQ(Column(5), (std::vector<String>{u"", u""}));
+  table->TableData()->CheckTransformMeasurementTimeStamp(true, false);
+  EXPECT_EQ(Column(4), (std::vector<String>{u"15.03.2023", u""}));
+  EXPECT_EQ(Column(5), (std::vector<String>{u"12:30", u""}));
+}
+
 // A data-sequence text: one record per non-empty line, numbered by line,
 // at most two tab parts kept as they stand.
 TEST(TableDataSequence, OneRecordPerLineNumberedByLine) {
