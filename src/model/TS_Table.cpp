@@ -349,6 +349,9 @@ void TSClass_Table::RemoveRecordsNotInINVIDList(const std::vector<String>* invID
   }
   if (kind != 8 && kind != 9) return;
   int f = FieldDefs()->FindFieldIndex(u"INVID");
+  // Without an INVID field no record names an inventory id: the table keeps
+  // its records rather than losing all of them.
+  if (f < 0) return;
   for (int i = RecordCount() - 1; i >= 0; --i)
     if (!inList(GetRecord(i)->GetValue(f))) DeleteRecord(i);
 }

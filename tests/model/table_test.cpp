@@ -411,6 +411,38 @@ TEST_F(TableTest, DateTimeValuesAndTimeStampFields) {
   EXPECT_EQ(Column(5), (std::vector<String>{u"12:30", u""}));
 }
 
+// Filter and sample tables keep the records of listed inventory ids, a head
+// table all or none; a table without an INVID field keeps its records.
+TEST_F(TableTest, RecordsNotInTheInventoryList) {
+  auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+  t->FieldDefs()->AddField(u"INVID", u"C", 16, 0);
+  auto fill = [&](uint16_t kind) {
+    t->TableData()->ClearRecords();
+    t->TableStructure()->Description()->SetTab_Type(kind);
+    t->AppendRecord()->SetValue(0, u"A");
+    t->AppendRecord()->SetValue(0, u"B");
+  };
+  const std::vector<String> list{u"A", u"X"};
+  fill(8);
+  t->RemoveRecordsNotInINVIDList(&list, u"");
+  ASSERT_EQ(t->RecordCount(), 1);
+  EXPECT_EQ(t->GetRecord(0)->GetValue(0), u"A");
+  fill(2);
+  t->RemoveRecordsNotInINVIDList(&list, u"Y");
+  EXPECT_EQ(t->RecordCount(), 2);
+  fill(1);
+  t->RemoveRecordsNotInINVIDList(&list, u"X");
+  EXPECT_EQ(t->RecordCount(), 2);
+  t->RemoveRecordsNotInINVIDList(&list, u"Y");
+  EXPECT_EQ(t->RecordCount(), 0);
+  fill(9);
+  t->RemoveRecordsNotInINVIDList(nullptr, u"");
+  EXPECT_EQ(t->RecordCount(), 2);
+  t->FieldDefs()->Field(0)->SetField_Name(u"OTHER");
+  t->RemoveRecordsNotInINVIDList(&list, u"");
+  EXPECT_EQ(t->RecordCount(), 2);
+}
+
 // A data-sequence text: one record per non-empty line, numbered by line,
 // at most two tab parts kept as they stand.
 TEST(TableDataSequence, OneRecordPerLineNumberedByLine) {
