@@ -645,7 +645,8 @@ TSClass_TableStructure* TSClass_ObjectTypeDefinitions::AddRuntimeStructure(Strin
 void TSClass_ObjectTypeDefinitions::GeneralDataBuildTableStructure(StringView objectType,
                                                                    TSClass_TableStructure& structure) const {
   SchemaReadLock lock(*this);
-  if (!FindObjectType(objectType, false)) return;
+  TSClass_ObjectType* type = FindObjectType(objectType, false);
+  if (!type) return;
   TSClass_TableStructure* head = TableStructureByType(1, false, objectType, -1);
   String headDesc;
   if (head) {
@@ -661,7 +662,8 @@ void TSClass_ObjectTypeDefinitions::GeneralDataBuildTableStructure(StringView ob
       if (!structure.FieldDefs()->HasField(f->Field(i)->Field_Name()))
         structure.FieldDefs()->AddClassCopyToCollection(*f->Field(i));
   }
-  structure.Description()->SetTab_Desc(String(objectType));
+  // the object type's own spelling, not the caller's
+  structure.Description()->SetTab_Desc(type->Descriptor());
 }
 
 }  // namespace stavix

@@ -502,6 +502,24 @@ TEST_F(SchemaTest, TableKindsOfAVariableFollowItsMacros) {
   EXPECT_TRUE(s->GetTabSetForObjectTypeVar(*v).empty());
 }
 
+// The merged head-data structure of an object type carries the object
+// type's own descriptor, however the caller spelt it.
+TEST_F(SchemaTest, MergedHeadDataStructure) {
+  auto s = MakeSchema();
+  AddStructure(*s, u"HEAD2", 1, u"LOCHEAD", 3)->Description()->SetDisplayNameCLDefault(u"More head data");
+  s->ObjectTypes()->ObjectType(0)->TableNames()->AddString(u"HEAD2");
+  s->CheckObjectTypeStructures();
+  auto merged = TS_Stavix::CreateRoot<TSClass_TableStructure>();
+  s->GeneralDataBuildTableStructure(u"g1test", *merged);
+  EXPECT_EQ(merged->Description()->Tab_Desc(), u"G1TEST");
+  const int headFields = s->TableStructureByDescriptor(u"HEAD")->FieldDefs()->Count();
+  ASSERT_EQ(merged->FieldDefs()->Count(), headFields + 1);  // F2 of HEAD2; F0 and F1 are held already
+  EXPECT_EQ(merged->FieldDefs()->Field(headFields)->Field_Name(), u"F2");
+  auto none = TS_Stavix::CreateRoot<TSClass_TableStructure>();
+  s->GeneralDataBuildTableStructure(u"NOTYPE", *none);
+  EXPECT_EQ(none->Description()->Tab_Desc(), u"");
+}
+
 TEST_F(SchemaTest, ServesTheDefinitionsCache) {
   auto s = MakeSchema();
   auto cache = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitionsCache>();
