@@ -502,6 +502,45 @@ TEST_F(SchemaTest, TableKindsOfAVariableFollowItsMacros) {
   EXPECT_TRUE(s->GetTabSetForObjectTypeVar(*v).empty());
 }
 
+// Object types of an outdated definition version are listed for the update,
+// again on every call; a new object type has version 1.
+TEST_F(SchemaTest, OutdatedObjectTypesAreListedForUpdate) {
+  auto s = MakeSchema();
+  EXPECT_EQ(s->ObjectTypes()->ObjectType(0)->Version(), 1u);
+  s->ObjectTypes()->AddObjectType(u"abwasser", u"Waste water", 0)->SetVersion(0);
+  s->ObjectTypes()->AddObjectType(u"SSGALTLA", u"Current", 0);
+  s->SaveUpdates(folder_);
+  auto loaded = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  loaded->LoadStavixClassFromFile(ToUtf8(folder_ + u"LTPDEF.SYS"));
+  EXPECT_EQ(loaded->FindObjectType(u"ABWASSER", false)->Version(), 0u);
+  EXPECT_TRUE(loaded->CheckObjectTypesOnlineUpdate());
+  EXPECT_EQ(loaded->UpdateList, (std::vector<String>{u"ABWASSER"}));
+  loaded->CheckObjectTypesOnlineUpdate();
+  EXPECT_EQ(loaded->UpdateList.size(), 2u);
+  EXPECT_FALSE(MakeSchema()->CheckObjectTypesOnlineUpdate());
+}
+
+// A loaded SEP3 layer type gets its fixed description macros in the first
+// variable of each kind present; a missing kind is not added.
+TEST_F(SchemaTest, Sep3LayerTypeGetsItsDescriptionMacrosOnLoad) {
+  auto s = MakeSchema();
+  TSClass_ObjectTypeVars* vars = s->ObjectTypes()->AddObjectType(u"abdbsep3", u"SEP3", 0)->ObjectTypeVars();
+  vars->AddVar(u"DIN", u"DIN", 6, u"old");
+  vars->AddVar(u"DIN2", u"DIN 2", 6, u"second");
+  vars->AddVar(u"TEXT", u"Text", 5, u"old");
+  s->SaveUpdates(folder_);
+  auto loaded = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  loaded->LoadStavixClassFromFile(ToUtf8(folder_ + u"LTPDEF.SYS"));
+  String value;
+  ASSERT_TRUE(loaded->GetObjectTypeVarValueByType(u"ABDBSEP3", 6, value));
+  EXPECT_EQ(value, u"$%DIN$\u00a7\\-{$%COND[#DEPTHTO#=0][ bei ]DEPTHFROM[m]$|$[ von ]DEPTHFROM[m]$$[ bis ]DEPTHTO[m]$} "
+                   u"$SART$ $%DIN$\u00a7");
+  EXPECT_EQ(loaded->FindObjectTypeVarByDescriptor(u"ABDBSEP3", u"DIN2")->VarValue(), u"second");
+  ASSERT_TRUE(loaded->GetObjectTypeVarValueByType(u"ABDBSEP3", 5, value));
+  EXPECT_EQ(value.substr(0, 19), u"$STRAT[  ]$$PETRO$$");
+  EXPECT_FALSE(loaded->GetObjectTypeVarValueByType(u"ABDBSEP3", 14, value));
+}
+
 // The merged head-data structure of an object type carries the object
 // type's own descriptor, however the caller spelt it.
 TEST_F(SchemaTest, MergedHeadDataStructure) {
@@ -518,6 +557,30 @@ TEST_F(SchemaTest, MergedHeadDataStructure) {
   auto none = TS_Stavix::CreateRoot<TSClass_TableStructure>();
   s->GeneralDataBuildTableStructure(u"NOTYPE", *none);
   EXPECT_EQ(none->Description()->Tab_Desc(), u"");
+}
+
+// A definitions holder loads the folder's schema first and stops at the
+// first missing registration file; the input-mask reference of an object
+// type finds the holder's current mask registration.
+TEST_F(SchemaTest, HolderLoadsTheFolderAndMaskReferenceFollowsIt) {
+  MakeSchema()->SaveUpdates(folder_);
+  auto holder = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitionsHolder>();
+  holder->FolderName = folder_;
+  EXPECT_THROW(holder->LoadFromFolder(), EStavixError);
+  ASSERT_EQ(holder->ObjectTypeDefinitions()->ObjectTypes()->Count(), 2);
+  TS_Stavix* first = holder->InputMaskRegistration();
+  holder->ClearItems();
+  EXPECT_EQ(holder->ObjectTypeDefinitions()->ObjectTypes()->Count(), 0);
+  EXPECT_NE(holder->InputMaskRegistration(), first);
+  EXPECT_THROW(holder->LoadFromFolder(), EStavixError);
+  TSClass_ObjectType* t = holder->ObjectTypeDefinitions()->FindObjectType(u"G1TEST", false);
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->InputMasksRef()->ParentIsObject());
+  EXPECT_EQ(t->InputMasksRef()->Descriptor(), u"G1TEST");
+  EXPECT_EQ(t->InputMasksRef()->InputMaskRegistration(), holder->InputMaskRegistration());
+  auto outside = MakeSchema();
+  EXPECT_EQ(outside->ObjectTypes()->ObjectType(0)->InputMasksRef()->InputMaskRegistration(), nullptr);
+  EXPECT_EQ(outside->ObjectTypes()->ObjectType(0)->InputMasksRef()->Descriptor(), u"");
 }
 
 TEST_F(SchemaTest, ServesTheDefinitionsCache) {
