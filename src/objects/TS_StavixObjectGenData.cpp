@@ -381,11 +381,14 @@ String TSClass_StavixObject::INVID_GetLongName(StringView invID) {
   TSClass_Record* r = nullptr;
   TSClass_TableStructure* s = nullptr;
   const String id(invID);
-  if (WELL_FindFilterByInvID(id, r, s) || SAMPLES_FindSampleByInvID(id, r, s)) {
+  auto itemName = [&] {
     // a filter of a version table holds its fields one position later
     const int shift = s && s->Description()->Tab_Type() == 31 ? 1 : 0;
     name = r->GetValue(5 + shift) + u" (" + r->GetValue(3 + shift) + u" - " + r->GetValue(4 + shift) + u")";
-  }
+  };
+  if (WELL_FindFilterByInvID(id, r, s)) itemName();
+  // a sample of that id names the item in place of a filter
+  if (SAMPLES_FindSampleByInvID(id, r, s)) itemName();
   return name;
 }
 

@@ -288,6 +288,27 @@ TEST_F(LocationMethods, InventoryIdentifiers) {
   EXPECT_EQ(object->INVID_GetLocationINVID().size(), 17u);
 }
 
+// An item found both as a filter and as a sample is named after the sample.
+TEST_F(LocationMethods, LongNameOfASampleReplacesThatOfAFilter) {
+  TSClass_ObjectTypeDefinitions* own = object->ObjectTypeDefinitions();
+  AddStructure(*own, *own->ObjectTypes()->ObjectType(0), u"SAMPLES", u"ASBFILTR", 9);
+  own->CheckObjectTypeStructures();
+  const char16_t* id = u"ABC1230007FIL001";
+  struct Item {
+    const char16_t* table;
+    const char16_t *from, *to, *name;
+  } items[] = {{u"FILTERS", u"1", u"2", u"F1"}, {u"SAMPLES", u"3", u"4", u"S1"}};
+  for (const Item& item : items) {
+    TSClass_Record* r = object->TABLES_TableNeeded(item.table)->AppendObjectRecord(false);
+    r->SetValue(2, id);
+    r->SetValue(3, item.from);
+    r->SetValue(4, item.to);
+    r->SetValue(5, item.name);
+    if (item.table == items[0].table) EXPECT_EQ(object->INVID_GetLongName(id), u"F1 (1 - 2)");
+  }
+  EXPECT_EQ(object->INVID_GetLongName(id), u"S1 (3 - 4)");
+}
+
 TEST_F(LocationMethods, PrepareINVIDsExcludesKinds) {
   TSClass_Table* f = object->TABLES_TableNeeded(u"FILTERS");
   const int kind = f->FieldDefs()->FindFieldIndex(u"REMARK");
