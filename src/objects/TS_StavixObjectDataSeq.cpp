@@ -211,10 +211,17 @@ void TSClass_StavixObject::DATASEQ_DeleteEmptySndTables() {
       const TSClass_Record* r = t->GetRecord(0);
       empty = r->GetValue(kDataSeqDepthField).empty() && r->GetValue(kDataSeqValueField).empty();
     }
-    if (empty)
-      DATASEQ_DeleteSndTable(TTABS_GetTempTabDesc(kSndPrefix, id));  // the same position again
-    else
+    if (!empty) {
       ++i;
+      continue;
+    }
+    // the record itself is removed, not the first one a descriptor names:
+    // an id no descriptor can carry (negative, above 9999) names none, and
+    // the same position would be visited for ever
+    reg->DeleteRecord(i);  // the same position again
+    if (TSClass_Tables* set = CategorieTables[1].get())
+      for (int k = 0; k < set->Count(); ++k)
+        if (TTABS_GetTempTabID(set->Table(k)->Descriptor()) == id) set->Table(k)->TableData()->ClearRecords();
   }
 }
 

@@ -94,6 +94,17 @@ TEST_F(DataSeq, NewSequencesTakeTheIdAboveTheLargestAndNamesIgnoreCase) {
   EXPECT_EQ(o->DATASEQ_ReturnSndRegRecord(u"SOND0002")->RecordState(), TRecordState::trst_update);
 }
 
+// A register record whose id no sequence descriptor can carry (negative
+// here) is still deleted when its sequence is empty, and the walk ends.
+TEST_F(DataSeq, AnEmptySequenceOfAnUnusualIdIsDeletedToo) {
+  Sequence(u"odd", {});
+  Sequence(u"kept", {{u"1.5", u"20"}});
+  o->TABLES_FindTable(u"DSREG")->GetRecord(0)->SetValue(2, u"-5");
+  o->DATASEQ_DeleteEmptySndTables();
+  EXPECT_EQ(o->DATASEQ_GetFirstName(), u"kept");
+  EXPECT_EQ(o->TABLES_FindTable(u"DSREG")->RecordCount(), 1);
+}
+
 TEST_F(DataSeq, EmptySequencesAreDeletedAndTheRestKept) {
   Sequence(u"empty", {});
   Sequence(u"blank record", {{u"", u""}});
