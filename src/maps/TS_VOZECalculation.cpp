@@ -284,6 +284,11 @@ void VOZE_CalculateGeothermic(TPJO_Database& db, const TSClass_VOZEGeothermic& p
     row.SetValueReal(fFrom, from);
     row.SetValueReal(fTo, to);
     if (!g->IsHelpFullObject(from, to) || !virtualProject) continue;
+    // The project of the borehole stays in the database registry: the
+    // registry is the service's shared project cache (the destination's own
+    // project is usually one of them), and a project closed there is only
+    // retired until the registry is freed, so closing it after each borehole
+    // would open it again for the next one and let retired projects pile up.
     TSClass_DatabaseProject* project = virtualProject(db, Ext_Str::Trim(row.GetValue(fPrj)));
     if (!project) continue;
     StavixPtr<TSClass_StavixObject> borehole = TS_Stavix::CreateRoot<TSClass_StavixObject>();
