@@ -27,11 +27,13 @@
 #include "layouts/TS_GraphicPortal.h"
 #include "layouts/TS_GraphicSitePlans.h"
 #include "layouts/TS_LoadedStavixObjects.h"
+#include "layouts/TS_ObjectFrame.h"
 #include "layouts/TS_ObjectFrameParams.h"
 #include "layouts/TS_SObjectFrame.h"
 #include "layouts/TS_VOZEGeothermic.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Table.h"
+#include "objectmanager/TS_Databases.h"
 #include "objects/TS_StavixObject.h"
 #include "projectstore/PJO_Database.h"
 
@@ -117,7 +119,12 @@ void TSClass_Graphic::CALC_Initialization() {
   LAYOUTSNIPPETS_PrepareLayouts();
   QView_RefreshClasses();
   {
-    DrawFinally finish([&] { SetAllSelectionFlag(false); });
+    DrawFinally finish([&] {
+      SetAllSelectionFlag(false);
+      // The databases chosen for or refused to the links of this layout are
+      // asked afresh for the next one.
+      if (TSClass_Databases* registry = FrameDatabaseRegistry()) registry->ResetChooseRenameDatabases();
+    });
     gfx::MeasureDC calcContext;
     CalcAllDraw(&calcContext, true);
     // The sign tables the elements use; a table that cannot be loaded leaves the sign as drawn without it.
@@ -139,10 +146,13 @@ void TSClass_Graphic::SetGRLPagesC() {
   TSClass_GraphicPage* page = GetGraphicPageClass();
   if (!page) return;
   page->PageInformation.PageCount = count;
-  if (page->ActiveGraphPage > count) page->ActiveGraphPage = count;
-  // The link map of the full page follows the page count. The service has
+  // The link map of the full page follows the page count; an active page
+  // beyond it becomes the last page, in the link map too. The service has
   // no editor window to notify.
-  TGraphicPortal(*this).PORTAL_GetLinkMapFullPage();
+  if (page->ActiveGraphPage > count)
+    SetActiveGraphPage(count);
+  else
+    TGraphicPortal(*this).PORTAL_GetLinkMapFullPage();
 }
 
 void TSClass_Graphic::FullReCalculation(bool ClearFrameQueryParams) {

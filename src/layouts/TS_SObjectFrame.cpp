@@ -542,6 +542,9 @@ void TSClass_SObjectFrame::ConnectToObject(ILayoutObjectResult& Result, int32_t 
     SetEmpty();
     return;
   }
+  // A frame's INVID names the measuring point it shows and stays empty for a
+  // location (as when a result is bound to the frame directly): a location's
+  // inventory id there would make the frame take it for a measuring point.
   const String invID = object->ObjectType() == TSQResultObjectType::tmofot_mespoint ? object->INVID() : String();
   SetNewSV(SLSCon_Link, result->ProjektNeeded(*object), object->LocationID(), nullptr, SOMQuery, invID, false, true);
 }

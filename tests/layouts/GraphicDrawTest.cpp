@@ -17,6 +17,7 @@
 #include "graphics/TS_GraphicLayers.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_Layer.h"
+#include "graphics/TS_LinkMapItems.h"
 #include "graphics/TS_Layers.h"
 #include "graphics/TS_PaperSizes.h"
 #include "layouts/TS_Graphic.h"
@@ -24,6 +25,8 @@
 #include "layouts/TS_GraphicExtConfig.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicOutput.h"
+#include "objectmanager/TS_Databases.h"
+#include "objectmanager/TS_StavixApplication.h"
 #include "LayoutTestElements.h"
 
 namespace stavix {
@@ -152,10 +155,13 @@ TEST_F(GraphicDrawTest, PageCountFollowsTheElements) {
     SetUp();
     for (int32_t pages : c.ElementPages) Box()->Pages = pages;
     Page()->ActiveGraphPage = c.ActiveBefore;
+    doc_->LinkMapItems().PageNumber = c.ActiveBefore;
     doc_->SetGRLPagesC();
     EXPECT_EQ(Page()->PageInformation.PageCount, c.Count);
     EXPECT_EQ(doc_->PageCount(), c.Count);
     EXPECT_EQ(Page()->ActiveGraphPage, c.ActiveAfter);
+    // the link map shows the page that became active
+    EXPECT_EQ(doc_->LinkMapItems().PageNumber, c.ActiveAfter);
   }
 }
 
@@ -193,6 +199,17 @@ TEST_F(GraphicDrawTest, FailingCalculationStillFinishes) {
 }
 
 // The page output calculates the document before it draws the pages.
+TEST_F(GraphicDrawTest, LoadingCalculationForgetsTheDatabaseChoicesOfTheLayoutBefore) {
+  const bool created = StavixApplication() == nullptr;
+  TSClass_Databases* registry = (created ? CreateStavixApplication() : StavixApplication())->GetDatabases();
+  registry->CancelChooseRenameDatabases = {u"Gone"};
+  registry->ChoosedRenameDatabases = {u"Old=New"};
+  doc_->CALC_Initialization();
+  EXPECT_TRUE(registry->CancelChooseRenameDatabases.empty());
+  EXPECT_TRUE(registry->ChoosedRenameDatabases.empty());
+  if (created) FreeStavixApplication();
+}
+
 TEST_F(GraphicDrawTest, PageOutputCalculatesFirst) {
   DrawTestBox* box = Box();
   box->Pages = 2;
