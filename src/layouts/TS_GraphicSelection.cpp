@@ -8,6 +8,7 @@
 
 #include "core/Format.h"
 #include "core/StavixMessages.h"
+#include "graphics/GraphicRound.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicElementar.h"
@@ -546,7 +547,7 @@ bool TSClass_Graphic::DoArangeNN() {
     return false;
   }
   double s = reference->GetOutScaleFromFrame();
-  if (s == 0) s = 1;
+  if (s == 0) s = 1;  // a frame without a scale would shift by an infinite amount
   const int32_t pageHeight = GetPageSizeY();
   bool moved = false;
   for (int i = 0; i < objects->Count(); ++i) {
@@ -555,7 +556,7 @@ bool TSClass_Graphic::DoArangeNN() {
     double nnF = 0;
     int32_t yF = 0;
     if (!frame->GetNNGOK(nnF, yF)) continue;
-    const double dyReal = std::round((nnR - nnF) / s) + double(yR) - double(yF);
+    const double dyReal = RoundHalfEvenReal((nnR - nnF) / s) + double(yR) - double(yF);
     if (dyReal == 0) continue;
     if (std::fabs(dyReal) > double(pageHeight)) {
       ShowEditorMessage(1489, GetMessageFmt(1490, {Variant(frame->GetLocationShortName())}));

@@ -321,6 +321,30 @@ TEST_F(GraphicEditingTest, GroundLevelAlignmentMovesFramesWithinThePage) {
   EXPECT_EQ(editor_.Boxes, (std::vector<String>{GetMessage(1489) + u"|" + GetMessage(1488)}));
 }
 
+TEST_F(GraphicEditingTest, GroundLevelShiftRoundsAnExactHalfToTheEvenNeighbour) {
+  struct Case {
+    double halves;  // the level difference in page units
+    int32_t dy;
+  };
+  for (const Case& c : {Case{2.5, 2}, Case{-2.5, -2}}) {
+    SetUp();
+    auto* r = AddTestElement<TestGroundFrame>(Objects(), SLOT_SObjectFrame, u"R", 1);
+    auto* f = AddTestElement<TestGroundFrame>(Objects(), SLOT_SObjectFrame, u"F", 1);
+    r->SetElementPosition(100, 100, 300, 300);
+    f->SetElementPosition(600, 100, 300, 300);
+    const double s = r->GetOutScaleFromFrame();
+    r->Level = 0;
+    f->Level = -c.halves * s;
+    ASSERT_EQ((r->Level - f->Level) / s, c.halves);
+    r->Surface = 300;
+    f->Surface = 300;
+    r->Basic()->SetSelected(true);
+    f->Basic()->SetSelected(true);
+    EXPECT_TRUE(doc_->DoArangeNN());
+    EXPECT_EQ(f->Basic()->YPos(), 100 + c.dy) << c.halves;
+  }
+}
+
 // ----------------------------------------------------------------------------- undo
 
 TEST_F(GraphicEditingTest, UndoHistoryIsBoundedByCountAndKeepsTheCurrentStep) {
