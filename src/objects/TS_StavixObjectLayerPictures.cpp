@@ -358,7 +358,9 @@ bool TSClass_StavixObject::LAYERS_CalcSpezialPictures(const String& tabDesc, int
         mark.DrType = uint8_t(graphic);
         mark.SymbolNr = PictureSymbolNumber(def);
         if (def->Sign()) mark.FillSign = def->Sign()->GetDrawSign();
-        mark.LegendText = def->LongWithoutComment();
+        // Unlike a component's legend, a special mark keeps the comment of
+        // the long text.
+        mark.LegendText = def->Long();
       }
     }
     return found > 0;

@@ -295,5 +295,22 @@ TEST_F(LayerPictures, SpecialPicturesFillTheGapsBetweenComponents) {
   EXPECT_FALSE(object_->LAYERS_CalcSpezialPictures(u"LTCOMP", 18, false, none));
 }
 
+// A special mark shows the code's long text as written, its comment
+// included.
+TEST_F(LayerPictures, SpecialMarksShowTheWholeLongText) {
+  MakeObject();
+  String fz;
+  registration_->GetDictionaryByDescriptor(u"LSOIL")
+      ->SEARCH_CODEExt(u"k", fz, nullptr)
+      ->CodeDefs()
+      ->DefaultCodeDef()
+      ->SetLong(u"karst [open]");
+  Components({{1, 0, u"", u"2", u"k"}});
+  TSVO_SpecialPics pics;
+  ASSERT_TRUE(object_->LAYERS_CalcSpezialPictures(u"LTCOMP", 17, false, pics));
+  ASSERT_EQ(pics.Count(), 1);
+  EXPECT_EQ(pics[0].Konsistenz[0].LegendText, u"karst [open]");
+}
+
 }  // namespace
 }  // namespace stavix::laytest
