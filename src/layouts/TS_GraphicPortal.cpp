@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "core/AtomicFile.h"
 #include "core/EStavixError.h"
@@ -97,11 +98,43 @@ String PortalHex2(int32_t v) {
   return s;
 }
 
+// True when the bytes are well-formed UTF-8.
+bool PortalIsUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const uint8_t c = uint8_t(s[i]);
+    int extra = 0;
+    if (c >= 0xC2 && c <= 0xDF)
+      extra = 1;
+    else if (c >= 0xE0 && c <= 0xEF)
+      extra = 2;
+    else if (c >= 0xF0 && c <= 0xF4)
+      extra = 3;
+    else if (c >= 0x80)
+      return false;
+    for (int k = 1; k <= extra; ++k)
+      if (i + size_t(k) >= s.size() || (uint8_t(s[i + size_t(k)]) & 0xC0) != 0x80) return false;
+    i += size_t(extra) + 1;
+  }
+  return true;
+}
+
+// A text file as it is, its line breaks untouched: a byte-order mark names
+// its encoding; without one, bytes that are UTF-8 are read as UTF-8 and any
+// others in the ANSI code page (templates written by older editors).
 String PortalReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw EStavixError::CreateResFmt(3692, {FromUtf8(path)});
   const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return FromUtf8(raw);
+  const std::string_view s(raw);
+  if (s.starts_with("\xEF\xBB\xBF")) return FromUtf8(s.substr(3));
+  if (s.starts_with("\xFF\xFE") || s.starts_with("\xFE\xFF")) {
+    const bool le = s[0] == '\xFF';
+    String text;
+    for (size_t i = 2; i + 1 < s.size(); i += 2)
+      text.push_back(char16_t(uint8_t(s[le ? i : i + 1]) | (uint8_t(s[le ? i + 1 : i]) << 8)));
+    return text;
+  }
+  return PortalIsUtf8(s) ? FromUtf8(s) : Ext_Str::AnsiToWide(s, false);
 }
 
 // The top-level object frames of the document in element order.

@@ -296,7 +296,12 @@ TEST_F(GraphicPortalTest, TheTemplateOfTheLayoutsFolderReceivesTheBody) {
   struct Case {
     const char* Template;
     bool Replaced;
-  } cases[] = {{"<html><p>#StavixPortalPageContent</p></html>", true}, {"<html>static</html>", false}};
+    const char* Unchanged = nullptr;  // the page when it is not the template's bytes
+  } cases[] = {{"<html><p>#StavixPortalPageContent</p></html>", true},
+               {"<html>static</html>", false},
+               // a byte-order mark says UTF-8; bytes that are no UTF-8 are the ANSI code page
+               {"\xEF\xBB\xBF<p>Gr\xC3\xBC\xC3\x9F" "e</p>", false, "<p>Gr\xC3\xBC\xC3\x9F" "e</p>"},
+               {"<p>Gr\xFC\xDF" "e</p>", false, "<p>Gr\xC3\xBC\xC3\x9F" "e</p>"}};
   for (const Case& c : cases) {
     { std::ofstream(dir_ / "page.html", std::ios::binary) << c.Template; }
     const String layout = WriteLayout([](TSClass_Graphic& doc) { Web(doc)->SetHTMLTemplateFile(u"page.html"); });
@@ -307,7 +312,7 @@ TEST_F(GraphicPortalTest, TheTemplateOfTheLayoutsFolderReceivesTheBody) {
       EXPECT_NE(html.find("</BODY>\r\n</p></html>"), std::string::npos) << html;
       EXPECT_EQ(html.find("#Stavix"), std::string::npos);
     } else {
-      EXPECT_EQ(html, c.Template);
+      EXPECT_EQ(html, c.Unchanged ? c.Unchanged : c.Template);
     }
   }
 }
