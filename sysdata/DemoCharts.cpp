@@ -49,12 +49,16 @@ constexpr int kDemoIonCount = int(std::size(kDemoIons));
 // One analysis per demo sample, in the order of kDemoIons: every sample is
 // complete and its ion balance error stays below 2 % (the limit of a
 // plausible analysis whose ion sum reaches 5 mmol(eq)/l; all of them do).
+// The water changes with depth from a calcium hydrogen carbonate water to a
+// sodium chloride water (the second sample richer in magnesium sulphate), and
+// its ion sum grows as its conductivity does: the samples lie apart in the
+// Piper diagram, so that their chloride labels stand free of each other.
 const char16_t* const kDemoAnalyses[kDemoSampleCount][kDemoIonCount] = {
-    {u"80", u"12", u"24", u"3", u"250", u"35", u"48"},
-    {u"92", u"15", u"18", u"2", u"300", u"28", u"40"},
-    {u"70", u"10", u"35", u"4", u"220", u"55", u"42"},
-    {u"60", u"20", u"28", u"5", u"240", u"42", u"38"},
-    {u"100", u"18", u"15", u"3", u"330", u"24", u"52"}};
+    {u"76", u"12", u"13", u"3", u"246", u"19", u"39"},
+    {u"47", u"27", u"14", u"2", u"157", u"20", u"101"},
+    {u"56", u"7", u"49", u"4", u"191", u"67", u"27"},
+    {u"39", u"9", u"75", u"5", u"140", u"107", u"35"},
+    {u"28", u"5", u"100", u"6", u"100", u"150", u"21"}};
 
 constexpr int32_t kDemoChartWidth = 1500;
 constexpr int32_t kDemoChartHeight = 1100;
@@ -136,7 +140,8 @@ void WriteChartsLayout(const String& fileName) {
   chart->SetChartType(TCTO_DiagrammTyp::sdtXY);
   TSClass_SDChartXY* settings = chart->XYChartSettings();
   DemoAxis(*settings->XAxis(), u"$W01:PH$", u"pH value", 6.5, 7.5, 0.5, 1);
-  DemoAxis(*settings->YAxis(), u"$W01:LF$", u"Electrical conductivity", 400, 700, 100, 0);
+  DemoAxis(*settings->YAxis(), u"$W01:LF$", String(u"Electrical conductivity [") + kDemoConductivityUnit + u"]", 400,
+           700, 100, 0);
   DemoSeriesFromSamples(*xy->SDChartParams()->DrawSeries()->Series()->AddSerie(), u"$W01:LF$");
 
   // the main ions of the samples in a Piper diagram, labelled with their chloride

@@ -13,6 +13,10 @@ namespace stavix {
 class TPJO_Database;
 class TSClass_MeasurementDescription;
 
+// The unit of the electrical conductivity LF of the water analysis W01, which
+// the conductivity axis of the layout "Charts" names.
+inline constexpr const char16_t* kDemoConductivityUnit = u"\u00B5S/cm";
+
 // Adds the data type WAS (Ca, Mg, Na, K, HCO3, Cl and SO4 in mg/l) to the
 // description and to the data types of its sample inventory type PRB.
 void AddDemoWaterAnalysisType(TSClass_MeasurementDescription& description);

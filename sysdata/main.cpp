@@ -430,7 +430,9 @@ void WriteMeasurementDescription(const String& syslib) {
   g->SetDisplayNameCLDefault(u"Water analysis");
   // each parameter names its group, as the project's parameter table stores it
   g->ParamDefs()->AddField(u"PH", u"N", 5, 2, u"pH value")->SetField_Grp(u"W01");
-  g->ParamDefs()->AddField(u"LF", u"N", 8, 1, u"Electrical conductivity")->SetField_Grp(u"W01");
+  TSClass_FieldDef* lf = g->ParamDefs()->AddField(u"LF", u"N", 8, 1, u"Electrical conductivity");
+  lf->SetField_Grp(u"W01");
+  lf->SetField_Unit(kDemoConductivityUnit);
   g->ParamDefs()->AddField(u"TEMP", u"N", 5, 1, u"Water temperature")->SetField_Grp(u"W01");
   AddDemoWaterAnalysisType(*d);
   AddDemoFilterInvType(*d);

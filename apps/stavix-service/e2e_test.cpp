@@ -3897,17 +3897,18 @@ TEST_F(ServiceProgram, TheDeveloperToolConvertsSepLayerTextsIntoSep3) {
 
 // The layout "Charts" of a borehole as PDF: the XY chart of its samples'
 // pH against their electrical conductivity shows the axis labels and titles
-// and a conductivity label beside each of the five samples, the Piper
-// diagram of their main ions its titles and a chloride label at each of the
-// three points of a sample; borehole 2, without samples, gets the bare
-// frames.
+// (the conductivity's with its unit) and a conductivity label beside each of
+// the five samples, the Piper diagram of their main ions its titles and a
+// chloride label at each of the three points of a sample, each label clear of
+// the others and of the diagram's texts; borehole 2, without samples, gets
+// the bare frames.
 TEST_F(ServiceProgram, TheChartsOfABoreholeShowItsWaterAnalyses) {
   std::unique_ptr<poppler::document> doc;
   std::unique_ptr<poppler::page> page;
   StartAndGetPdfPage("/GetImage?LAYOUT=Charts&PRJID=DEMO01&LOCID=1&ImageType=PDF", doc, page);
   const std::string text = PageText(*page);
-  for (const char* t : {"6.5", "7.0", "7.5", "400", "500", "600", "700", "pH value", "Electrical conductivity",
-                        "512.0", "498.0", "530.0", "575.0", "601.0"})
+  for (const char* t : {"6.5", "7.0", "7.5", "400", "500", "600", "700", "pH value",
+                        "Electrical conductivity [\xC2\xB5S/cm]", "512.0", "498.0", "530.0", "575.0", "601.0"})
     EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
   // The Piper diagram below: its eight titles, six "50%" labels and each
   // sample's chloride beside its three points.
@@ -3919,14 +3920,32 @@ TEST_F(ServiceProgram, TheChartsOfABoreholeShowItsWaterAnalyses) {
   for (const char* t : {"Cl+SO4+NO3", "Ca+Mg+Fe", "Mg", "SO4+NO3", "Ca+Fe", "Na+K", "HCO3", "Cl"})
     EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
   EXPECT_EQ(count(text, "50%"), 6u) << text;
-  for (const char* chloride : {"35.0", "28.0", "55.0", "42.0", "24.0"}) EXPECT_EQ(count(text, chloride), 3u) << chloride;
+  const char* const chlorides[] = {"19.0", "20.0", "67.0", "107.0", "150.0"};
+  for (const char* chloride : chlorides) EXPECT_EQ(count(text, chloride), 3u) << chloride;
+  // Each label stands free: it covers no other label and no other text of
+  // the diagram.
+  const std::vector<poppler::text_box> boxes = page->text_list();
+  const auto overlap = [](const poppler::rectf& a, const poppler::rectf& b) {
+    return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
+  };
+  size_t labels = 0;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const std::string label = boxes[i].text().to_latin1();
+    if (std::find(std::begin(chlorides), std::end(chlorides), label) == std::end(chlorides)) continue;
+    ++labels;
+    for (size_t j = 0; j < boxes.size(); ++j)
+      EXPECT_TRUE(j == i || !overlap(boxes[i].bbox(), boxes[j].bbox()))
+          << label << " at " << boxes[i].bbox().left() << "," << boxes[i].bbox().top() << " covers "
+          << boxes[j].text().to_latin1() << " at " << boxes[j].bbox().left() << "," << boxes[j].bbox().top();
+  }
+  EXPECT_EQ(labels, 15u);
   GetPdfPage("/GetImage?LAYOUT=Charts&PRJID=DEMO01&LOCID=2&ImageType=PDF", doc, page);
   const std::string empty = PageText(*page);
   EXPECT_NE(empty.find("pH value"), std::string::npos) << empty;
   EXPECT_NE(empty.find("700"), std::string::npos) << empty;
   EXPECT_EQ(empty.find("512.0"), std::string::npos) << empty;
   EXPECT_NE(empty.find("Ca+Mg+Fe"), std::string::npos) << empty;
-  EXPECT_EQ(empty.find("35.0"), std::string::npos) << empty;
+  EXPECT_EQ(empty.find("19.0"), std::string::npos) << empty;
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
