@@ -357,7 +357,7 @@ String TSClass_Graphic::AssignSOMObjects(TS_Stavix* SourceNode, ILayoutObjectRes
     IsBadGraph = bad;
     SetGRLPagesC();
   });
-  if (page) page->ActiveGraphPage = 1;
+  SetActiveGraphPage(1);
   if (!multis.empty()) {
     for (ILayoutObjectFrame* f : multis) {
       f->DataFromSQResult(SOMObjects, SOMQuery, true, SourceNode);

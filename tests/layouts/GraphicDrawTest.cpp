@@ -336,6 +336,7 @@ TEST_F(GraphicDrawTest, ResultObjectsGoOnePerSingleFrame) {
     result.Refused = c.Refused;
     result.Throws = c.Throws;
     Page()->ActiveGraphPage = 4;
+    doc_->LinkMapItems().PageNumber = 4;
     doc_->IsBadGraph = false;
     EXPECT_EQ(doc_->AssignSOMObjects(nullptr, result, nullptr, c.Start, c.StartOnly), String(c.Answer));
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -352,6 +353,7 @@ TEST_F(GraphicDrawTest, ResultObjectsGoOnePerSingleFrame) {
     EXPECT_EQ(info.QVPrint_ValidSOMObjects, c.Valid);
     EXPECT_EQ(info.QVPrint_FirstValidSOMObject, c.FirstValid);
     EXPECT_EQ(Page()->ActiveGraphPage, 1);
+    EXPECT_EQ(doc_->LinkMapItems().PageNumber, 1);
     EXPECT_FALSE(doc_->IsBadGraph);
   }
 }
