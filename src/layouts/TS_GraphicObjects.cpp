@@ -350,6 +350,7 @@ void TSClass_GraphicObjects::FindDataSequenceElevationOptions(TSClass_MObjectFra
 }
 
 double TSClass_GraphicObjects::EGIS_NormalizeDistance(double ADistance, int32_t ADividerCount) {
+  // No division, no distance: a count of 0 answers 0 instead of dividing by zero.
   if (ADividerCount == 0) return 0;
   char text[64];
   std::snprintf(text, sizeof text, "%.15g", ADistance / ADividerCount);
