@@ -4,6 +4,7 @@
 // layer depths. Every outcome goes into the validation record.
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "model/ModelServices.h"
 #include "model/TS_GaussKrueger.h"
@@ -340,17 +341,25 @@ void TSClass_Table::EDIT_ValidateRecordContent(TSClass_Record& rec, const TSClas
   // dates of drilling and of the borehole profile
   const double now = Ext_Str::NowDateTime();
   const int start = listed(u"BZEITA"), end = listed(u"BZEITE");
-  auto dateOf = [&](int f) { return f >= 0 && !rec.GetValueEmpty(f) ? rec.GetValueDate(f) : 0.0; };
-  const double startDate = dateOf(start), endDate = dateOf(end);
-  if (startDate != 0 && endDate != 0 && endDate < startDate) return violate(end, GetMessage(2595));
-  if (startDate != 0 && startDate > now) return violate(start, GetMessage(1852));
+  // The serial date 0 is the valid date 30.12.1899: only an unlisted or
+  // empty field (or text that is no date) has no date.
+  Ext_Str::TLocaleSettings dmy;
+  dmy.ShortDateFormat = u"DD.MM.YYYY";
+  dmy.DateSeparator = u'.';
+  auto dateOf = [&](int f) -> std::optional<double> {
+    double d;
+    if (f < 0 || rec.GetValueEmpty(f) || !Ext_Str::TryStrToDate(rec.GetValue(f), d, dmy)) return std::nullopt;
+    return d;
+  };
+  const std::optional<double> startDate = dateOf(start), endDate = dateOf(end);
+  if (startDate && endDate && *endDate < *startDate) return violate(end, GetMessage(2595));
+  if (startDate && *startDate > now) return violate(start, GetMessage(1852));
   if (SameText(Descriptor(), u"ABDBSEP3") || SameText(Descriptor(), u"GSANHA")) {
     const bool hasDatum = fds->FindFieldIndex(u"DATUM") >= 0;
     const int date = listed(hasDatum ? u"DATUM" : u"BEDAT");
-    const double d = dateOf(date);
-    if (date >= 0 && d != 0) {
-      if (d > now) return violate(date, GetMessage(1852));
-      if ((startDate != 0 && d < startDate) || (endDate != 0 && d < endDate))
+    if (const std::optional<double> d = dateOf(date)) {
+      if (*d > now) return violate(date, GetMessage(1852));
+      if ((startDate && *d < *startDate) || (endDate && *d < *endDate))
         return violate(date, GetMessage(hasDatum ? 2596 : 9139));
     }
   }

@@ -128,6 +128,63 @@ TEST_F(TableValidationTest, RecordRules) {
   }
 }
 
+TEST_F(TableValidationTest, WellGroundwaterAndDateRules) {
+  ModelServices().DictionaryCodeIsWellDesignPoint = [](const String&, const String& c) { return c == u"MP"; };
+  ModelServices().DictionaryCodeIsMeasurementPoint = [](const String&, const String& c) { return c == u"MP"; };
+  auto well = MakeTable(u"S3AUSBAU", 6, {u"LOCID", u"RECID", u"ELCODE", u"ELBEG:N", u"ELEND:N", u"ELWIDE:N"});
+  well->FieldDefs()->Field(2)->SetField_Dic(u"WELL");
+  auto gw = MakeTable(u"S3GRUNDW", 3, {u"LOCID", u"RECID", u"GW:N", u"GWF:N"});
+  auto loc = MakeTable(u"DABOBOHR", 1, {u"LOCID", u"RECID", u"BZEITA:D", u"BZEITE:D"});
+  auto sep = MakeTable(u"ABDBSEP3", 1, {u"LOCID", u"RECID", u"BZEITA:D", u"BZEITE:D", u"DATUM:D"});
+  auto gsa = MakeTable(u"GSANHA", 1, {u"LOCID", u"RECID", u"BZEITA:D", u"BZEITE:D", u"BEDAT:D"});
+  auto rec = [](TSClass_Table& t, std::initializer_list<std::pair<int, const char16_t*>> values,
+                TRecordLockType lock = TRecordLockType::rlockt_None) {
+    TSClass_Record* r = t.AppendRecord();
+    for (auto [i, v] : values) r->SetValue(i, v);
+    r->RecordLockType = lock;
+    return r;
+  };
+  struct Case {
+    const char* what;
+    TSClass_Table* table;
+    TSClass_Record* record;
+    std::initializer_list<int> fields;
+    String message;  // empty: valid
+    int field;
+  } cases[] = {
+      {"element ends above its top", well.get(), rec(*well, {{2, u"FI"}, {3, u"5"}, {4, u"3"}}), {2, 3, 4},
+       GetMessage(1650), 4},
+      {"element without width", well.get(), rec(*well, {{2, u"FI"}, {3, u"1"}, {4, u"3"}}), {3, 4, 5},
+       GetMessage(1648), 5},
+      {"well design point", well.get(), rec(*well, {{2, u"MP"}, {3, u"5"}, {4, u"3"}}), {2, 3, 4, 5}, String(), -1},
+      {"locked by documents", well.get(), rec(*well, {{2, u"FI"}}, TRecordLockType::rlockt_HasDocuments), {2},
+       GetMessageFmt(2683, {GetMessage(2857)}), 2},
+      {"water level missing", gw.get(), rec(*gw, {{3, u"2"}}), {2, 3}, GetMessage(9000), 2},
+      {"water level not listed", gw.get(), rec(*gw, {{3, u"2"}}), {3}, String(), -1},
+      {"drilling ends before it starts", loc.get(), rec(*loc, {{2, u"02.01.2020"}, {3, u"01.01.2020"}}), {2, 3},
+       GetMessage(2595), 3},
+      {"drilling in 1899", loc.get(), rec(*loc, {{2, u"30.12.1899"}, {3, u"29.12.1899"}}), {2, 3}, GetMessage(2595),
+       3},
+      {"drilling in the future", loc.get(), rec(*loc, {{2, u"01.01.2999"}}), {2, 3}, GetMessage(1852), 2},
+      {"profile before drilling", sep.get(), rec(*sep, {{2, u"01.01.2020"}, {4, u"01.01.2019"}}), {2, 4},
+       GetMessage(2596), 4},
+      {"profile on the first day", sep.get(), rec(*sep, {{2, u"31.12.1899"}, {4, u"30.12.1899"}}), {2, 4},
+       GetMessage(2596), 4},
+      {"profile date not listed", sep.get(), rec(*sep, {{2, u"01.01.2020"}, {4, u"01.01.2019"}}), {2}, String(), -1},
+      {"annex before drilling", gsa.get(), rec(*gsa, {{3, u"01.01.2020"}, {4, u"01.01.2019"}}), {3, 4},
+       GetMessage(9139), 4},
+  };
+  for (const Case& c : cases) {
+    TSClass_IDList fields;
+    TTS_ValidInfo info;
+    c.table->EDIT_ValidateRecordContent(*c.record, Ids(fields, c.fields), info);
+    EXPECT_EQ(info.IsValid, c.message.empty()) << c.what;
+    if (c.message.empty()) continue;
+    EXPECT_EQ(info.InFieldIndex, c.field) << c.what;
+    EXPECT_EQ(info.ErrorMessage, c.message) << c.what;
+  }
+}
+
 TEST_F(TableValidationTest, SpellMarks) {
   auto t = MakeTable(u"TAB", 1, {u"LOCID", u"RECID", u"REAL:N", u"COMBO", u"DICT", u"TEXT"});
   t->FieldDefs()->Field(2)->ValidateOptions()->SetValidateType(TVAL_VType::VRealV);
