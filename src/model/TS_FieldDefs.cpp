@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
@@ -307,12 +306,14 @@ void TSClass_FieldDefs::AddFieldNamesToTree(TSClass_StavixTree& tree, TSClass_St
                                             TLTO_BuildFieldListOptions options, const String& prefix) const {
   std::vector<TFieldNameEntry> entries;
   GetFieldNamesExt(entries, options, prefix, -1, -1);
-  std::set<String> seen;
+  // A sorted list of texts: ordered and kept once each ignoring the case of
+  // their letters, the first entry of a text winning.
+  auto less = [](const TFieldNameEntry& a, const TFieldNameEntry& b) { return CompareText(a.Text, b.Text) < 0; };
   std::vector<TFieldNameEntry> sorted;
-  for (auto& e : entries)
-    if (seen.insert(e.Text).second) sorted.push_back(e);
-  std::sort(sorted.begin(), sorted.end(),
-            [](const TFieldNameEntry& a, const TFieldNameEntry& b) { return CompareStr(a.Text, b.Text) < 0; });
+  for (auto& e : entries) {
+    auto at = std::lower_bound(sorted.begin(), sorted.end(), e, less);
+    if (at == sorted.end() || CompareText(at->Text, e.Text) != 0) sorted.insert(at, e);
+  }
   for (auto& e : sorted) {
     String name = Ext_Str::TrimRight(Ext_Str::TextBeforeChar(e.Text, u'[', true));
     String desc = Ext_Str::ExtractBracketed(e.Text, u'[', u']');

@@ -2,6 +2,7 @@
 
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
+#include "core/TS_StavixTree.h"
 #include "model/ModelClasses.h"
 #include "model/TS_FieldDefs.h"
 
@@ -192,6 +193,24 @@ TEST_F(FieldDefsTest, NameLists) {
   std::vector<String> dics;
   EXPECT_EQ(l->GetDictionaryList(&dics), 1);
   EXPECT_EQ(dics, std::vector<String>{u"DIC"});
+}
+
+// The tree lists the entries sorted and once each, both ignoring the case
+// of their letters, each node named by the text before "[".
+TEST_F(FieldDefsTest, FieldNameTree) {
+  auto l = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
+  l->AddField(u"Z", u"C", 8, 0, u"Zone");
+  l->AddField(u"D", u"C", 8, 0, u"depth");
+  l->AddField(u"A", u"C", 8, 0, u"Area");
+  l->AddField(u"D", u"C", 8, 0, u"Depth");
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  l->AddFieldNamesToTree(*tree, nullptr, 0, u"T");
+  std::vector<String> texts;
+  for (int i = 0; i < tree->GetItems()->Count(); ++i) {
+    texts.push_back(tree->GetItems()->Node(i)->Text());
+    EXPECT_EQ(tree->GetItems()->Node(i)->FNodeImage, 110);
+  }
+  EXPECT_EQ(texts, (std::vector<String>{u"Area   [T.A]", u"depth   [T.D]", u"Zone   [T.Z]"}));
 }
 
 }  // namespace
