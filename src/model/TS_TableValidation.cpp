@@ -155,45 +155,52 @@ void ValidateField(TSClass_Table& table, TSClass_Record& rec, TTS_ValidInfo& inf
   }
   const TVAL_InpFldType inp = fd.GetDictionaryInputType();
   const String dic = fd.Field_Dic();
-  if (inp >= TVAL_InpFldType::TVQC_Single && inp <= TVAL_InpFldType::TVQK_Multi) {
-    if (vo.ValidateDictionaryMissing() || (editMode && inp == TVAL_InpFldType::TVQK_Multi)) return;
-    auto& h = ModelServices().DictionaryValidate;
-    String message;
-    int type = int(editMode ? inp : TVAL_InpFldType::TVQC_Multi);
-    if (!h || h(dic, content, type, info, message)) return;
-    if (inp == TVAL_InpFldType::TVQK_SingleNorm) {
-      auto& byNorm = ModelServices().DictionaryCodeByNormText;
-      String code = byNorm ? byNorm(dic, content) : String();
-      if (!code.empty()) {
-        auto& longOf = ModelServices().DictionaryDefaultLong;
-        if (outText) *outText = longOf ? longOf(dic, code, true) : code;
-        return;
+  // The dictionary, list, range and number checks; true when the content
+  // passed them (or they do not apply), so that the uniqueness rules below
+  // also hold for a field with a dictionary or a list.
+  auto contentChecks = [&]() -> bool {
+    if (inp >= TVAL_InpFldType::TVQC_Single && inp <= TVAL_InpFldType::TVQK_Multi) {
+      if (vo.ValidateDictionaryMissing() || (editMode && inp == TVAL_InpFldType::TVQK_Multi)) return true;
+      auto& h = ModelServices().DictionaryValidate;
+      String message;
+      int type = int(editMode ? inp : TVAL_InpFldType::TVQC_Multi);
+      if (!h || h(dic, content, type, info, message)) return true;
+      if (inp == TVAL_InpFldType::TVQK_SingleNorm) {
+        auto& byNorm = ModelServices().DictionaryCodeByNormText;
+        String code = byNorm ? byNorm(dic, content) : String();
+        if (!code.empty()) {
+          auto& longOf = ModelServices().DictionaryDefaultLong;
+          if (outText) *outText = longOf ? longOf(dic, code, true) : code;
+          return true;
+        }
       }
+      info.IsValid = false;
+      info.ErrorMessage = heading + message;
+      return false;
     }
-    info.IsValid = false;
-    info.ErrorMessage = heading + message;
-    return;
-  }
-  if (inp >= TVAL_InpFldType::TVKK_NoEditC) {
-    if (vo.ValidateDictionaryMissing() || inp == TVAL_InpFldType::TVKK_EditK) return;
-    if (inp == TVAL_InpFldType::TVKK_NoEditC && !editMode) {
-      auto& exists = ModelServices().DictionaryCodeExists;
-      if (!exists || exists(dic, content, info.InFieldDictionaryRestriction)) return;
-      auto& longOf = ModelServices().DictionaryDefaultLong;
-      String l = longOf ? longOf(dic, content, true) : String();
-      if (!l.empty()) info.ErrorMessage += l + u"\r\n\r\n";
-      fail(GetMessageFmt(1641, {dic}));
-      return;
+    if (inp >= TVAL_InpFldType::TVKK_NoEditC) {
+      if (vo.ValidateDictionaryMissing() || inp == TVAL_InpFldType::TVKK_EditK) return true;
+      if (inp == TVAL_InpFldType::TVKK_NoEditC && !editMode) {
+        auto& exists = ModelServices().DictionaryCodeExists;
+        if (!exists || exists(dic, content, info.InFieldDictionaryRestriction)) return true;
+        auto& longOf = ModelServices().DictionaryDefaultLong;
+        String l = longOf ? longOf(dic, content, true) : String();
+        if (!l.empty()) info.ErrorMessage += l + u"\r\n\r\n";
+        fail(GetMessageFmt(1641, {dic}));
+        return false;
+      }
+      if (vo.DictionaryLongItems.IndexOf(content) < 0) fail(Ext_Str::GetNotInListMessage(true));
+      return info.IsValid;
     }
-    if (vo.DictionaryLongItems.IndexOf(content) < 0) fail(Ext_Str::GetNotInListMessage(true));
-    return;
-  }
-  if (vt == TVAL_VType::VStrLV) {
-    if (vo.DictionaryLongItems.IndexOf(content) < 0) fail(Ext_Str::GetNotInListMessage(true));
-    return;
-  }
-  if (vt == TVAL_VType::VRangeV && !fd.ValidateRange(content, info)) return;
-  if (vt == TVAL_VType::VRealV && !fd.ValidateFloat(content, info)) return;
+    if (vt == TVAL_VType::VStrLV) {
+      if (vo.DictionaryLongItems.IndexOf(content) < 0) fail(Ext_Str::GetNotInListMessage(true));
+      return info.IsValid;
+    }
+    if (vt == TVAL_VType::VRangeV && !fd.ValidateRange(content, info)) return false;
+    if (vt == TVAL_VType::VRealV && !fd.ValidateFloat(content, info)) return false;
+    return true;
+  };
+  if (!contentChecks()) return;
   if ((SameText(table.Descriptor(), u"G1SAMPLE") || SameText(table.Descriptor(), u"G2SAMPLE")) &&
       fd.IsField(u"INVNAME") && !table.Edit_ValidG1TestID(rec, info, content))
     return;

@@ -185,6 +185,27 @@ TEST_F(TableValidationTest, WellGroundwaterAndDateRules) {
   }
 }
 
+TEST_F(TableValidationTest, TestNumberWithSuggestionsStaysUnique) {
+  ModelServices().DictionarySampleTypeNumber = [](const String&, const String&) { return 1; };
+  ModelServices().DictionaryHasCodeType = [](const String&, const String&, int32_t) { return true; };
+  auto g1 = MakeTable(u"G1SAMPLE", 9, {u"LOCID", u"INVID", u"TESTTYPE", u"INVNAME"});
+  g1->FieldDefs()->Field(2)->SetField_Dic(u"TESTS");
+  // the test number offers suggestions from a dictionary, any entry allowed
+  g1->FieldDefs()->Field(3)->SetField_Dic(u"NAMES");
+  g1->FieldDefs()->Field(3)->SetDictionaryInputType(TVAL_InpFldType::TVKK_EditK);
+  ASSERT_EQ(g1->FieldDefs()->Field(3)->GetDictionaryInputType(), TVAL_InpFldType::TVKK_EditK);
+  for (const char16_t* type : {u"A", u"B"}) {
+    TSClass_Record* r = g1->AppendRecord();
+    r->SetValue(2, type);
+    r->SetValue(3, u"7");
+  }
+  TSClass_IDList fields;
+  TTS_ValidInfo info;
+  g1->EDIT_ValidateRecordContent(*g1->GetRecord(1), Ids(fields, {3}), info);
+  EXPECT_FALSE(info.IsValid);
+  EXPECT_NE(info.ErrorMessage.find(GetMessage(2805)), String::npos);
+}
+
 TEST_F(TableValidationTest, SpellMarks) {
   auto t = MakeTable(u"TAB", 1, {u"LOCID", u"RECID", u"REAL:N", u"COMBO", u"DICT", u"TEXT"});
   t->FieldDefs()->Field(2)->ValidateOptions()->SetValidateType(TVAL_VType::VRealV);
