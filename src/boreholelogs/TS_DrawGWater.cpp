@@ -445,6 +445,22 @@ void TSClass_DrawGWater::DrawLevels(gfx::DeviceContext* DC, IGrfExpGroup* Group,
         [&](int32_t c) { sign->SetSolidSingleColor(uint32_t(c)); });
   };
 
+  // The texts stand clear of the connections' arrow heads. At the column's
+  // text x a depth would begin only 5 units right of an arrow's wing and
+  // touch it on the page, so when the column draws arrows (the kinds and
+  // sets of the second pass below) every text starts at least 15 units
+  // (1.5 mm) right of the wings; a column without arrows keeps its text x.
+  int32_t textX = pos.Text;
+  if (g->DrawSymbol()) {
+    bool arrows = false;
+    for (int i = 0; i < GWPics->Count() && !arrows; ++i) {
+      const uint8_t kind = (*GWPics)[i].GWType;
+      arrows = ((kind == 2 || kind == 3) && DrawTRC != 2) || (kind == 7 && DrawTRC != 4) || kind == 11 || kind == 12;
+    }
+    const int32_t arrowHalfWidth = DrawTRC == 4 ? 10 : 15;
+    if (arrows) textX = std::max(textX, pos.Connection + arrowHalfWidth + 15);
+  }
+
   // First pass: ticks, symbols and texts, each level at least ATextHigh
   // below the one before.
   int32_t P = b->YPos();
@@ -487,7 +503,7 @@ void TSClass_DrawGWater::DrawLevels(gfx::DeviceContext* DC, IGrfExpGroup* Group,
       TGWColorSwitch textSwitch(
           g->TextColorFromDictionary(), pic.GWColor, [&] { return font->FontColor(); },
           [&](int32_t c) { font->SetFontColor(c); });
-      const int32_t tx = X + (g->DrawSymbol() ? pos.Text + shift : 0);
+      const int32_t tx = X + (g->DrawSymbol() ? textX + shift : 0);
       if (!line1.empty()) text->AlignedTextOut(DC, Group, World, DrawOpt, 8, false, tx, y, line1, false, Render);
       if (!line2.empty()) {
         const TRect r = text->AlignedTextOut(DC, Group, World, DrawOpt, 0, false, tx, y + 10, line2, false, Render);

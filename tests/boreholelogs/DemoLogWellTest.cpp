@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,10 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "DemoLogHead.h"
 #include "DemoCoreFixture.h"
+#include "DemoGWater.h"
+#include "DemoLogHead.h"
 #include "DemoSigns.h"
 #include "DemoWells.h"
+#include "PngReadBack.h"
 #include "core/Ext_math.h"
 #include "core/StavixStream.h"
 #include "core/StavixTypes.h"
@@ -29,6 +33,7 @@
 #include "graphics/GrfExpGroup.h"
 #include "graphics/SL_TC.h"
 #include "graphics/World.h"
+#include "boreholelogs/TS_DrawGWater.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_DrawSamples.h"
 #include "boreholelogs/TS_DrawWell.h"
@@ -61,7 +66,10 @@ class DemoLogWellTest : public DemoCoreFixture {
 
   // The layout "Log" bound to the borehole of DEMO01, as the service binds it
   // for a request, at the scale of its frame.
-  StavixPtr<TSClass_Graphic> DemoLog(int32_t location) {
+  StavixPtr<TSClass_Graphic> DemoLog(int32_t location) { return DemoLayout("Log.slo", location, int32_t(kDemoLogScale)); }
+  // A layout of the demo's web folder bound to a borehole of DEMO01 at the
+  // scale of its frame.
+  StavixPtr<TSClass_Graphic> DemoLayout(const char* file, int32_t location, int32_t scale) {
     TSClass_Databases* registry = StavixApplication()->GetDatabases();
     registry->InitConfigDataBases();
     auto params = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
@@ -71,9 +79,15 @@ class DemoLogWellTest : public DemoCoreFixture {
     EXPECT_NE(project, nullptr);
     auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
     if (project)
-      GetImageGraph(*doc, *project, location, String(), FromUtf8((root_ / "demo" / "web" / "Log.slo").string()),
-                    int32_t(kDemoLogScale));
+      GetImageGraph(*doc, *project, location, String(), FromUtf8((root_ / "demo" / "web" / file).string()), scale);
     return doc;
+  }
+
+  // Page 1 as the service answers GetImage: a PNG with the longest side of
+  // 1000 pixels, read back by libpng.
+  static testpng::TPngReadBack PagePng(TSClass_Graphic& doc) {
+    TGraphicDocumentOutput out(doc);
+    return testpng::ReadPngBack(TSClass_GraphicOutput(out).GetImageData(String(), 11, 1000, 70, 1));
   }
 
   // The boxes of the shapes the recording fills with the colour, in layout
@@ -224,6 +238,50 @@ std::vector<std::string> TreeTexts(const TSClass_StavixTree& tree) {
 
 bool AnyContains(const std::vector<std::string>& texts, const std::string& part) {
   return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+// What the PNG of a page shows at a point of the page (layout units, the A4
+// page 2100 x 2970 units drawn 707 x 1000 pixels).
+struct TPagePixels {
+  const testpng::TPngReadBack& Png;
+  double Scale = 1000.0 / 2970.0;
+  int32_t X(double units) const { return int32_t(std::lround(units * Scale)); }
+  // The darkest channel of the pixel.
+  int Darkest(int32_t x, int32_t y) const {
+    const uint8_t* p = &Png.Rgb[(size_t(y) * Png.Width + size_t(x)) * 3];
+    return std::min({p[0], p[1], p[2]});
+  }
+};
+
+// The log of borehole 1 as its PNG shows it: the depth 3.20 of the struck
+// water stands clear of the arrow that rises from it to 2.75, with blank
+// pixel columns between the arrow's wing and the text.
+TEST_F(DemoLogWellTest, TheStruckWatersDepthStandsClearOfTheRisingArrow) {
+  StavixPtr<TSClass_Graphic> doc = DemoLog(1);
+  auto* column = FindElement<TSClass_DrawGWater>(*doc);
+  ASSERT_NE(column, nullptr);
+  const testpng::TPngReadBack png = PagePng(*doc);
+  ASSERT_TRUE(png.Ok);
+  ASSERT_EQ(png.Width, 707u);
+  ASSERT_EQ(png.Height, 1000u);
+  const TPagePixels page{png};
+  // The level line at 3.20 m (1:100) and the rows of the text above it; the
+  // arrow's centre line at the column's connection x.
+  const int32_t line = page.X(kDemoGWaterRectangle.YPos + 320);
+  const double C = kDemoGWaterRectangle.XPos +
+                   GWaterColumnX(column->GWaterParams()->GraphicOptions()->DrawToLeft(), column->DrawTRC).Connection;
+  const auto darkColumn = [&](int32_t x) {
+    for (int32_t y = line - 12; y <= line - 2; ++y)
+      if (page.Darkest(x, y) < 160) return true;
+    return false;
+  };
+  int32_t x = page.X(C);
+  ASSERT_TRUE(darkColumn(x)) << "the arrow at its connection x";
+  while (x < page.X(C + 80) && darkColumn(x)) ++x;  // past the arrow's right wing
+  int clear = 0;
+  while (x < page.X(C + 80) && !darkColumn(x)) ++x, ++clear;
+  EXPECT_LT(x, page.X(C + 80)) << "the text beside the arrow";
+  EXPECT_GE(clear, 3) << "blank pixel columns between the arrow and 3.20";
 }
 
 TEST_F(DemoLogWellTest, EditorParameterTreesOfTheColumnsOfferTheirTables) {

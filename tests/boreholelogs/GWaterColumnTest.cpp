@@ -815,6 +815,46 @@ TEST_F(GWaterColumnTest, ConnectionsBetweenLevels) {
   }
 }
 
+// The depth beside an arrow head of a connection stands clear of it: a text
+// at the column's text x would start only 5 units right of the arrow's wing
+// and touch it. A column without arrows keeps its texts at the text x.
+TEST_F(GWaterColumnTest, TextsStandClearOfTheConnectionArrows) {
+  const struct {
+    const char* name;
+    bool toLeft;
+    uint8_t set;
+    std::vector<TSVO_GWaterPic> levels;
+    int32_t text;  // x of both texts, relative to the column
+  } cases[] = {
+      {"risen and struck", true, 1, {Level(3.0, 3), Level(3.5, 1)}, 90},
+      {"fallen and struck", true, 1, {Level(3.0, 1), Level(3.5, 2)}, 90},
+      {"risen and struck, DrawToLeft off", false, 1, {Level(3.0, 3), Level(3.5, 1)}, 120},
+      // the narrower arrows of set 4 leave room enough before its text x
+      {"risen and struck, set 4", true, 4, {Level(3.0, 3), Level(3.5, 1)}, 90},
+      // set 2 draws no arrows for kinds 2 and 3
+      {"risen and struck, set 2", true, 2, {Level(3.0, 3), Level(3.5, 1)}, 110},
+      {"seepage: lines only", true, 1, {Level(3.0, 1, u"", 5), Level(3.5, 13, u"", 5)}, 80},
+      {"no connection", true, 1, {Level(3.0, 1), Level(3.5, 1)}, 80},
+  };
+  Graphic().SetDrawTicks(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Graphic().SetDrawToLeft(c.toLeft);
+    Graphic().SetLanguage(c.set);
+    Calculate(c.levels);
+    const TDrawn d = Draw();
+    const TText* upper = d.Find(u"3.00");
+    const TText* lower = d.Find(u"3.50");
+    ASSERT_TRUE(upper && lower);
+    EXPECT_EQ(upper->X, kX + c.text);
+    EXPECT_EQ(lower->X, kX + c.text);
+    // every arrow head ends at least 15 units left of the texts
+    const int32_t C = kX + GWaterColumnX(c.toLeft, c.set).Connection;
+    for (const TPath& p : d.WithPoints(3))
+      if (p.Points[1].X == C && p.Points[0].Y == p.Points[2].Y) EXPECT_LE(p.Points[2].X + 15, upper->X);
+  }
+}
+
 TEST_F(GWaterColumnTest, PageStartOfTheFirstPage) {
   // A fixed range starts the page at its beginning; levels above it are left out.
   group_->Params->SetAutoRange(false);
