@@ -378,7 +378,13 @@ void TSClass_Table::EDIT_ValidateRecordContent(TSClass_Record& rec, const TSClas
     if (tk >= 0 && okX && okY) {
       // outside the sheet grid no sheet is computed and the rule passes
       const String sheet = TK25FromGK(x, y);
-      if (!sheet.empty() && sheet != rec.GetValue(tk)) return violate(tk, GetMessageFmt(9011, {sheet}));
+      // The sheet is a number: a numeric field holds 0916 as 916.
+      const String given = Ext_Str::Trim(rec.GetValue(tk));
+      int32_t givenNumber, sheetNumber;
+      const bool same = Ext_Str::TryTextToInt(given, givenNumber) && Ext_Str::TryTextToInt(sheet, sheetNumber)
+                            ? givenNumber == sheetNumber
+                            : given == sheet;
+      if (!sheet.empty() && !same) return violate(tk, GetMessageFmt(9011, {sheet}));
     }
   }
 

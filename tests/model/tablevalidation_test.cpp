@@ -4,6 +4,7 @@
 
 #include "model/ModelClasses.h"
 #include "model/ModelServices.h"
+#include "model/TS_GaussKrueger.h"
 #include "model/TS_SMesImportRecordInfo.h"
 #include "model/TS_Table.h"
 #include "model_test_tables.h"
@@ -204,6 +205,24 @@ TEST_F(TableValidationTest, TestNumberWithSuggestionsStaysUnique) {
   g1->EDIT_ValidateRecordContent(*g1->GetRecord(1), Ids(fields, {3}), info);
   EXPECT_FALSE(info.IsValid);
   EXPECT_NE(info.ErrorMessage.find(GetMessage(2805)), String::npos);
+}
+
+TEST_F(TableValidationTest, MapSheetComparedAsNumber) {
+  // a point on the island of Sylt lies on the sheet 0916, which a numeric field holds as 916
+  double e, n;
+  TGaussKrueger().GeographicToGK(55.02, 8.42, kGKNearestStrip, e, n);
+  ASSERT_EQ(TK25FromGK(e, n), u"0916");
+  auto geo = MakeTable(u"DABOGEOA", 1, {u"LOCID", u"RECID", u"XCOORD:N", u"YCOORD:N", u"TK25"});
+  for (const char16_t* sheet : {u"0916", u"916", u"917"}) {
+    TSClass_Record* r = geo->AppendRecord();
+    r->SetValue(2, Ext_Str::FloatToDotStr(e));
+    r->SetValue(3, Ext_Str::FloatToDotStr(n));
+    r->SetValue(4, sheet);
+    TSClass_IDList fields;
+    TTS_ValidInfo info;
+    geo->EDIT_ValidateRecordContent(*r, Ids(fields, {4}), info);
+    EXPECT_EQ(info.IsValid, String(sheet) != u"917") << ToUtf8(sheet);
+  }
 }
 
 TEST_F(TableValidationTest, SpellMarks) {
