@@ -150,6 +150,7 @@ void WriteChartsLayout(const String& fileName) {
       TElementRectangle{200, 200 + kDemoChartHeight + 100, kDemoChartWidth, kDemoChartHeight + 300});
   piper->SDChart()->SetChartType(TCTO_DiagrammTyp::sdtPiper);
   DemoSeriesFromSamples(*piper->SDChartParams()->DrawSeries()->Series()->AddSerie(), u"$WAS:CL$");
+  AddDemoStartPageLink(*layout);
   layout->SaveToFile(fileName);
 }
 

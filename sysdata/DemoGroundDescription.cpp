@@ -2,6 +2,7 @@
 
 #include "DemoSigns.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "core/EStavixError.h"
@@ -67,6 +68,15 @@ void FillDemoGroundDescription(TSClass_StavixObject& object, int n) {
     borehole->GenerateDescription(*layer);
   }
   table->TableData()->WasUpdateC = true;
+}
+
+void WriteDemoGroundDescriptionFile(TSClass_StavixObject& object, const String& fileName) {
+  TSClass_Table* table = object.TABLES_FindTable(kDemoGroundDescriptionTable);
+  auto* ground = table ? dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(table->TableClassData()) : nullptr;
+  if (!ground) throw EStavixError::CreateStr(u"the demo ground-description table holds no ground description");
+  const std::filesystem::path file(ToUtf8(fileName));
+  std::filesystem::create_directories(file.parent_path());
+  ground->SaveToClassXMLFile(file.string());
 }
 
 }  // namespace stavix

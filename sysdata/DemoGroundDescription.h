@@ -35,4 +35,12 @@ void WriteDemoGroundDescriptionConfig(const String& syslib);
 // table: the same depths and codes as its coded layer table.
 void FillDemoGroundDescription(TSClass_StavixObject& object, int n);
 
+// The ground description of demo borehole 1 as class XML, beside the
+// measurement import's files of the demo root (the file "geoldesc --file"
+// of the developer tool reads with SYSLIB/BHGROUND.UGL).
+inline constexpr const char16_t* kDemoGroundDescriptionFile = u"import/BHGROUND-B1.xml";
+// Writes the object's ground description (FillDemoGroundDescription) as
+// class XML into the file, its folder made when missing.
+void WriteDemoGroundDescriptionFile(TSClass_StavixObject& object, const String& fileName);
+
 }  // namespace stavix

@@ -29,6 +29,19 @@ T* AddDemoElement(TSClass_GraphicObjects& to, uint16_t kind, const String& name,
   return e;
 }
 
+// The colour of the portal's link texts (0x00BBGGRR).
+inline constexpr int32_t kDemoLinkBlue = 0xC00000;
+
+// The portal's way back: the text "Back to the start page" in the page's top
+// margin, blue and underlined like the links of the start page, linking to
+// its layout "Start". It is shown as text over the portal page (not drawn
+// into its image) on the layer "Portal", which is not printed, so images,
+// PDF files and print files of the layout do not show it. Enables the
+// layout's portal functions.
+inline constexpr const char16_t* kDemoStartPageLinkText = u"Back to the start page";
+inline constexpr TElementRectangle kDemoStartPageLinkRectangle{150, 20, 900, 70};
+void AddDemoStartPageLink(TSClass_Graphic& layout);
+
 // The single-object frame "Borehole" over the page with the fixed log scale
 // from the top of the first layer. layoutKind names the layout in the error
 // raised when the frame has no scale parameters.

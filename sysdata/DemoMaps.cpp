@@ -1,5 +1,6 @@
 #include "DemoMaps.h"
 
+#include "DemoLayoutParts.h"
 #include "DemoQuery.h"
 #include "core/EStavixError.h"
 #include "graphics/TS_DrawText.h"
@@ -67,6 +68,7 @@ void WriteSitePlanLayout(const String& fileName, const String& queryFolder) {
   plan->ObjectsFromLayoutOverview(query->QueryResult());
   if (plan->SitePlanObjects()->ObjectCount() == 0)
     throw EStavixError::CreateStr(u"The demo query found no borehole with coordinates for the site plan.");
+  AddDemoStartPageLink(*layout);
   layout->SaveToFile(fileName);
   FreeStavixApplication();
   PJO_OpenServices().MainConfigFileName = nullptr;

@@ -34,23 +34,45 @@ struct TSep3Dictionary {
 };
 
 // Type 29 is a main rock (its option 2 makes it a main component); the
-// type names are those the layer-text conversion reads.
+// type names are those the layer-text conversion reads. The petrography
+// holds the main soils of the standard (gravel, sand and their fractions,
+// silt, clay, stones, boulders, peat, mud, fill) and their secondary
+// components, each main soil taking any secondary component as attribute.
 const std::vector<TSep3Dictionary>& DemoSep3Dictionaries() {
   static const std::vector<TSep3Dictionary> dictionaries = {
       {u"S3PETRO",
        u"SEP3 petrography",
        {{29, u"PetH_", 2}, {2, u"PetN_", 0}, {72, u"Tiefe", 4}, {73, u"Zahl", 4}, {74, u"Prozent", 5}},
        {{u"G", u"Kies", {29}, {29}, {2, 73}},
+        {u"fG", u"Feinkies", {29}, {29}, {2}},
+        {u"mG", u"Mittelkies", {29}, {29}, {2}},
+        {u"gG", u"Grobkies", {29}, {29}, {2}},
         {u"S", u"Sand", {29}, {29}, {2}},
         {u"fS", u"Feinsand", {29}, {29}, {2, 72, 73}},
         {u"mS", u"Mittelsand", {29}, {29}, {2}},
+        {u"gS", u"Grobsand", {29}, {29}, {2}},
         {u"T", u"Ton", {29}, {29}, {2}},
         {u"U", u"Schluff", {29}, {29}, {2}},
+        {u"X", u"Steine", {29}, {29}, {2}},
+        {u"Y", u"Bl\u00F6cke", {29}, {29}, {2}},
+        {u"H", u"Torf", {29}, {29}, {2}},
+        {u"F", u"Mudde", {29}, {29}, {2}},
+        {u"A", u"Auff\u00FCllung", {29}, {29}, {2}},
         {u"Lc", u"Mutterboden", {29}, {}, {2}},
+        {u"g", u"kiesig", {2}, {2}, {}},
+        {u"fg", u"feinkiesig", {2}, {2}, {}},
+        {u"mg", u"mittelkiesig", {2}, {2}, {}},
+        {u"gg", u"grobkiesig", {2}, {2}, {}},
+        {u"s", u"sandig", {2}, {2}, {}},
+        {u"fs", u"feinsandig", {2}, {2}, {}},
+        {u"ms", u"mittelsandig", {2}, {2}, {}},
+        {u"gs", u"grobsandig", {2}, {2}, {}},
         {u"u", u"schluffig", {2}, {2}, {73}},
         {u"t", u"tonig", {2}, {2}, {}},
+        {u"x", u"steinig", {2}, {2}, {}},
+        {u"y", u"mit Bl\u00F6cken", {2}, {2}, {}},
         {u"h", u"humos", {2}, {}, {}},
-        {u"fs", u"feinsandig", {2}, {2}, {}}}},
+        {u"o", u"organisch", {2}, {2}, {}}}},
       {u"S3GENES",
        u"SEP3 genesis",
        {{60, u"Genese_", 0}, {61, u"Genese_PG", 0}},

@@ -19,6 +19,11 @@ inline constexpr const char16_t* kDemoSoundingValues = u"BHSNDVAL";
 // The sequence and how the layout names it.
 inline constexpr const char16_t* kDemoSoundingName = u"CPT 1";
 inline constexpr const char16_t* kDemoSoundingParameter = u">DS:CPT 1";
+// The sounding layout's title (the name of the borehole's first sequence, or
+// that it has none) and the caption of its value axis.
+inline constexpr const char16_t* kDemoSoundingTitle =
+    u"Borehole $SHORTNAME$: {$BHSNDREG(1).SNDNAME$|no cone penetration test}";
+inline constexpr const char16_t* kDemoSoundingCaption = u"Cone resistance qc [MPa]";
 // The sounding's element (layout units) and its value axis: cone resistance
 // 0 to 30 MPa, a label every 5 MPa.
 inline constexpr TElementRectangle kDemoSoundingRectangle{400, 300, 1200, 2400};

@@ -162,6 +162,7 @@ void WriteTimeLineLayout(const String& fileName) {
   legend->GraphicLegend()->LegendOptions()->SetAlign(0);
 
   layout->QVConfig()->GraphicQVClasses()->AddQVClassID(kTimeIntervalControl);
+  AddDemoStartPageLink(*layout);
   layout->SaveToFile(fileName);
 }
 

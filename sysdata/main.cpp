@@ -247,7 +247,9 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
 
 // Three boreholes of the demo project, each made as a new object and then
 // given its head data and four to six layers; answers their location ids.
-std::vector<int32_t> WriteBoreholes(TPJO_Database& db, const String& projectID) {
+// The ground description of the first is also written as class XML into
+// the root's file kDemoGroundDescriptionFile.
+std::vector<int32_t> WriteBoreholes(TPJO_Database& db, const String& projectID, const String& root) {
   auto project = TS_Stavix::CreateRoot<TSClass_DatabaseProject>();
   project->ProjectParams()->SetPrjID(projectID);
   project->ProjectDatabase = &db;
@@ -287,6 +289,7 @@ std::vector<int32_t> WriteBoreholes(TPJO_Database& db, const String& projectID) 
     }
     CheckLayerDescriptions(*layers);
     FillDemoGroundDescription(*o, n);
+    if (n == 1) WriteDemoGroundDescriptionFile(*o, root + kDemoGroundDescriptionFile);
     if (n == 1) AddDemoSampleRegisterRows(*o->TABLES_TableNeeded(u"BHSAMPLE"), projectID, id);
     if (n == 1) AddDemoSounding(*o);
     if (n == 1) FillDemoWell(*o);
@@ -345,7 +348,7 @@ void WriteProjectDatabase(const String& root, TSClass_ObjectTypeDefinitions& obj
     throw EStavixError::CreateStr(errorText);
   params->SetPrjDatabaseName(u"Demo");
   db.PRJMAN_HandleProjectParams(TExeCmdAction::tecmd_insert, *params);
-  const std::vector<int32_t> boreholes = WriteBoreholes(db, params->PrjID());
+  const std::vector<int32_t> boreholes = WriteBoreholes(db, params->PrjID(), root);
   WriteDemoSamples(db, StavixConfig()->GetConfigSystem()->SyslibFolder, params->PrjID(), boreholes.front());
   WriteDemoWaterAnalyses(db, StavixConfig()->GetConfigSystem()->SyslibFolder, params->PrjID(), boreholes.front());
   WriteDemoFilterReadings(db, StavixConfig()->GetConfigSystem()->SyslibFolder, DemoFilterINVID());
@@ -507,7 +510,6 @@ void WriteStartLayout(const String& fileName, const String& projectID, const std
   title->SetText(u"Demo project " + projectID + u": boreholes");
   title->GetFont()->SetFontSize(20);
   title->GetFont()->SetFontBold(true);
-  constexpr int32_t kLinkBlue = 0xC00000;  // 0x00BBGGRR
   int32_t top = 400;
   for (size_t i = 0; i < boreholes.size(); ++i, top += 120) {
     const String number = IntToStr(int64_t(i + 1));
@@ -520,7 +522,7 @@ void WriteStartLayout(const String& fileName, const String& projectID, const std
       t->SetText(text);
       t->GetFont()->SetFontSize(12);
       t->GetFont()->SetFontUnderline(true);
-      t->GetFont()->SetFontColor(kLinkBlue);
+      t->GetFont()->SetFontColor(kDemoLinkBlue);
       t->AddPortalPageLink(layoutName)->SLLink()->LinkGetPortalPage()->ObjectIDs()->AddObjectID(objectID);
     };
     addLink(u"Probe " + number, u"Borehole " + number + u": portal page", 150, u"Probe");
@@ -543,7 +545,7 @@ void WriteStartLayout(const String& fileName, const String& projectID, const std
   sitePlan->SetText(u"Site plan of the boreholes");
   sitePlan->GetFont()->SetFontSize(12);
   sitePlan->GetFont()->SetFontUnderline(true);
-  sitePlan->GetFont()->SetFontColor(kLinkBlue);
+  sitePlan->GetFont()->SetFontColor(kDemoLinkBlue);
   sitePlan->AddPortalPageLink(u"SitePlan");
   // beside it, the web map of the same boreholes over the base map
   auto* webMap = AddDemoElement<TSClass_DrawVarText>(*layout->GraphicObjects(), SLOT_ESCText, u"WebMap",
@@ -551,7 +553,7 @@ void WriteStartLayout(const String& fileName, const String& projectID, const std
   webMap->SetText(u"Web map of the boreholes");
   webMap->GetFont()->SetFontSize(12);
   webMap->GetFont()->SetFontUnderline(true);
-  webMap->GetFont()->SetFontColor(kLinkBlue);
+  webMap->GetFont()->SetFontColor(kDemoLinkBlue);
   if (TSClass_SLLink* link = webMap->AddPortalPageLink(String())->SLLink()) {
     link->SetLinkType(slinkt_GoToURL);
     link->LinkGoToURL()->SetURLMacro(u"/GetMap?WEBSITE=Demo&MapName=Site%20map");
@@ -584,6 +586,7 @@ void WriteProbeLayout(const String& fileName) {
   auto* circle = AddDemoElement<TSClass_DrawCircle>(*layout->GraphicObjects(), SLOT_Circle, u"Shaft", kDemoCircle);
   circle->SignOutLine()->Sign()->SetVectorSign(kStandardSignLib, kDemoSignSand, 0x000000, 0xFFFFFF);
   circle->SignOutLine()->OutLine()->SetStyle(1);
+  AddDemoStartPageLink(*layout);
   layout->SaveToFile(fileName);
 }
 
@@ -614,6 +617,7 @@ void WriteLogLayout(const String& fileName, const String& dataSource = u"BHLAYER
   AddDemoSamplesColumn(*frame->GroupObjects());
   if (withHead) AddDemoLogLegend(*frame->GroupObjects(), u"Log");
   if (quickView) AddDemoLogQuickView(*layout, *frame);
+  AddDemoStartPageLink(*layout);
   layout->SaveToFile(fileName);
 }
 
@@ -647,23 +651,27 @@ void WriteProfileLayout(const String& fileName) {
   axis->SetUserAbstCMM(int16_t(kDemoProfileAxisLength / ((kDemoProfileTo - kDemoProfileFrom) / 0.5)));
   params->ParameterAchse()->Beschriftung()->SetAnzKomma(1);
   params->Serien()->ParamAxisChange(*axis);
+  AddDemoStartPageLink(*layout);
   layout->SaveToFile(fileName);
 }
 
 // The sounding of a borehole: an object frame at the log's scale holding a
 // title and the data sequence "CPT 1" drawn as a curve against a value axis
-// of cone resistance.
+// of cone resistance. The title names the borehole's first stored sequence,
+// or says it has none; the axis is captioned with what it measures (the
+// parameter name itself, ">DS:CPT 1", is the layout's link to the sequence).
 void WriteSoundingLayout(const String& fileName) {
   auto layout = NewDemoLayout();
   auto* frame = AddDemoBoreholeFrame(*layout, u"sounding");
   auto* title = AddDemoElement<TSClass_DrawVarText>(*frame->GroupObjects(), SLOT_ESCText, u"Title",
                                                     TElementRectangle{kDemoSoundingRectangle.XPos, 130, 1200, 80});
-  title->SetText(u"Borehole $SHORTNAME$: CPT 1, cone resistance [MPa]");
+  title->SetText(kDemoSoundingTitle);
   auto* sounding = AddDemoElement<TSClass_DrawDataSequence>(*frame->GroupObjects(), SLOT_ESondi, u"CPT 1",
                                                             kDemoSoundingRectangle);
   TSClass_DataSeq* params = sounding->SOParams();
   TSClass_DataSeqSerie* serie = params->Serien()->Serie(0);
   serie->ParamDef()->SetParamName(kDemoSoundingParameter);
+  serie->SetUserCaption(kDemoSoundingCaption);
   serie->Graphic()->SetDrawType(TDataSeqDrawType::dsqdt_Curve);
   serie->Graphic()->Curve()->SetCloseToAxis(false);
   serie->Graphic()->Curve()->SignOutLine()->SetBrushSign(0, 0x000000);
@@ -676,6 +684,7 @@ void WriteSoundingLayout(const String& fileName) {
       int16_t(kDemoSoundingAxisLength / ((kDemoSoundingTo - kDemoSoundingFrom) / kDemoSoundingStep)));
   params->ParameterAchse()->Beschriftung()->SetAnzKomma(0);
   params->Serien()->ParamAxisChange(*axis);
+  AddDemoStartPageLink(*layout);
   layout->SaveToFile(fileName);
 }
 
@@ -746,6 +755,7 @@ void WriteReportLayout(const String& fileName) {
   // all samples of the borehole form one series of values
   settings->SetMergeMethod(repStat_MergeINVsOfLocation);
   settings->ManuellParams()->AddParam(u"W01:PH");
+  AddDemoStartPageLink(*layout);
   layout->SaveToFile(fileName);
 }
 

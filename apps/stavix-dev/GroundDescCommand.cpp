@@ -52,7 +52,7 @@ int PrintListing(const TSClass_UGL_ObjectGroundDescription& description) {
   return 0;
 }
 
-int FromFiles(const std::string& classXml, const std::string& config) {
+int FromFiles(const std::string& root, const std::string& classXml, const std::string& config) {
   // the messages of a failure to read the files
   EnsureMessageTablesLoaded();
   AddUGLConfigClasses();
@@ -68,6 +68,13 @@ int FromFiles(const std::string& classXml, const std::string& config) {
                  ToUtf8(GetMessageFmt(folder ? 61735 : 3692, {FromUtf8(file)})).c_str());
     return 1;
   }
+  // The configuration's properties name their dictionaries: those of ROOT's
+  // system library, when it is a program-data folder, translate the codes
+  // as for a borehole of the demo ("Silt", not "U").
+  TDevDemoSession session;
+  std::error_code rootError;
+  if (std::filesystem::is_regular_file(std::filesystem::path(root) / "STAVIX.INI", rootError))
+    session.Open("geoldesc", root);
   const String descriptor = FromUtf8(conf.stem().string());
   TUGLConfigs* configs = UGLConfigs() ? UGLConfigs() : CreateUGLConfigs();
   configs->CheckLoadUGL(FromUtf8(conf.parent_path().string() + "/"), descriptor);
@@ -117,7 +124,7 @@ int RunGroundDescCommand(const std::string& root, const std::vector<std::string>
       std::fprintf(stderr, "usage: stavix-dev ROOT geoldesc --file CLASSXML CONFIG\n");
       return 2;
     }
-    return FromFiles(args[1], args[2]);
+    return FromFiles(root, args[1], args[2]);
   }
   if (args.size() > 1) {
     std::fprintf(stderr, "usage: stavix-dev ROOT geoldesc [LOCATION]\n");

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "DevCommands.h"
 #include "StartupSteps.h"
+#include "core/Ext_Str.h"
 #include "calculation/TS_InputPropertiesValues.h"
 #include "calculation/TS_InputPropertyValue.h"
 #include "exchange/ODT_OpenDocumentText.h"
@@ -23,6 +25,32 @@
 #include "service/TS_StavixService.h"
 
 namespace stavix {
+
+namespace {
+
+// One protocol entry as one line: its kind, then the placeholder or layout it
+// concerns and its text. A text of several lines (an error with its causes)
+// is folded into one, its lines trimmed and joined by a blank, empty ones
+// left out; the placeholder is left out when it is empty or the text names
+// it already ("Sub is a folder, not a file.").
+std::string ProtocolLine(const char* kind, const String& makro, const String& text) {
+  String folded;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of(u"\r\n", start);
+    if (end == String::npos) end = text.size();
+    const String part = Ext_Str::Trim(StringView(text).substr(start, end - start));
+    if (!part.empty()) folded += (folded.empty() ? u"" : u" ") + part;
+    start = end + 1;
+  }
+  const String subject = Ext_Str::Trim(makro);
+  std::string line = std::string(kind) + ":";
+  if (!subject.empty() && folded.find(subject) == String::npos) line += " " + ToUtf8(subject);
+  if (!folded.empty()) line += " " + ToUtf8(folded);
+  return line;
+}
+
+}  // namespace
 
 int RunOdtReportCommand(const std::string& root, const std::vector<std::string>& args) {
   if (args.size() != 1) {
@@ -62,12 +90,12 @@ int RunOdtReportCommand(const std::string& root, const std::vector<std::string>&
       static const char* kinds[] = {"success", "warning", "error"};
       const int kind = std::min(int(p->MessageType()), 2);
       if (p->MessageType() == TODTMessageType::odtmet_error) ++errors;
-      std::printf("%s: %s %s\n", kinds[kind], ToUtf8(p->MakroText()).c_str(), ToUtf8(p->ProtocolText()).c_str());
+      std::printf("%s\n", ProtocolLine(kinds[kind], p->MakroText(), p->ProtocolText()).c_str());
     }
     // A report with unfilled placeholders is written (they are marked in
     // it) but is no success.
     if (errors > 0) {
-      std::fprintf(stderr, "stavix-dev odtreport: the protocol holds %d errors\n", errors);
+      std::fprintf(stderr, "stavix-dev odtreport: the protocol holds %d %s\n", errors, errors == 1 ? "error" : "errors");
       rc = 1;
     }
     int error = 0;

@@ -22,6 +22,7 @@
 #include <libxml/HTMLparser.h>
 #include <sqlite3.h>
 #include <uemf.h>
+#include <zip.h>
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <atomic>
@@ -35,6 +36,7 @@
 #include <fstream>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -48,6 +50,7 @@
 #include "DemoGISMap.h"
 #include "DemoGWater.h"
 #include "DemoGroundDescription.h"
+#include "DemoLayoutParts.h"
 #include "DemoLogHead.h"
 #include "DemoMaps.h"
 #include "DemoQuickView.h"
@@ -606,8 +609,17 @@ TEST_F(ServiceProgram, TheDemoLayoutsAnswerImagesAndPortalPages) {
                                     {"/usr/bin/tidy", "-q", "-e"});
   EXPECT_EQ(tidy.Exit, 0) << tidy.Output << block;
 
-  // The site link of the start page shows the start layout.
+  // The service's own page: valid to tidy (its site list stands in the
+  // content box, no paragraph inside a paragraph), its masthead the header's
+  // background rather than an image of a few pixels, which would show as a
+  // stray dash.
   const THttpAnswer info = HttpGet(httpPort_, "/Info");
+  const TToolCheck infoTidy = CheckBody(dir_ / "info.html", info.Body, {"/usr/bin/tidy", "-q", "-e"});
+  EXPECT_EQ(infoTidy.Exit, 0) << infoTidy.Output << info.Body;
+  EXPECT_EQ(info.Body.find("<img"), std::string::npos) << info.Body;
+  EXPECT_NE(info.Body.find("/Info?Image=masthead) repeat"), std::string::npos) << info.Body;
+  EXPECT_NE(HttpGet(httpPort_, "/Info?Image=masthead").Head.find("image/png"), std::string::npos);
+  // The site link of the start page shows the start layout.
   const size_t href = info.Body.find("/getportalpage?WEBSITE=Demo");
   ASSERT_NE(href, std::string::npos) << info.Body;
   const THttpAnswer start = HttpGet(httpPort_, "/getportalpage?WEBSITE=Demo");
@@ -878,6 +890,25 @@ TEST_F(ServiceProgram, TheDevToolPrintsEachGroundDescriptionLayersXMLAndText) {
     ++count;
   }
   EXPECT_EQ(count, expected.size());
+}
+
+// The demo writes the ground description of borehole 1 as class XML: with the
+// system library's configuration, "geoldesc --file" lists it as "geoldesc"
+// lists the borehole's table.
+TEST_F(ServiceProgram, TheDevToolListsTheDemosGroundDescriptionFile) {
+  const std::string root = (dir_ / "demo").string();
+  const std::string file = (dir_ / "demo" / stavix::ToUtf8(stavix::kDemoGroundDescriptionFile)).string();
+  ASSERT_TRUE(fs::is_regular_file(file)) << file;
+  const std::string fromTable = (dir_ / "geoldesc-table.txt").string();
+  const std::string fromFile = (dir_ / "geoldesc-file.txt").string();
+  ASSERT_EQ(WaitExit(Spawn({STAVIX_DEV_EXE, root, "geoldesc", "1"}, fromTable), std::chrono::seconds(60)), 0)
+      << ReadFile(fromTable);
+  ASSERT_EQ(WaitExit(Spawn({STAVIX_DEV_EXE, root, "geoldesc", "--file", file, root + "/SYSLIB/BHGROUND.UGL"}, fromFile),
+                     std::chrono::seconds(60)),
+            0)
+      << ReadFile(fromFile);
+  EXPECT_NE(ReadFile(fromFile).find("text: Natural ground, "), std::string::npos) << ReadFile(fromFile);
+  EXPECT_EQ(ReadFile(fromFile), ReadFile(fromTable));
 }
 
 // The ground description of every demo borehole agrees with its DIN 4022
@@ -1241,11 +1272,22 @@ TEST_F(ServiceProgram, TheDemoSoundingDrawsTheStoredConeResistance) {
   for (const char* label : {"0", "5", "10", "15", "20", "25", "30"})
     EXPECT_TRUE(tokens.count(label)) << label << " in " << text.substr(0, 2000);
   EXPECT_NE(text.find("CPT 1"), std::string::npos) << text.substr(0, 2000);
+  // the value axis says what it measures; the parameter's link to the
+  // sequence (">DS:CPT 1") is the layout's own and shows nowhere
+  EXPECT_NE(text.find(stavix::ToUtf8(stavix::kDemoSoundingCaption)), std::string::npos) << text.substr(0, 2000);
+  EXPECT_EQ(text.find(">DS:"), std::string::npos) << text.substr(0, 2000);
+  // borehole 2 has no sounding: its page says so and names none
+  std::unique_ptr<poppler::document> none;
+  std::unique_ptr<poppler::page> nonePage;
+  ASSERT_NO_FATAL_FAILURE(
+      GetPdfPage("/GetImage?LAYOUT=Sounding&PRJID=DEMO01&LOCID=2&ImageType=PDF", none, nonePage));
+  const std::string noneText = PageText(*nonePage);
+  EXPECT_NE(noneText.find("Borehole B2: no cone penetration test"), std::string::npos) << noneText.substr(0, 2000);
+  EXPECT_EQ(noneText.find("CPT 1"), std::string::npos) << noneText.substr(0, 2000);
+  EXPECT_EQ(noneText.find(">DS:"), std::string::npos) << noneText.substr(0, 2000);
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
-// Ids that name nothing, or lie out of range, are the request's fault: a 4xx
-// answer, and the server log holds the system's message naming the id.
 // The report of the demo: the layout "Report" binds borehole 1 and lists its
 // layers (read through the frame's query over BHLAYERS) and the statistics
 // of the pH of its samples. The PDF is checked by qpdf and its text read by
@@ -1583,6 +1625,10 @@ TEST_F(ServiceProgram, TheDemoMapShowsTheBoreholesOverTheSiteOutline) {
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }
 
+// Ids that name nothing, or lie out of range, are the request's fault: a 4xx
+// answer, and the server log holds the system's message naming the id (a
+// project id without a location id, or the other way round, names the
+// field the request lacks; an unknown site or layout its name).
 TEST_F(ServiceProgram, UnknownOrOutOfRangeIdsAreAnsweredAsBadRequests) {
   Start();
   ASSERT_TRUE(WaitForPort(httpPort_, true)) << ReadFile(log_);
@@ -1598,6 +1644,13 @@ TEST_F(ServiceProgram, UnknownOrOutOfRangeIdsAreAnsweredAsBadRequests) {
       {"/GetPortalPage?LAYOUT=Probe&ObjectID1=DEMO010007%3F%3F%3F000", 404,
        "The object with the ID: 7 could not be found."},
       {"/GetImage?LAYOUT=Log&ObjectID1=XYZ", 400, "XYZ is not a valid Object-ID."},
+      {"/GetImage?LAYOUT=Log&PRJID=DEMO01", 400,
+       "The request gives PRJID but no LOCID: the two name a location together."},
+      {"/GetImage?LAYOUT=Log&PRJID=DEMO01&LOCID=", 400,
+       "The request gives PRJID but no LOCID: the two name a location together."},
+      {"/GetImage?LAYOUT=Log&LOCID=1", 400, "The request gives LOCID but no PRJID: the two name a location together."},
+      {"/GetImage?WEBSITE=Nope&LAYOUT=Log", 404, "The requested site Nope does not exist."},
+      {"/GetImage?LAYOUT=Nope", 404, "The requested layout [Nope] has not been configured for the website."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Query);
@@ -2517,6 +2570,36 @@ TE2EPortalPage E2EPortalPage(const std::string& html) {
   return page;
 }
 
+// The way back of a demo portal page: the text block "Back to the start
+// page" over the page image and its rectangle in pixels (empty, at -1, on a
+// page without one), and whether an area of the link map lies on the text.
+struct TE2EBackLink {
+  std::string Block;
+  int Left = -1, Top = -1, Width = 0, Height = 0;
+  bool Covers(const TE2EPortalLink& link) const {
+    return !Block.empty() && link.Left <= Left + 1 && link.Top <= Top + 1 && link.Right >= Left + Width / 2 &&
+           link.Bottom >= Top + Height / 2;
+  }
+};
+
+TE2EBackLink E2EBackLink(const std::string& html) {
+  TE2EBackLink back;
+  const size_t text = html.find(stavix::ToUtf8(stavix::kDemoStartPageLinkText));
+  const size_t start = text == std::string::npos ? text : html.rfind("<div ", text);
+  const size_t end = text == std::string::npos ? text : html.find("</div>", text);
+  if (start == std::string::npos || end == std::string::npos) return back;
+  back.Block = html.substr(start, end + 6 - start);
+  const auto pixels = [&back](const char* key) {
+    const size_t at = back.Block.find(key);
+    return at == std::string::npos ? -1 : std::atoi(back.Block.c_str() + at + std::strlen(key));
+  };
+  back.Left = pixels("left:");
+  back.Top = pixels("top:");
+  back.Width = pixels("width:");
+  back.Height = pixels("height:");
+  return back;
+}
+
 // The start page of the demo site, the first page a newcomer opens from /Info:
 // its image shows the title and one link text each for the portal page and the
 // log of every demo borehole, and the pH profile, report, water charts and
@@ -2568,6 +2651,32 @@ TEST_F(ServiceProgram, TheStartPageLinksToThePortalPageAndTheLogOfEachBorehole) 
     const TE2EPortalPage target = E2EPortalPage(opened.Body);
     const THttpAnswer targetPng = HttpGet(httpPort_, target.Image);
     ASSERT_EQ(targetPng.Status, 200) << targetPng.Head;
+    {
+      // The page leads back to the start page: a blue, underlined text over
+      // the page (a block tidy accepts) on an area of the link map that
+      // opens the start page again.
+      SCOPED_TRACE("the way back");
+      const TE2EBackLink back = E2EBackLink(opened.Body);
+      ASSERT_FALSE(back.Block.empty()) << opened.Body.substr(0, 3000);
+      EXPECT_NE(back.Block.find("color:#0000C0;"), std::string::npos) << back.Block;
+      EXPECT_NE(back.Block.find("<u>"), std::string::npos) << back.Block;
+      const TToolCheck tidy = CheckBody(dir_ / "back.html",
+                                        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                                        "\"http://www.w3.org/TR/html4/loose.dtd\">\n<html><head><title>Back</title>"
+                                        "</head><body>\n" +
+                                            back.Block + "\n</body></html>\n",
+                                        {"/usr/bin/tidy", "-q", "-e"});
+      EXPECT_EQ(tidy.Exit, 0) << tidy.Output << back.Block;
+      ASSERT_TRUE(back.Left >= 0 && back.Top >= 0 && back.Width > 0 && back.Height > 0) << back.Block;
+      int startPages = 0;
+      for (const TE2EPortalLink& link : target.Links) {
+        if (!back.Covers(link)) continue;
+        const THttpAnswer again = HttpGet(httpPort_, link.Target);
+        EXPECT_EQ(again.Status, 200) << again.Head;
+        startPages += E2EPortalPage(again.Body).Links.size() == page.Links.size();
+      }
+      EXPECT_EQ(startPages, 1) << opened.Body.substr(0, 3000);
+    }
     // the portal page of a borehole shows its head data; its log, the layers
     const size_t probe = opened.Body.find("Probe: ");
     const size_t method = probe == std::string::npos ? probe : opened.Body.find(" (", probe);
@@ -3864,6 +3973,14 @@ TEST_F(ServiceProgram, TheDeveloperToolConvertsSepLayerTextsIntoSep3) {
   EXPECT_NE(coded.find("sub-layer lag: U(u)"), std::string::npos) << coded;
   run({"S3NONE", "T"}, 1);
   run({"S3PETRO", "T", "5", "1"}, 2);
+  // The demo's petrography knows the main soils of its standard and their
+  // secondary components: the texts an engineer types first convert.
+  for (const char* typed : {"T,s", "S,g", "G,s", "U,t", "mS,fs", "gS,mg", "fG,gs", "X,y", "H,o", "F,u", "A,x"}) {
+    SCOPED_TRACE(typed);
+    const std::string out = run({"S3PETRO", typed}, 0);
+    EXPECT_NE(out.find("error: 0\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("could not be found in the dictionary"), std::string::npos) << out;
+  }
 
   // The code tree takes a list of 512 codes and brackets nested 511 deep,
   // and its refusal of one more names these bounds (a list of 513 codes is
@@ -4158,6 +4275,218 @@ TEST_F(ServiceProgram, TheDemoDIN4022SheetListsTheLayersOfTheBorehole) {
 // A damaged publication file in the configuration folder: the service still
 // starts and answers, and the publication methods of DEMO01's "All objects"
 // are the same as without it (the damaged publication is never offered).
+// The demo report template with its picture placeholder "LAYOUT=Log.slo" once
+// for each of the layouts given (an empty one, a folder, a missing file), in
+// a copy of the demo root's web/DemoReport.odt.
+void E2EReportTemplateNaming(const fs::path& odt, const std::vector<std::string>& layouts) {
+  int error = 0;
+  zip_t* z = zip_open(odt.c_str(), 0, &error);
+  ASSERT_NE(z, nullptr) << error;
+  std::string content = stavix::xlsxtest::ZipEntry(z, "content.xml");
+  const size_t start = content.find("<text:p text:style-name=\"P1\">#Stavix:getimage");
+  const size_t end = content.find("</text:p>", start);
+  ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << content;
+  const std::string placeholder = content.substr(start, end + 9 - start);
+  std::string added;
+  for (const std::string& layout : layouts) {
+    std::string p = placeholder;
+    p.replace(p.find("LAYOUT=Log.slo"), 14, "LAYOUT=" + layout);
+    added += p;
+  }
+  content.insert(end + 9, added);
+  // the archive reads the buffer at zip_close, which comes before its end
+  zip_source_t* source = zip_source_buffer(z, content.data(), content.size(), 0);
+  ASSERT_NE(source, nullptr);
+  ASSERT_GE(zip_file_add(z, "content.xml", source, ZIP_FL_OVERWRITE), 0) << zip_strerror(z);
+  ASSERT_EQ(zip_close(z), 0);
+}
+
+// The developer tool's report says each protocol entry on one line: the
+// kind, the layout when the text does not name it already, and the text
+// (an error of several lines folded into one); and how many errors the
+// protocol holds, in a number that agrees with its noun.
+TEST_F(ServiceProgram, TheDevToolsReportSaysEachProtocolEntryOnOneLine) {
+  const fs::path root = dir_ / "demo";
+  fs::create_directories(root / "web" / "Sub");
+  const fs::path odt = root / "web" / "DemoReport.odt";
+  const fs::path original = dir_ / "DemoReport.odt";
+  fs::copy_file(odt, original);
+  const auto run = [&](const std::vector<std::string>& layouts) {
+    fs::copy_file(original, odt, fs::copy_options::overwrite_existing);
+    E2EReportTemplateNaming(odt, layouts);
+    const std::string out = (dir_ / "odtreport.txt").string();
+    fs::remove(out);
+    EXPECT_EQ(WaitExit(Spawn({STAVIX_DEV_EXE, root.string(), "odtreport", (dir_ / "report.odt").string()}, out),
+                       std::chrono::seconds(120)),
+              1);
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(out));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  const std::vector<std::string> one = run({""});
+  EXPECT_NE(std::find(one.begin(), one.end(), "error: No layout is named: LAYOUT= is empty."), one.end())
+      << ::testing::PrintToString(one);
+  EXPECT_NE(std::find(one.begin(), one.end(), "stavix-dev odtreport: the protocol holds 1 error"), one.end())
+      << ::testing::PrintToString(one);
+
+  const std::vector<std::string> three = run({"", "Sub", "Missing.slo"});
+  const std::vector<std::string> expected = {
+      "success: Log.slo Executed successfully",
+      "error: No layout is named: LAYOUT= is empty.",
+      "error: Sub is a folder, not a file.",
+      "error: Unable to open file Missing.slo. The file Missing.slo does not exist.",
+  };
+  for (const std::string& line : expected)
+    EXPECT_NE(std::find(three.begin(), three.end(), line), three.end()) << line << "\n"
+                                                                       << ::testing::PrintToString(three);
+  EXPECT_NE(std::find(three.begin(), three.end(), "stavix-dev odtreport: the protocol holds 3 errors"), three.end())
+      << ::testing::PrintToString(three);
+  // no entry breaks over lines or doubles a blank
+  for (const std::string& line : three) {
+    EXPECT_FALSE(line.empty()) << ::testing::PrintToString(three);
+    EXPECT_EQ(line.find("  "), std::string::npos) << line;
+    const bool known = line.rfind("success: ", 0) == 0 || line.rfind("error: ", 0) == 0 ||
+                       line.rfind("warning: ", 0) == 0 || line.rfind("Pictures/log.png: ", 0) == 0 ||
+                       line.rfind("stavix-dev odtreport: ", 0) == 0;
+    EXPECT_TRUE(known) << line;
+  }
+}
+
+// The fields of one line of an AGS 4 file, each in double quotes (a quote
+// inside doubled) and separated by commas; false when the line is not so.
+bool E2EAGSFields(const std::string& line, std::vector<std::string>& fields) {
+  fields.clear();
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] != '"') return false;
+    std::string field;
+    for (++i;; ++i) {
+      if (i >= line.size()) return false;
+      if (line[i] == '"') {
+        if (i + 1 < line.size() && line[i + 1] == '"') {
+          field += '"';
+          ++i;
+          continue;
+        }
+        ++i;
+        break;
+      }
+      field += line[i];
+    }
+    fields.push_back(field);
+    if (i == line.size()) return true;
+    if (line[i++] != ',') return false;
+  }
+  return !fields.empty();
+}
+
+// The AGS 4 file the developer tool's AGS export writes of the demo is
+// complete: it holds the project (PROJ), the transmission (TRAN), the
+// locations (LOCA), the layers (GEOL, DETL), the abbreviations (ABBR), the
+// types (TYPE) and the units (UNIT); each group's heading, unit and type
+// lines and its rows have one field a heading; every unit and every type a
+// group uses is defined in UNIT and TYPE, every value of a heading of type
+// PA in ABBR, and every location GEOL names in LOCA.
+TEST_F(ServiceProgram, TheDevToolsAGSExportIsACompleteAGS4File) {
+  const std::string root = (dir_ / "demo").string();
+  const std::string copy = (dir_ / "ags.db").string();
+  fs::copy_file(dir_ / "demo" / "DEMO.db", copy);
+  const std::string out = (dir_ / "publish.txt").string();
+  ASSERT_EQ(WaitExit(Spawn({STAVIX_DEV_EXE, root, "publish", copy, (dir_ / "pub").string()}, out),
+                     std::chrono::seconds(120)),
+            0)
+      << ReadFile(out);
+  const std::string text = ReadFile((dir_ / "pub" / "DEMO01.ags").string());
+  ASSERT_FALSE(text.empty()) << ReadFile(out);
+  struct TGroup {
+    std::vector<std::string> Heading, Unit, Type;
+    std::vector<std::vector<std::string>> Rows;
+  };
+  std::map<std::string, TGroup> groups;
+  std::vector<std::string> order;
+  TGroup* current = nullptr;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "a line without CR LF at " << start;
+    const std::string line = text.substr(start, end - start);
+    start = end + 2;
+    if (line.empty()) {
+      current = nullptr;
+      continue;
+    }
+    std::vector<std::string> fields;
+    ASSERT_TRUE(E2EAGSFields(line, fields)) << line;
+    const std::string kind = fields.front();
+    fields.erase(fields.begin());
+    if (kind == "GROUP") {
+      ASSERT_EQ(fields.size(), 1u) << line;
+      ASSERT_EQ(groups.count(fields[0]), 0u) << "the group " << fields[0] << " twice";
+      order.push_back(fields[0]);
+      current = &groups[fields[0]];
+      continue;
+    }
+    ASSERT_NE(current, nullptr) << "a line outside a group: " << line;
+    if (kind == "HEADING") current->Heading = fields;
+    else if (kind == "UNIT") current->Unit = fields;
+    else if (kind == "TYPE") current->Type = fields;
+    else if (kind == "DATA") current->Rows.push_back(fields);
+    else FAIL() << "a line of the kind " << kind << ": " << line;
+  }
+  for (const char* name : {"PROJ", "TRAN", "LOCA", "GEOL", "DETL", "ABBR", "TYPE", "UNIT"})
+    EXPECT_EQ(groups.count(name), 1u) << name << " in " << ::testing::PrintToString(order);
+  if (::testing::Test::HasFailure()) return;
+  const auto column = [&](const std::string& group, const std::string& heading) {
+    std::vector<std::string> values;
+    const TGroup& g = groups.at(group);
+    const auto at = std::find(g.Heading.begin(), g.Heading.end(), heading);
+    if (at == g.Heading.end()) return values;
+    for (const auto& row : g.Rows) values.push_back(row.at(size_t(at - g.Heading.begin())));
+    return values;
+  };
+  const std::vector<std::string> units = column("UNIT", "UNIT_UNIT"), types = column("TYPE", "TYPE_TYPE");
+  std::set<std::pair<std::string, std::string>> abbreviations;
+  {
+    const std::vector<std::string> headings = column("ABBR", "ABBR_HDNG"), codes = column("ABBR", "ABBR_CODE");
+    ASSERT_EQ(headings.size(), codes.size());
+    for (size_t i = 0; i < codes.size(); ++i) abbreviations.insert({headings[i], codes[i]});
+  }
+  for (const auto& [name, g] : groups) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(g.Heading.empty());
+    EXPECT_EQ(g.Unit.size(), g.Heading.size());
+    EXPECT_EQ(g.Type.size(), g.Heading.size());
+    for (const auto& row : g.Rows) EXPECT_EQ(row.size(), g.Heading.size()) << ::testing::PrintToString(row);
+    for (const std::string& unit : g.Unit)
+      if (!unit.empty()) EXPECT_NE(std::find(units.begin(), units.end(), unit), units.end()) << unit;
+    for (size_t k = 0; k < g.Type.size(); ++k) {
+      EXPECT_NE(std::find(types.begin(), types.end(), g.Type[k]), types.end()) << g.Type[k];
+      if (g.Type[k] != "PA" || k >= g.Heading.size()) continue;
+      for (const auto& row : g.Rows)
+        if (k < row.size() && !row[k].empty())
+          EXPECT_EQ(abbreviations.count({g.Heading[k], row[k]}), 1u) << g.Heading[k] << " " << row[k];
+    }
+  }
+  // one project, the demo's; one location a borehole, each that GEOL names
+  ASSERT_EQ(groups.at("PROJ").Rows.size(), 1u);
+  EXPECT_EQ(column("PROJ", "PROJ_ID"), std::vector<std::string>{"DEMO01"});
+  EXPECT_FALSE(column("PROJ", "PROJ_NAME").front().empty());
+  const std::vector<std::string> locations = column("LOCA", "LOCA_ID");
+  EXPECT_EQ(std::set<std::string>(locations.begin(), locations.end()),
+            (std::set<std::string>{"Borehole 1", "Borehole 2", "Borehole 3"}));
+  EXPECT_EQ(locations.size(), 3u);
+  for (const std::string& layer : column("GEOL", "LOCA_ID"))
+    EXPECT_NE(std::find(locations.begin(), locations.end(), layer), locations.end()) << layer;
+  EXPECT_EQ(groups.at("GEOL").Rows.size(), 4u + 5u + 6u);
+  // the values are written as their types say
+  const std::regex twoDecimals("-?[0-9]+\\.[0-9]{2}"), date("[0-9]{4}-[0-9]{2}-[0-9]{2}");
+  for (const char* heading : {"LOCA_NATE", "LOCA_NATN", "LOCA_GL"})
+    for (const std::string& value : column("LOCA", heading))
+      EXPECT_TRUE(std::regex_match(value, twoDecimals)) << heading << " " << value;
+  for (const std::string& value : column("LOCA", "LOCA_STAR")) EXPECT_TRUE(std::regex_match(value, date)) << value;
+}
+
 TEST_F(ServiceProgram, ADamagedPublicationFileDoesNotStopTheStartNorChangeTheMethodList) {
   const std::string root = (dir_ / "demo").string();
   const fs::path config = dir_ / "demo" / "CONFIG";
@@ -4334,11 +4663,16 @@ TEST_F(ServiceProgram, TheTimeLineShowsTheFilterReadingsWithTheirMeanAndTrend) {
   const THttpAnswer portal = HttpGet(httpPort_, "/GetPortalPage?LAYOUT=TimeLine&ObjectID1=DEMO010001%3F%3F%3F000");
   ASSERT_EQ(portal.Status, 200) << portal.Head << portal.Body.substr(0, 2000);
   const std::string area = "<AREA SHAPE=RECT COORDS=\"";
+  // the labels' links; the page's way back to the start page is none of them
+  const TE2EBackLink back = E2EBackLink(portal.Body);
+  std::set<std::string> backTargets;
+  for (const TE2EPortalLink& l : E2EPortalPage(portal.Body).Links)
+    if (back.Covers(l)) backTargets.insert(l.Target);
   std::vector<std::string> links;
   for (size_t pos = portal.Body.find(area); pos != std::string::npos; pos = portal.Body.find(area, pos + 1)) {
     const size_t href = portal.Body.find("HREF=\"", pos) + 6;
     const std::string link = portal.Body.substr(href, portal.Body.find('"', href) - href);
-    if (link == "NULL") continue;
+    if (link == "NULL" || backTargets.count(E2EServicePath(link))) continue;
     links.push_back(link);
   }
   ASSERT_GE(links.size(), 3u) << portal.Body;
@@ -4385,8 +4719,9 @@ TEST_F(ServiceProgram, TheTimeLineShowsTheFilterReadingsWithTheirMeanAndTrend) {
       const THttpAnswer png = HttpGet(httpPort_, page.Image);
       ASSERT_EQ(png.Status, 200) << png.Head;
       EXPECT_GT(curvePixels(png.Body), 8);
+      const TE2EBackLink pageBack = E2EBackLink(followed.Body);
       for (const TE2EPortalLink& l : page.Links)
-        if (l.Target != "NULL") next.insert(l.Target);
+        if (l.Target != "NULL" && !pageBack.Covers(l)) next.insert(l.Target);
     }
     targets.assign(next.begin(), next.end());
   }

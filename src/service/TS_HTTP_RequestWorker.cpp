@@ -44,6 +44,10 @@ const uint8_t kStavixPNG[] = {
     0x27, 0x18, 0x20, 0x14, 0x00, 0x1c, 0x7e, 0x04, 0x11, 0x5b, 0x9f, 0x2d, 0x1b, 0x00, 0x00, 0x00,
     0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
+// The start page. The masthead picture is a few pixels of the header's
+// colour: it tiles the header box as its background (shown as an image of
+// its own it would be a stray dash), and the site list, paragraphs of its
+// own, stands in the content box directly (a paragraph holds no paragraph).
 const char kInfoHTML[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Strict//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd">
 <html xmlns="http://www.w3.org/1999/xhtml">
@@ -52,14 +56,15 @@ const char kInfoHTML[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <title><#MainPageTitle></title>
 <style type="text/css">
 body { margin: 0; font-family: Arial, sans-serif; background: url(<#BaseURL>/Info?Image=Gradient) repeat-x; }
-#header { padding: 12px; }
+#header { padding: 12px; color: #ffffff; background: #143c78 url(<#BaseURL>/Info?Image=masthead) repeat; }
+#header h1 { margin: 0; }
 #content { padding: 12px; }
 #footer { padding: 12px; font-size: small; }
 </style>
 </head>
 <body>
-<div id="header"><img src="<#BaseURL>/Info?Image=masthead" alt="" /><h1>Stavix Server</h1></div>
-<div id="content"><p><#ListWebSites></p></div>
+<div id="header"><h1>Stavix Server</h1></div>
+<div id="content"><#ListWebSites></div>
 <div id="footer">&#169; <#Year> Stavix Server operator &#183; <#Time></div>
 </body>
 </html>
@@ -133,6 +138,9 @@ bool IsPlainFileName(StringView name) {
     if (c == u'/' || c == u'\\' || c == u':' || c < 0x20) return false;
   return true;
 }
+
+// "The request gives %s but no %s: the two name a location together."
+constexpr uint16_t kMsgLocationFieldMissing = 61977;
 
 // Scrambled link parameter blocks restored from blocks: a link made on a page
 // reached through a link nests one block in another, never this deep.
@@ -733,10 +741,16 @@ void TSClass_HTTP_RequestWorker::WriteListToSection(TExtMemIniFile& ini, const s
 void TSClass_HTTP_RequestWorker::WriteObjectIDs(TExtMemIniFile& ini) {
   TRequestParams& p = RequestParams();
   // A location id names a location of a project: without the project it is
-  // as wrong as a project without a location id.
-  if (p.ProjectID().empty() && p.Field(u"LOCID"))
-    throw EStavixError::CreateRes(2005, TStavixErrorCategorie::EC_WebService_URL_Error);
+  // as wrong as a project without a location id. Either way the answer names
+  // the field the request lacks (an empty field is no field).
+  const bool hasLocation = !p.FieldText(u"LOCID").empty();
+  if (p.ProjectID().empty() && hasLocation)
+    throw EStavixError::CreateResFmt(kMsgLocationFieldMissing, TStavixErrorCategorie::EC_WebService_URL_Error,
+                                     {u"LOCID", u"PRJID"});
   if (!p.ProjectID().empty()) {
+    if (!hasLocation)
+      throw EStavixError::CreateResFmt(kMsgLocationFieldMissing, TStavixErrorCategorie::EC_WebService_URL_Error,
+                                       {u"PRJID", u"LOCID"});
     // The inventory id splits into the project id (six of A-Z, 0-9) and the location id (four digits).
     const String prj = p.ProjectID();
     if (prj.size() != 6 || !std::all_of(prj.begin(), prj.end(), [](char16_t c) {

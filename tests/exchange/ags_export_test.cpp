@@ -289,6 +289,8 @@ TEST_F(AGSExportTest, GEOLAndDETLAreWrittenWithoutRowsInAGS4Only) {
 TEST_F(AGSExportTest, AGS3StyleWritesTheGroupsWithStarredHeadings) {
   auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
   auto* ags = NewMethod(*list, AllObjects());
+  // the demo's definition writes AGS 4 groups besides the layers
+  ags->UsedConfigFile = WriteDefinition(u"AGSExport", {u"AGSEXPORT=GEOL"});
   ags->Run();
   const std::string text = ReadBytes(folder_ / "out.ags");
   EXPECT_EQ(text.find("TRAN"), std::string::npos);

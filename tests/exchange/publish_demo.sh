@@ -3,7 +3,8 @@
 # demo with its publication "Demo" and its AGS export definition; stavix-dev
 # lists the methods of DEMO01's "All objects" query (the publication last)
 # and runs the AGS export without a warning (read back by a CSV reader: TRAN,
-# 15 GEOL rows, each with the legend number of its soil, DETL), the shape
+# PROJ, LOCA, 15 GEOL rows, each with the legend number of its soil, DETL,
+# ABBR, TYPE and UNIT), the shape
 # export when the program has it (read back by OGR: three points) and the
 # publication (the copy of DEMO.db gains PUBLISHED_DEMO01
 # with three rows; the generated DEMO.db stays without it).
@@ -46,7 +47,7 @@ for line in raw.decode("cp1252").split("\r\n")[:-1]:
         continue
     assert current, line
     groups[current].append(fields)
-assert list(groups) == ["TRAN", "GEOL", "DETL"], list(groups)
+assert list(groups) == ["TRAN", "PROJ", "LOCA", "GEOL", "DETL", "ABBR", "TYPE", "UNIT"], list(groups)
 tran = [f for f in groups["TRAN"] if f[0] == "DATA"]
 assert len(tran) == 1 and tran[0][1] == "0" and tran[0][6:10] == ["4.0", "", "|", "+"], tran
 geol = [f for f in groups["GEOL"] if f[0] == "DATA"]
