@@ -502,6 +502,9 @@ class TSClass_ObjectTypeDefinitionsHolder : public TS_Stavix {
   void FreeRuntimeFields() override;
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 462; }
+  // The object types, the table structures, the mask registration and the
+  // dictionary registration of the folder, in this order.
+  void TreeViewUI_CreateChildNodes() override;
 
   TSClass_ObjectTypeDefinitions* ObjectTypeDefinitions() const {
     return GetChild<TSClass_ObjectTypeDefinitions>(1);

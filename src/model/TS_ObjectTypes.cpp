@@ -439,6 +439,13 @@ static void LoadRegistration(const std::function<void(TS_Stavix&, const std::str
   }
 }
 
+void TSClass_ObjectTypeDefinitionsHolder::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  TSClass_ObjectTypeDefinitions* defs = ObjectTypeDefinitions();
+  TreeViewUI_AddChildClasses({defs ? defs->ObjectTypes() : nullptr, defs ? defs->TableStructures() : nullptr,
+                              InputMaskRegistration(), DictionaryRegistration()});
+}
+
 void TSClass_ObjectTypeDefinitionsHolder::LoadFromFolder() {
   const std::string folder = ToUtf8(FolderName);
   ObjectTypeDefinitions()->LoadStavixClassFromFile(folder + "LTPDEF.SYS", true);

@@ -85,6 +85,9 @@ TEST_F(SchemaTest, DefinitionsHolderTreeShowsTypesAndStructuresParts) {
   TSClass_ObjectType* t = s.ObjectTypes()->AddObjectType(u"G1TEST", u"Test borehole", 1u << 2);
   TSClass_TableStructure* head = AddStructure(s, u"HEAD", 1, u"LOCHEAD", 2, true);
   TSClass_TableStructure* layers = AddStructure(s, u"LAYERS", 2, u"LOCDEPTH");
+  EXPECT_EQ(ShownBelow(*holder), (std::vector<TS_Stavix*>{s.ObjectTypes(), s.TableStructures(),
+                                                          holder->InputMaskRegistration(),
+                                                          holder->DictionaryRegistration()}));
   EXPECT_EQ(ShownBelow(*t), (std::vector<TS_Stavix*>{t->DisplayName_LocalizeStrings(), t->ObjectTypeVars(),
                                                      t->TableNames(), t->InputMasksRef(), t->InputCategories()}));
   EXPECT_EQ(ShownBelow(*s.TableStructures()), (std::vector<TS_Stavix*>{head, layers}));
