@@ -3,6 +3,7 @@
 // and the chart templates.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "ChartTestSupport.h"
@@ -13,6 +14,7 @@
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "charts/TS_SDTimeLineChart.h"
+#include "charts/TS_SDTimeLineSerie.h"
 #include "charts/TS_SDTimeLineSpecial.h"
 #include "charts/TS_ValueAxis.h"
 #include "core/TS_Property.h"
@@ -203,6 +205,36 @@ TEST_F(ChartSettingsTest, CalculatedLineLegendsNameTheStatisticOfTheirRange) {
   }
 }
 
+// The trend lines of a series are fitted over its points from the smallest
+// to the largest x, whatever the order of the points.
+TEST_F(ChartSettingsTest, TrendLinesSpanTheXRangeOfThePoints) {
+  auto params = TS_Stavix::CreateRoot<TSClass_SDChartParams>();
+  TSClass_SDChartSeries* series = params->DrawSeries()->Series();
+  TSClass_SDChartSerie* serie = series->AddSerie();
+  for (const int x : {4, 2, 3}) {
+    TSClass_Record* row = serie->Pictures()->AppendRecord();
+    row->SetValueInt(0, x);
+    row->SetValueInt(1, 2 * x + 1);
+  }
+  auto* lines = serie->CalculatedLines()->As<TSClass_SDTimeLineSpecials>();
+  ASSERT_NE(lines, nullptr);
+  TSClass_SDTimeLineSpecial* line = lines->AddLine();
+  line->SetSLineType(tlsl_TrendLinear);
+  series->CalculateTrendStatistics();
+  EXPECT_EQ(serie->DataMinValue, 2);
+  EXPECT_EQ(serie->DataMaxValue, 4);
+  EXPECT_FALSE(line->FTrendLineInfo.Formula.empty());
+  const TSClass_Table* fit = line->CalcResultPictures();
+  ASSERT_NE(fit, nullptr);
+  ASSERT_GE(fit->RecordCount(), 2);
+  EXPECT_DOUBLE_EQ(fit->GetRecord(0)->GetValueReal(0), 2);
+  EXPECT_DOUBLE_EQ(fit->GetRecord(0)->GetValueReal(1), 5);
+  EXPECT_DOUBLE_EQ(fit->GetRecord(fit->RecordCount() - 1)->GetValueReal(0), 4);
+  EXPECT_DOUBLE_EQ(fit->GetRecord(fit->RecordCount() - 1)->GetValueReal(1), 9);
+  // the points themselves keep their order
+  EXPECT_EQ(serie->Pictures()->GetRecord(0)->GetValue(0), u"4");
+}
+
 TEST_F(ChartSettingsTest, RenamingAFrameQueryChangesOnlyThatFrameQuery) {
   auto params = TS_Stavix::CreateRoot<TSClass_SDChartParams>();
   TSClass_SDChartSeries* series = params->DrawSeries()->Series();
@@ -241,6 +273,22 @@ TEST_F(ChartSettingsTest, SerieDataSourceTypeOfAChildBelowASeries) {
   EXPECT_EQ(params->GetSerieDataSourceType(serie), 5);
   EXPECT_EQ(params->GetSerieDataSourceType(params->ChartTemplate()), 0);
   EXPECT_EQ(params->GetSerieDataSourceType(nullptr), 0);
+
+  // a time-line series: its own data-source type, and per axis the first
+  // series calculated on it
+  TSClass_SDTimeLineDrawSeries* timeLine = params->TimeLineDrawSeries();
+  EXPECT_EQ(timeLine->FindDataSourceType(tlca_aLeft), 0);
+  EXPECT_EQ(timeLine->GetFrameQueryName(), u"");
+  for (const auto& [type, axis] : {std::pair{3, tlca_aRight}, std::pair{4, tlca_aLeft}, std::pair{6, tlca_aLeft}}) {
+    TSClass_SDTimeLineSerie* s = timeLine->TimeLineSeries()->AddSerie();
+    s->DataSource()->SetDataSourceType(uint8_t(type));
+    s->Calculation()->SetAxisType(axis);
+  }
+  timeLine->TimeLineSeries()->Serie(0)->DataSource()->SetQueryName(u"-> Gauges");
+  EXPECT_EQ(timeLine->FindDataSourceType(tlca_aLeft), 4);
+  EXPECT_EQ(timeLine->FindDataSourceType(tlca_aRight), 3);
+  EXPECT_EQ(timeLine->GetFrameQueryName(), u"-> Gauges");
+  EXPECT_EQ(params->GetSerieDataSourceType(timeLine->TimeLineSeries()->Serie(2)->Calculation()), 6);
 }
 
 TEST_F(ChartSettingsTest, EditorTreeFollowsTheChartType) {
