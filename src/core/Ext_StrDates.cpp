@@ -502,7 +502,9 @@ double DMYStrToDateTime(StringView text) {
       !TryEncodeTime(PartOrZero(text, 11, 2), PartOrZero(text, 14, 2), PartOrZero(text, 17, 2),
                      PartOrZero(text, 20, 3), time))
     TimeEncodeError();
-  return date + time;
+  // Before 30.12.1899 the day counts down while the time of day still
+  // counts forward: the time is taken away from a negative date.
+  return date < 0 ? date - time : date + time;
 }
 
 double HMSStrToTime(StringView text) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/StavixStream.h"
 #include "model/ModelClasses.h"
 #include "model/TS_MesValueExtension.h"
@@ -115,6 +117,29 @@ TEST_F(MesValueExtensionTest, StoredFormRoundTrips) {
   EXPECT_EQ(list.GetExtensionValue(mvx_MesMature), u"02.01.2023");
   EXPECT_EQ(list.GetExtMesValText(),
             u"MESCHAR: <\r\nMETHODID: 0\r\nMESCOMMENT: note\r\nMESMATURE: 02.01.2023\r\nQUALI_FLAG: 3");
+}
+
+TEST_F(MesValueExtensionTest, DateTimesRoundTripTwice) {
+  double date, time;
+  Ext_Str::TryEncodeDate(2023, 1, 2, date);
+  Ext_Str::TryEncodeTime(10, 30, 15, 0, time);
+  double before1900;
+  Ext_Str::TryEncodeDate(1850, 6, 1, before1900);
+  for (double value : {date + time, before1900, before1900 - time, date}) {
+    SCOPED_TRACE(value);
+    TMEMClass_MesValueExtension e;
+    e.SetCreateDate(value);
+    e.SetMesDate(value);
+    auto stored = TS_Stavix::CreateRoot<TSClass_MesValueExtension>();
+    stored->AssignMEM2ClassItems(e);
+    TMEMClass_MesValueExtension back;
+    stored->AssignClass2MEMItems(back);
+    stored->AssignMEM2ClassItems(back);
+    stored->AssignClass2MEMItems(back);
+    EXPECT_NEAR(back.CreateDate(), value, 1e-8);
+    EXPECT_EQ(back.MesDate(), std::trunc(value));
+    EXPECT_EQ(back.GetExtensionValue(mvx_CreateDate), e.GetExtensionValue(mvx_CreateDate));
+  }
 }
 
 }  // namespace
