@@ -160,7 +160,9 @@ void AGS_LayerRows(const String& locationID, const std::vector<TAGSLayerValues>&
       AGS31_AppendField(geolList, layer.GroundUnit, 6, 0);
       if (!layer.LegendNumber.empty()) {
         abbrList.push_back(AGS_Row({u"GEOL_LEG", layer.LegendNumber, layer.LegendText}));
-        abbrList.push_back(AGS_Row({u"GEOL_GEOL", code, Ext_Str::UpperCaseLocale(layer.GeologyText)}));
+        // An abbreviation names its code: a layer without a geology code has none to define.
+        if (!code.empty())
+          abbrList.push_back(AGS_Row({u"GEOL_GEOL", code, Ext_Str::UpperCaseLocale(layer.GeologyText)}));
       }
       for (const TAGSSubLayerValues& sub : layer.SubLayers) {
         const String subTop = sub.TopDefined ? AGS_Depth(sub.Top) : String();
@@ -176,7 +178,8 @@ void AGS_LayerRows(const String& locationID, const std::vector<TAGSLayerValues>&
                                 String(), layer.GroundUnit, code, layer.GeologyText}));
     if (!layer.LegendNumber.empty()) {
       abbrList.push_back(AGS_Row({u"DATA", u"GEOL_LEG", layer.LegendNumber, layer.LegendText}));
-      abbrList.push_back(AGS_Row({u"DATA", u"GEOL_BGS", code, Ext_Str::UpperCaseLocale(layer.GeologyText)}));
+      if (!code.empty())
+        abbrList.push_back(AGS_Row({u"DATA", u"GEOL_BGS", code, Ext_Str::UpperCaseLocale(layer.GeologyText)}));
     }
     for (const TAGSSubLayerValues& sub : layer.SubLayers)
       detlList.push_back(AGS_Row({u"DATA", locationID, sub.TopDefined ? AGS_Depth(sub.Top) : String(),

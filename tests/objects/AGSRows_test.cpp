@@ -201,6 +201,25 @@ TEST(AGSRows, AGS4DataRows) {
   EXPECT_EQ(Fields(sub[0]), (std::vector<std::string>{"DATA", "BH 1", "1.20", "", std::string(300, 'd')}));
 }
 
+// A layer without a geology code adds no abbreviation of an empty code: an
+// abbreviation row must name its code, so only the legend row goes out.
+TEST(AGSRows, ALayerWithoutGeologyCodeAbbreviatesOnlyItsLegend) {
+  TAGSLayerValues l = Layer(u"Made ground");
+  l.GeologyCode.clear();
+  for (bool ags31 : {false, true}) {
+    SCOPED_TRACE(ags31 ? "AGS 3.1" : "AGS 4");
+    std::vector<String> geol, detl, abbr;
+    AGS_LayerRows(u"BH1", {l, Layer(u"Clay")}, ags31, geol, detl, abbr);
+    const Rows rows = ReadBack(abbr);
+    ASSERT_EQ(rows.size(), 3u);
+    const size_t at = ags31 ? 0 : 1;
+    EXPECT_EQ(Fields(rows[0])[at], "GEOL_LEG");
+    EXPECT_EQ(Fields(rows[1])[at], "GEOL_LEG");
+    EXPECT_EQ(Fields(rows[2])[at], ags31 ? "GEOL_GEOL" : "GEOL_BGS");
+    EXPECT_EQ(Fields(rows[2])[at + 1], "CL");
+  }
+}
+
 // The rows of an object: only a ground-description borehole gives rows; the
 // legend step runs first and its text is the result.
 class AGSObjectRows : public mactest::MacroObject {
