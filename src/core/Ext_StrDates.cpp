@@ -494,6 +494,14 @@ double MDYStrToDate(StringView text) {
   return TryEncodeDate(y, m, d, r) ? r : 0;
 }
 
+namespace {
+
+// Before 30.12.1899 the day counts down while the time of day still counts
+// forward: the time is taken away from a negative date.
+double JoinDateAndTime(double date, double time) { return date < 0 ? date - time : date + time; }
+
+}  // namespace
+
 double DMYStrToDateTime(StringView text) {
   if (text.empty()) return 0;
   double date, time = 0;
@@ -502,9 +510,7 @@ double DMYStrToDateTime(StringView text) {
       !TryEncodeTime(PartOrZero(text, 11, 2), PartOrZero(text, 14, 2), PartOrZero(text, 17, 2),
                      PartOrZero(text, 20, 3), time))
     TimeEncodeError();
-  // Before 30.12.1899 the day counts down while the time of day still
-  // counts forward: the time is taken away from a negative date.
-  return date < 0 ? date - time : date + time;
+  return JoinDateAndTime(date, time);
 }
 
 double HMSStrToTime(StringView text) {
@@ -661,7 +667,7 @@ double ISOStrToDateTime(StringView text, bool& isDate) {
     int h, m, s;
     double time;
     if (PartAt(rest, 0, 2, h) && PartAt(rest, 3, 2, m) && PartAt(rest, 6, 2, s) && TryEncodeTime(h, m, s, 0, time))
-      d += time;
+      d = JoinDateAndTime(d, time);
   }
   return d;
 }
@@ -699,13 +705,13 @@ double TruncateToMinutes(double dt) {
   DateParts p = Decode(dt);
   double date, time;
   if (!TryEncodeDate(p.year, p.month, p.day, date) || !TryEncodeTime(p.hour, p.minute, 0, 0, time)) return dt;
-  return date + time;
+  return JoinDateAndTime(date, time);
 }
 
 double AddHMTextToDate(StringView hm, double date) {
   int h, m;
   double t;
-  if (PartAt(hm, 0, 2, h) && PartAt(hm, 3, 2, m) && TryEncodeTime(h, m, 0, 0, t)) return date + t;
+  if (PartAt(hm, 0, 2, h) && PartAt(hm, 3, 2, m) && TryEncodeTime(h, m, 0, 0, t)) return JoinDateAndTime(date, t);
   return date;
 }
 

@@ -1,10 +1,13 @@
 // Date and time helpers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <string>
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixTypes.h"
 
 using namespace stavix;
 using namespace stavix::Ext_Str;
@@ -195,4 +198,27 @@ TEST(ExtStrDates, ArithmeticAndDurations) {
   int h, n, s, ms;
   DecodeTime(D(1899, 12, 29) - 0.25, h, n, s, ms);  // before the epoch the time is the absolute fraction
   EXPECT_EQ(h, 6);
+}
+
+// Before 30.12.1899 the day counts down while the time of day counts forward,
+// so a time of day joins a negative date by moving away from zero: reading,
+// truncating and adding a time keep the day and the time wherever the date lies.
+TEST(ExtStrDates, TimesOfDayBeforeTheEpoch) {
+  struct Case {
+    int y, m, d;
+  };
+  for (const Case& c : {Case{1850, 6, 1}, Case{1899, 12, 29}, Case{1899, 12, 30}, Case{2021, 1, 15}}) {
+    SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));
+    const double date = D(c.y, c.m, c.d);
+    const double at1030 = date < 0 ? date - T(10, 30, 0, 0) : date + T(10, 30, 0, 0);
+    const double at103015 = date < 0 ? date - T(10, 30, 15, 0) : date + T(10, 30, 15, 0);
+    bool isDate = false;
+    char iso[32];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02dT10:30:15", c.y, c.m, c.d);
+    EXPECT_DOUBLE_EQ(ISOStrToDateTime(FromUtf8(iso), isDate), at103015);
+    EXPECT_TRUE(isDate);
+    EXPECT_DOUBLE_EQ(TruncateToMinutes(at103015), at1030);
+    EXPECT_DOUBLE_EQ(TruncateToMinutes(TruncateToMinutes(at103015)), at1030);
+    EXPECT_DOUBLE_EQ(AddHMTextToDate(u"10:30", date), at1030);
+  }
 }
