@@ -407,12 +407,28 @@ void TSClass_Section::PlaceSpanningScenes() {
   PlaceLegends();
 }
 
-void TSClass_Section::PlaceDistanceRulers() {
-  TSClass_SectionScenes* scenes = SectionScenes();
-  TSClass_SectionObjects* objects = SectionObjects();
-  int32_t start = 0, end = 0;
+namespace {
+
+// The page span of the section's objects; ten units wide when they all stand at one place.
+void ObjectsSpan(TSClass_SectionObjects* objects, int32_t& start, int32_t& end) {
+  start = end = 0;
   if (objects) objects->GetObjectsStartEnd(start, end);
   if (end == start) end = start + 10;
+}
+
+// Stretches a spanning element over the span, moved by its scene's offsets.
+void StretchOverSpan(TSClass_GraphicBasic& b, int32_t start, int32_t end, int32_t startOffset, int32_t endOffset) {
+  const int32_t left = SatAdd(start, startOffset);
+  b.SetXPos(left);
+  b.SetXWide(std::max<int32_t>(0, SatAdd(SatAdd(end, endOffset), -int64_t(left))));
+}
+
+}  // namespace
+
+void TSClass_Section::PlaceDistanceRulers() {
+  TSClass_SectionScenes* scenes = SectionScenes();
+  int32_t start, end;
+  ObjectsSpan(SectionObjects(), start, end);
   for (int s = 0; s < CountOf(scenes); ++s) {
     TSClass_SectionScene* scene = ItemAt<TSClass_SectionScene>(scenes, s);
     if (!scene || !scene->Visible() || scene->SceneObjectType() != SLOT_SectionObjectInfo) continue;
@@ -425,9 +441,7 @@ void TSClass_Section::PlaceDistanceRulers() {
         endOffset = o->TextLineEndOffsetX();
       }
     TSClass_GraphicBasic* b = ruler->Basic();
-    const int32_t left = SatAdd(start, startOffset);
-    b->SetXPos(left);
-    b->SetXWide(std::max<int32_t>(0, SatAdd(SatAdd(end, endOffset), -int64_t(left))));
+    StretchOverSpan(*b, start, end, startOffset, endOffset);
     b->SetYPos(SpanningSceneTop(*scene));
     b->SetYWide(scene->UserHeight());
     FillRulerTexts(*scene, *ruler);
@@ -464,10 +478,8 @@ void TSClass_Section::FillRulerTexts(const TSClass_SectionScene& Scene, TSClass_
 
 void TSClass_Section::PlaceLegends() {
   TSClass_SectionScenes* scenes = SectionScenes();
-  TSClass_SectionObjects* objects = SectionObjects();
-  int32_t start = 0, end = 0;
-  if (objects) objects->GetObjectsStartEnd(start, end);
-  if (end == start) end = start + 10;
+  int32_t start, end;
+  ObjectsSpan(SectionObjects(), start, end);
   for (int s = 0; s < CountOf(scenes); ++s) {
     TSClass_SectionScene* scene = ItemAt<TSClass_SectionScene>(scenes, s);
     if (!scene || !scene->Visible() || scene->SceneObjectType() != SLOT_Legend) continue;
@@ -479,9 +491,7 @@ void TSClass_Section::PlaceLegends() {
       endOffset = settings->LegendEndOffsetX();
     }
     TSClass_GraphicBasic* b = legend->Basic();
-    const int32_t left = SatAdd(start, startOffset);
-    b->SetXPos(left);
-    b->SetXWide(std::max<int32_t>(0, SatAdd(SatAdd(end, endOffset), -int64_t(left))));
+    StretchOverSpan(*b, start, end, startOffset, endOffset);
     b->SetYPos(SpanningSceneTop(*scene));
     legend->CalcDrawDC();
   }
