@@ -19,6 +19,7 @@
 #include "graphics/TS_PolyPoints.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_ScaleParams.h"
+#include "graphics/TS_SignHatch.h"
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SignOutLine.h"
 #include "graphics/TS_TranslationTypes.h"
@@ -149,15 +150,39 @@ void TWellPainter::Triangle(int32_t x, int32_t y, int32_t halfWidth, int32_t hei
 }
 
 void TWellPainter::Polygon(const std::vector<TPoint>& pts, const TDrawSign& sign, bool outline) {
+  // A vector fill of the fill sign from the well's sign table: the shape in
+  // the sign's ground, as a pipe's rectangle is filled (opaque, white
+  // without colours), then the sign's pattern over it. Taken as a brush of
+  // the palette, the sign's number would pick a brush style and paint the
+  // shape in the sign colour (black for a sign without main signs) or leave
+  // it open to the backfill below.
+  TDrawSign s = sign;
+  if (!Options()->DrawColors()) {
+    s.BackColor = kWellWhite;
+    s.SignColor = 0;
+  }
   auto so = TS_Stavix::CreateRoot<TSClass_SignOutLine>();
-  so->Sign()->BuildFromDrawSign(sign);
-  so->SetSignTab(signTable_);
-  if (!Options()->DrawColors()) so->SetSolidSingleColor(kWellWhite);
+  so->SetSolidSingleColor(s.BackColor);
   so->OutLine()->AssignClass(casing_.get());
   if (!outline) so->OutLine()->SetStyle(0);
   auto poly = TS_Stavix::CreateRoot<TSClass_PolyPoints>();
   for (const TPoint& p : pts) poly->AddSimplePoint(p.X, p.Y, false);
   so->DrawPoly(dc_, exp_, world_, layer_, *poly, true);
+  const TSGN_SgnReg* reg = SignRegistry();
+  const auto mainEnd = s.MainSign.begin() + std::min<int>(s.MainSignC, 4);
+  const bool pattern = s.AddSignC > 0 || std::any_of(s.MainSign.begin(), mainEnd,
+                                                     [](const TDrawSignEntry& e) { return e.Sign != 0; });
+  if (!reg || !pattern) return;
+  TGraphicRegion region;
+  region.Points = pts;
+  THatchFillParams params;
+  params.DrawDC = exp_ ? nullptr : dc_;
+  params.ParentIO = exp_;
+  params.World = &world_;
+  params.FiRgn = &region;
+  params.AutoScaleSign = autoScale_;
+  params.PenWidth = Options()->SignPenWidth();
+  FillWithHatch(*reg, signTable_, params, s);
 }
 
 bool TWellPainter::PipeSpan(double hg, double lg, int32_t& left, int32_t& right) const {

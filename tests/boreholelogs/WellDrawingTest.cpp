@@ -13,6 +13,7 @@
 
 #include "BoreholeLogTestSetUp.h"
 #include "OnePageTestDocument.h"
+#include "TempSignRegistry.h"
 #include "TestElementGroup.h"
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_DrawWell.h"
@@ -23,6 +24,7 @@
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_ScaleParams.h"
+#include "graphics/TS_TranslationTypes.h"
 
 namespace stavix {
 
@@ -215,16 +217,16 @@ TEST_F(WellDrawingTest, OneRowPerGraphicType) {
       {3, 0, 2, {"R00FF00 120 200 121 401", "R00FF00 180 200 181 401"}, ""},
       // the groundwater sign at the pipe's left top in the sign colour
       {4, 0, 2, {"P0000FF 120,200 105,170 135,170"}, ""},
-      // trapezoid: bottom Round(60 / 1.25) = 48 wide
-      {5, 0, 1, {"P0000FF 120,200 180,200 174,400 126,400 120,200"}, ""},
-      {6, 0, 1, {"P0000FF 120,200 180,200 150,400 120,200"}, ""},
+      // trapezoid: bottom Round(60 / 1.25) = 48 wide, in the sign's ground
+      {5, 0, 1, {"P00FF00 120,200 180,200 174,400 126,400 120,200"}, ""},
+      {6, 0, 1, {"P00FF00 120,200 180,200 150,400 120,200"}, ""},
       // no symbol library: nothing
       {7, 0, 0, {}, ""},
-      {8, 0, 3, {"P0000FF 120,200 180,200 174,400 126,400 120,200", "L 120,200 126,400", "L 180,200 174,400"}, ""},
+      {8, 0, 3, {"P00FF00 120,200 180,200 174,400 126,400 120,200", "L 120,200 126,400", "L 180,200 174,400"}, ""},
       // teeth of X = 100 / 2 - 30 = 20, b = 5: 8 pairs every 25 units and one at the bottom
       {9, 0, 18, {"P000000 100,205 120,200 120,210", "P000000 200,205 180,200 180,210"},
        "P000000 200,395 180,390 180,400"},
-      {10, 0, 15, {"P0000FF 120,369 144,400 180,369 120,369"}, "L 150,200 150,369"},
+      {10, 0, 15, {"P00FF00 120,369 144,400 180,369 120,369"}, "L 150,200 150,369"},
       {11, 0, 5,
        {"RFFFFFF 120 200 181 401", "L 120,200 180,200", "L 120,400 180,400", "R00FF00 120 200 129 401",
         "R00FF00 172 200 181 401"},
@@ -315,6 +317,69 @@ TEST_F(WellDrawingTest, TransparentFillSignOpensOnlyTheTypesThatTakeIt) {
       for (const std::string& s : got) EXPECT_NE(s.rfind("R00FF00", 0), 0u) << s;
     }
   }
+}
+
+// The shapes filled as a vector fill (the trapezoids, the triangle and the
+// tapered end) take the fill sign's ground like a pipe's rectangle does: an
+// opaque brush of the sign's background, also for a sign without main signs
+// (a sump cap without a sign of its own is white, not open to the backfill
+// drawn before it).
+TEST_F(WellDrawingTest, VectorFilledShapesTakeTheGroundOfTheFillSign) {
+  // the brush and the colour it paints in (the text colour of the palette
+  // brush) in effect at the first shape of the kind
+  const auto brushAt = [](const std::vector<std::string>& lines, const std::string& kind) {
+    std::string brush, colour;
+    for (const std::string& l : lines) {
+      if (l.rfind("SelectBrush", 0) == 0) brush = l;
+      if (l.rfind("TextColor", 0) == 0) colour = l;
+      if (l.rfind(kind, 0) == 0) return brush + ", " + colour;
+    }
+    return std::string("no " + kind);
+  };
+  for (bool withSign : {true, false}) {
+    SCOPED_TRACE(withSign ? "ground 00FF00" : "a fill sign without main signs");
+    const auto pipe = [&](uint8_t type) {
+      TSVO_WellPic p = Pipe(type);
+      if (!withSign) p.FillSign = TDrawSign();
+      return p;
+    };
+    state_->Pipes = {pipe(18)};
+    Calculate();
+    const std::string ground = brushAt(Draw(), "Rectangle");
+    ASSERT_EQ(ground.rfind("SelectBrush", 0), 0u) << ground;
+    for (uint8_t type : {5, 6, 8, 10}) {
+      SCOPED_TRACE("graphic type " + std::to_string(type));
+      state_->Pipes = {pipe(type)};
+      Calculate();
+      EXPECT_EQ(brushAt(Draw(), "PolyPolygon"), ground);
+    }
+  }
+}
+
+// The pattern of the fill sign is drawn over the ground, inside the shape:
+// the line sign's lines of a trapezoid stand between its top and bottom.
+TEST_F(WellDrawingTest, VectorFilledShapesDrawTheSignsPatternOverTheGround) {
+  const TempSignRegistry signs("stavix_welldrawing_pattern", kTestLineSign);
+  // the table sets name the library of the well's signs
+  if (!TranslationTypes()) CreateTranslationTypes();
+  TSVO_WellPic trapezoid = Pipe(5);
+  trapezoid.FillSign.MainSign[0] = {7, 1};
+  trapezoid.FillSign.MainSignC = 1;
+  state_->Pipes = {trapezoid};
+  Calculate();
+  const std::vector<std::string> got = Compact(Draw());
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.front(), "P00FF00 120,200 180,200 174,400 126,400 120,200");
+  int lines = 0;
+  for (size_t i = 1; i < got.size(); ++i) {
+    int x1, y1, x2, y2;
+    if (std::sscanf(got[i].c_str(), "L %d,%d %d,%d", &x1, &y1, &x2, &y2) != 4) continue;
+    ++lines;
+    EXPECT_EQ(y1, y2) << got[i];
+    EXPECT_GT(y1, 200) << got[i];
+    EXPECT_LT(y1, 400) << got[i];
+  }
+  EXPECT_GT(lines, 0) << ::testing::PrintToString(got);
 }
 
 TEST_F(WellDrawingTest, DrawOrdersOneToSevenOnly) {
