@@ -16,7 +16,7 @@ class TSClass_Table;
 
 // The version of the demo the generator writes; raised whenever it writes
 // more, so that an older demo is written anew.
-inline constexpr int kDemoDataVersion = 37;
+inline constexpr int kDemoDataVersion = 38;
 inline constexpr int kDemoSampleCount = 5;
 
 // The inventory id of demo sample serial (1 to 5) of the location.

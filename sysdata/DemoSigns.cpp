@@ -14,7 +14,8 @@ const std::vector<String>& DemoSignText() {
   // their values within -11 to 11 around each place; clay draws rows of
   // dashes over the whole tile (TYP3A), offset from row to row and with gaps
   // of a fifth of the tile, so that no line crosses a layer as its
-  // boundaries do. White background, black signs.
+  // boundaries do; the filter screen draws rows of slots over the tile.
+  // White background, black signs.
   static const std::vector<String> text = {
       u"; the signs of the soil codes",
       u"[Sand#101]\t[TYP1A]\t[$FFFFFF]\t[100,100]\t[$000000]",
@@ -29,6 +30,13 @@ const std::vector<String>& DemoSignText() {
       u"Line=0,75,15,75",
       u"Line=35,75,65,75",
       u"Line=85,75,100,75",
+      u"; the slots of a filter screen: short dashes in rows, one above the other",
+      u"[Filter screen#105]\t[TYP3A]\t[$FFFFFF]\t[100,100]\t[$000000]",
+      u"Line=20,10,80,10",
+      u"Line=20,30,80,30",
+      u"Line=20,50,80,50",
+      u"Line=20,70,80,70",
+      u"Line=20,90,80,90",
   };
   return text;
 }

@@ -16,6 +16,9 @@ inline constexpr uint16_t kDemoSignSand = 101;
 inline constexpr uint16_t kDemoSignGravel = 102;
 inline constexpr uint16_t kDemoSignSilt = 103;
 inline constexpr uint16_t kDemoSignClay = 104;
+// The sign of a well's filter screen: rows of slots, so that the screen does
+// not read as the gravel pack around it.
+inline constexpr uint16_t kDemoSignFilterScreen = 105;
 // The rectangle of the layout "Probe" filled with the sand sign (left, top,
 // width and height in layout units, tenths of a millimetre on the A4 page).
 inline constexpr TElementRectangle kDemoSandRectangle{400, 700, 1300, 600};

@@ -21,6 +21,10 @@ void WriteWellLayout(const String& fileName) {
   TSClass_Well* settings = well->WellParams();
   settings->WellHorScale()->SetScale(kDemoWellHorScale);
   settings->WellGraphicOptions()->SetDrawCasingWall(true);
+  // the borehole's diameter with a blank before its unit, as the other texts write units
+  TSClass_WellTableText* borehole = settings->WellText()->TextBorehole();
+  borehole->SetTextType(TWellTextMacroType::wtmt_user);
+  borehole->SetTextMacro(kDemoWellBoreholeText);
   layout->SaveToFile(fileName);
 }
 

@@ -13,6 +13,9 @@ namespace stavix {
 // twice their size (Scale 5), so the borehole of 300 mm is 600 units wide.
 inline constexpr TElementRectangle kDemoWellRectangle{300, 300, 1500, 2400};
 inline constexpr uint16_t kDemoWellHorScale = 5;
+// The text of the borehole section: its diameter and unit ("Borehole
+// diameter 300 mm"), the unit only with a diameter.
+inline constexpr const char16_t* kDemoWellBoreholeText = u"Borehole diameter $BLWIDE[ mm]$";
 
 // Writes the layout "Well" to fileName.
 void WriteWellLayout(const String& fileName);

@@ -1,7 +1,10 @@
 #include "DemoWells.h"
 
+#include "DemoDictionaries.h"
+#include "DemoSigns.h"
 #include "core/EStavixError.h"
 #include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
@@ -22,13 +25,16 @@ void GivePipeCodeSigns(TSClass_Dictionary& pipes) {
   sign->SetPVByte(1, 10);
   sign->SetPVWord16(2, kDemoSignFilter);
   sign->SetPVWord32(5, kDemoFilterBackColor);
-  // graphic type, draw order and line style of each code (solid lines)
+  // graphic type, draw order, line style (solid lines) and text side of each
+  // code: a pipe's text leads to its wall (2), so that it does not end on the
+  // water level's mark at the axis; the water level's leads to its mark (0:
+  // the axis of its pipe)
   const struct {
     const char16_t* Code;
     uint16_t Type;
-    uint8_t Order;
-  } graphics[] = {{u"vr", 1, 2}, {kDemoFilterCode, 1, 2}, {kDemoProtectiveCode, 2, 1}, {kDemoSumpCode, 5, 2},
-                  {kDemoWaterLevelCode, 4, 3}};
+    uint8_t Order, TextSide;
+  } graphics[] = {{u"vr", 1, 2, 2}, {kDemoFilterCode, 1, 2, 2}, {kDemoProtectiveCode, 2, 1, 2},
+                  {kDemoSumpCode, 5, 2, 2}, {kDemoWaterLevelCode, 4, 3, 0}};
   for (const auto& g : graphics) {
     TSClass_DictionaryCode* code = pipes.GetCodes()->SEARCH_SearchCode(g.Code, false);
     if (!code) throw EStavixError::CreateStr(u"the pipe-code dictionary lacks a code of the demo well");
@@ -36,7 +42,20 @@ void GivePipeCodeSigns(TSClass_Dictionary& pipes) {
     graphic->SetPVWord16(1, g.Type);
     graphic->SetPVByte(3, 1);
     graphic->SetPVByte(4, g.Order);
+    graphic->SetPVByte(5, g.TextSide);
   }
+}
+
+void AddDemoBackfillDictionary(TSClass_DictionaryRegistration& registration, const String& syslib) {
+  auto d = NewDemoDictionary(kDemoBackfillDictionary, u"Backfill codes");
+  TSClass_DictionaryCode* code = d->GetCodes()->AddCode(kDemoGravelPackCode);
+  code->CodeDefs()->CheckDefaultItem();
+  code->SetDefaultLong(kDemoGravelPack);
+  TSClass_DictionaryCodeSign* sign = code->CodeDefs()->DefaultCodeDef()->Sign();
+  sign->SetPVByte(1, 10);
+  sign->SetPVWord16(2, kDemoSignGravel);
+  d->GetCodes()->PrepareRuntimes();
+  SaveDemoDictionary(*d, registration, syslib, u",;");
 }
 
 void FillDemoWell(TSClass_StavixObject& borehole) {

@@ -219,6 +219,11 @@ StavixPtr<TSClass_ObjectTypeDefinitions> WriteObjectTypes(const String& syslib) 
   // the well construction: borehole sections, backfill, pipes and their filters
   AddStructure(*defs, u"BHBORE", u"Borehole sections", 4, u"ASBBOHRL", {}, false);
   AddStructure(*defs, u"BHFILL", u"Backfill", 5, u"ASBVERFL", {{u"VFTYP", u"C", 40, 0}}, false);
+  {
+    // the backfill's codes draw with the signs of their dictionary
+    TSClass_FieldDefs* fill = defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1)->FieldDefs();
+    fill->Field(fill->FindFieldIndex(u"VFCODE"))->SetField_Dic(kDemoBackfillDictionary);
+  }
   AddStructure(*defs, u"BHPIPE", u"Pipes", 6, u"ASBRTOUR", {{u"ELWS", u"N", 5, 1}, {u"ELTYP", u"C", 40, 0}}, false);
   {
     TSClass_FieldDefs* pipe = defs->TableStructures()->Structure(defs->TableStructures()->Count() - 1)->FieldDefs();
@@ -410,6 +415,7 @@ void WriteDictionaries(const String& syslib) {
   AddDemoSep3Dictionaries(*registration, syslib);
   AddDemoLimeDictionary(*registration, syslib);
   AddDemoGroundwaterDictionary(*registration, syslib);
+  AddDemoBackfillDictionary(*registration, syslib);
   AddDemoSampleKindDictionary(*registration, syslib);
   registration->SaveDictionaryRegistration(true, false, syslib);
 }

@@ -3191,7 +3191,7 @@ TEST_F(ServiceProgram, TheDemoWellShowsTheRisenWaterLevelAndEnglishLabels) {
   std::vector<std::string> labels;
   std::sort(lines.begin(), lines.end());
   for (const auto& line : lines) labels.push_back(line.second);
-  EXPECT_EQ(labels, (std::vector<std::string>{"Protective pipe", "Plain pipe", "Water level", "Borehole diameter 300mm",
+  EXPECT_EQ(labels, (std::vector<std::string>{"Protective pipe", "Plain pipe", "Water level", "Borehole diameter 300 mm",
                                               "Gravel pack", "Filter pipe", "Sump cap"}));
   EXPECT_EQ(Stop(), 0) << ReadFile(log_);
 }

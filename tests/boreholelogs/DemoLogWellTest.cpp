@@ -23,6 +23,7 @@
 #include "DemoGWater.h"
 #include "DemoLogHead.h"
 #include "DemoSigns.h"
+#include "DemoWellLayout.h"
 #include "DemoWells.h"
 #include "PngReadBack.h"
 #include "core/Ext_math.h"
@@ -37,6 +38,7 @@
 #include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_DrawSamples.h"
 #include "boreholelogs/TS_DrawWell.h"
+#include "boreholelogs/TS_WellSettings.h"
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_DrawDataSequence.h"
 #include "core/StavixMessages.h"
@@ -251,6 +253,24 @@ struct TPagePixels {
     const uint8_t* p = &Png.Rgb[(size_t(y) * Png.Width + size_t(x)) * 3];
     return std::min({p[0], p[1], p[2]});
   }
+  // The pixels of the box (layout units) whose darkest channel is below the
+  // limit.
+  int DarkIn(double l, double t, double r, double b, int limit = 96) const {
+    int n = 0;
+    for (int32_t y = X(t); y <= X(b); ++y)
+      for (int32_t x = X(l); x <= X(r); ++x) n += Darkest(x, y) < limit;
+    return n;
+  }
+  // The longest run of dark pixels in a row of the box.
+  int LongestDarkRun(double l, double t, double r, double b) const {
+    int longest = 0;
+    for (int32_t y = X(t); y <= X(b); ++y)
+      for (int32_t x = X(l), run = 0; x <= X(r); ++x) {
+        run = Darkest(x, y) < 96 ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    return longest;
+  }
 };
 
 // The log of borehole 1 as its PNG shows it: the depth 3.20 of the struck
@@ -282,6 +302,46 @@ TEST_F(DemoLogWellTest, TheStruckWatersDepthStandsClearOfTheRisingArrow) {
   while (x < page.X(C + 80) && !darkColumn(x)) ++x, ++clear;
   EXPECT_LT(x, page.X(C + 80)) << "the text beside the arrow";
   EXPECT_GE(clear, 3) << "blank pixel columns between the arrow and 3.20";
+}
+
+// The well of borehole 1 as its PNG shows it, and its texts as drawn: the
+// gravel pack fills the annulus between the pipe and the borehole with the
+// gravel sign while the plain pipe stays white inside, the filter pipe is a
+// screen of slots and the sump cap is closed (no gravel in the pipe); the
+// plain pipe's label leads to its wall, not across the pipe to the water
+// level's mark at the axis; the borehole's diameter reads "300 mm".
+TEST_F(DemoLogWellTest, TheWellShowsItsGravelPackAroundThePipesAndLabelsAsAnEngineerReadsThem) {
+  StavixPtr<TSClass_Graphic> doc = DemoLayout("Well.slo", 1, int32_t(kDemoLogScale));
+  auto* well = FindElement<TSClass_DrawWell>(*doc);
+  ASSERT_NE(well, nullptr);
+  const testpng::TPngReadBack png = PagePng(*doc);
+  ASSERT_TRUE(png.Ok);
+  ASSERT_TRUE(well->CalcOK);
+  const TPagePixels page{png};
+  // The well at 1:100 from the top of its rectangle; diameters twice their
+  // size: the pipe of 100 mm 200 units wide around the axis, the borehole
+  // of 300 mm 600 units.
+  const double axis = well->Basic()->XPos() + well->WellAxis();
+  const auto depth = [](double m) { return kDemoWellRectangle.YPos + m * 100; };
+  // 3.0 to 3.8 m: gravel circles in the annulus right of the plain pipe, none inside it
+  EXPECT_GT(page.DarkIn(axis + 110, depth(3.0), axis + 290, depth(3.8)), 20) << "the gravel pack's sign";
+  EXPECT_EQ(page.DarkIn(axis - 80, depth(3.0), axis + 80, depth(3.8)), 0) << "the plain pipe is empty inside";
+  // the filter's screen: slots, rows of dashes longer than a gravel circle
+  EXPECT_GE(page.LongestDarkRun(axis - 80, depth(5.1), axis + 80, depth(6.3)), 12) << "the slots of the screen";
+  // the sump cap below it (7.0 to 7.3 m) is closed: white, no gravel inside
+  EXPECT_EQ(page.DarkIn(axis - 40, depth(7.05), axis + 40, depth(7.25)), 0) << "the sump cap is closed";
+  // At the plain pipe's text (2.5 m, the middle of 0-5 m) no leader runs
+  // across the pipe's inside: it starts at the pipe's wall.
+  EXPECT_EQ(page.DarkIn(axis + 20, depth(2.5) - 3, axis + 80, depth(2.5) + 3), 0) << "a leader across the pipe";
+
+  // the texts right of the well, as the page draws them
+  TGraphicDocumentOutput out(*doc);
+  const auto rec = TSClass_GraphicOutput(out).GetMetaFile(CrMO_DrawAll | CrMO_UsePageExtend, 0);
+  ASSERT_TRUE(rec);
+  std::vector<std::string> texts;
+  for (const gfx::TRecord& r : rec->Records)
+    if (r.Kind == gfx::RecordKind::TextOut) texts.push_back(ToUtf8(r.Text));
+  EXPECT_TRUE(AnyContains(texts, "Borehole diameter 300 mm")) << ::testing::PrintToString(texts);
 }
 
 TEST_F(DemoLogWellTest, EditorParameterTreesOfTheColumnsOfferTheirTables) {
