@@ -86,8 +86,10 @@ void SLLinkAppendIDsQueries(const TSClass_SLObjectIDs* ids, const TSClass_SLQuer
   if (settings) settings->AppendRequestText(value, params);
 }
 
-// The current request's query with PORTAL dropped and PageNumber set; every
-// part percent-encoded again, as the service hands it over decoded.
+// The current request's query with PORTAL dropped and PageNumber set. The
+// query comes as the request's query part, its names and values
+// percent-encoded: it is split at "&" only between fields (a value's own "&"
+// travels as %26) and every other field is repeated as it came.
 String SLLinkGoToPageQuery(const String& serviceQuery, int32_t target) {
   std::vector<String> parts;
   Ext_Str::SplitByChar(serviceQuery, u'&', parts, false, true);
@@ -107,10 +109,7 @@ String SLLinkGoToPageQuery(const String& serviceQuery, int32_t target) {
       pageSet = true;
       continue;
     }
-    if (eq == String::npos)
-      append(FromUtf8(PercentEncode(part)));
-    else
-      append(FromUtf8(PercentEncode(name)) + u"=" + FromUtf8(PercentEncode(part.substr(eq + 1))));
+    append(part);
   }
   if (!pageSet) append(u"PageNumber=" + IntToStr(int64_t(target)));
   return out;

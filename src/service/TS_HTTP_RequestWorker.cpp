@@ -653,8 +653,23 @@ int32_t TRequestParams::PortalNb() const {
 // them: a scrambled block of the request may hold "&" and "=", and a link
 // that splits the query at "&" would break it into pieces that restore to
 // nothing. Restored, the fields keep their order of precedence (the first
-// of a name counts), and the link scrambles them anew as one block.
-String TRequestParams::ServiceQuery() const { return Ext_Str::JoinNonEmpty(DecodedQueryFields, u"&"); }
+// of a name counts), and the link scrambles them anew as one block. They
+// are handed over as a query part, each name and value percent-encoded
+// again: a value's own "&" or "=" (LAYOUT=A%26B) stays inside its field
+// when the link splits the query at "&".
+String TRequestParams::ServiceQuery() const {
+  std::vector<String> fields;
+  for (const String& field : DecodedQueryFields) {
+    if (field.empty()) continue;
+    const size_t eq = field.find(u'=');
+    if (eq == String::npos)
+      fields.push_back(FromUtf8(PercentEncode(field)));
+    else
+      fields.push_back(FromUtf8(PercentEncode(StringView(field).substr(0, eq))) + u"=" +
+                       FromUtf8(PercentEncode(StringView(field).substr(eq + 1))));
+  }
+  return Ext_Str::JoinNonEmpty(fields, u"&");
+}
 
 TSClass_StavixConfigWebLayout* TRequestParams::AddSiteFileLayout(const String& name, const String& extension) const {
   // Only a plain name resolves, and only to a file directly in the site folder.

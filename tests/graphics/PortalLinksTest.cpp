@@ -138,7 +138,8 @@ TEST_F(PortalLinksTest, GoToPageTargetsStayInsideThePages) {
   TSL_PageInformation info;
   info.PageCount = 3;
   auto map = TS_Stavix::CreateRoot<TSClass_LinkMapItems>();
-  map->ServiceQuery = u"LAYOUT=Probe&PORTAL=2&PageNumber=3&ObjectID1=A B&x";
+  // the request's query part as it came, a value holding "&" (%26) and a blank (%20)
+  map->ServiceQuery = u"LAYOUT=A%26B&PORTAL=2&PageNumber=3&ObjectID1=A%20B&x";
   TSLLinkContext context;
   context.PageInfo = &info;
   context.LinkMap = map.get();
@@ -169,8 +170,8 @@ TEST_F(PortalLinksTest, GoToPageTargetsStayInsideThePages) {
     TSLLinkParams p;
     ASSERT_TRUE(link.GetLinkParams(p, String(), nullptr, nullptr, nullptr, context));
     EXPECT_EQ(p.ClientJumpPageNumber, c.expected) << int(c.action) << " " << c.page;
-    // PORTAL dropped, PageNumber replaced in place, the reflected values encoded again.
-    EXPECT_EQ(p.Params, u"LAYOUT=Probe&PageNumber=" + IntToStr(int64_t(c.expected)) + u"&ObjectID1=A%20B&x");
+    // PORTAL dropped, PageNumber replaced in place, the other fields as they came.
+    EXPECT_EQ(p.Params, u"LAYOUT=A%26B&PageNumber=" + IntToStr(int64_t(c.expected)) + u"&ObjectID1=A%20B&x");
     EXPECT_EQ(cond->CheckCanGoToPage(context), c.canGo) << int(c.action) << " " << c.page;
   }
   // Without page information a go-to-page link gives nothing.

@@ -191,10 +191,13 @@ TEST_F(WebModule, RequestsBuildTheirCommandTextAndAnswer) {
        "Scale=100\nVersionName=V2\n\n" + db + "[Objects]\nName=DEMODB\nObjectID1=P000010012???000\n\n"
        "[Image]\nImageType=12\nResolution=1000\nCompression=70\n\n[QueryParams]\nQuery1=a=b\n\n[QLConfigs]\nQLConfig1=5\n\n",
        "image/png", "", "IMG"},
-      {"/GETPORTALPAGE?ObjectID1=P000010001???000&PageNumber=2&Query1=x",
+      // the page's query for its go-to-page links as a query part: each field
+      // percent-encoded again, so that a value's own "&" (%26) stays in it
+      {"/GETPORTALPAGE?ObjectID1=P000010001???000&PageNumber=2&Query1=x%26y",
        "[Params]\nEXECUTE=ProducePortalPage\nService=http://localhost:8080\n"
-       "ServiceQuery=ObjectID1=P000010001???000&PageNumber=2&Query1=x\nPORTAL=1\nLAYOUT=$ROOT/log.slo\nPageNumber=2\n"
-       "TmpImageFileName=$IMG\n\n" + db + "[Objects]\nObjectID1=P000010001???000\n\n[QueryParams]\nQuery1=x\n\n",
+       "ServiceQuery=ObjectID1=P000010001%3F%3F%3F000&PageNumber=2&Query1=x%26y\nPORTAL=1\nLAYOUT=$ROOT/log.slo\n"
+       "PageNumber=2\nTmpImageFileName=$IMG\n\n" + db +
+           "[Objects]\nObjectID1=P000010001???000\n\n[QueryParams]\nQuery1=x&y\n\n",
        "text/html", "", ""},
       {"/GetPortalData?Dataformat=JSON&WEBSITE=Demo",
        "[Params]\nEXECUTE=ProducePortalData\nService=http://localhost:8080\nServiceQuery=Dataformat=JSON&WEBSITE=Demo\n"
@@ -205,7 +208,7 @@ TEST_F(WebModule, RequestsBuildTheirCommandTextAndAnswer) {
        "", "", "", ""},  // a line break in a value is refused
       {"/GetPortalReport?LAYOUTLIST=rep&REPORTNAME=My%22Report%3B%20x",
        "[Params]\nEXECUTE=ProducePortalReport\nService=http://localhost:8080\n"
-       "ServiceQuery=LAYOUTLIST=rep&REPORTNAME=My\"Report; x\nPORTAL=1\nLAYOUTLIST=$ROOT/rep.slc\n"
+       "ServiceQuery=LAYOUTLIST=rep&REPORTNAME=My%22Report%3B%20x\nPORTAL=1\nLAYOUTLIST=$ROOT/rep.slc\n"
        "REPORTNAME=My\"Report; x\n\n" + db,
        "application/pdf", "attachment;filename=My_Report__x.PDF", "%PDF"},
       {"/GetPrintFile?PRJID=P00001&LOCID=12&StartPageNumber=2",
