@@ -16,6 +16,7 @@
 #include "dictionaries/DictionaryServices.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
+#include "dictionaries/TS_DictionaryTable.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
@@ -58,25 +59,6 @@ String WordText(uint32_t word) { return IntToStr(int32_t(word)); }
 // A text that ends in a blank keeps it visible behind an apostrophe.
 String MarkTrailingBlank(const String& s) { return !s.empty() && s.back() == u' ' ? s + u"'" : s; }
 
-// The type names of an id list, joined by ",".
-String TypeNames(const TSClass_Dictionary& dic, const TSClass_IDList* ids) {
-  String out;
-  if (!ids) return out;
-  TSClass_DictionaryTypeParams* params = dic.GetTypeParams();
-  for (int i = 0; i < ids->Count(); ++i) {
-    const uint32_t id = ids->GetID(i);
-    for (int k = 0; k < params->Count(); ++k) {
-      auto* p = static_cast<TSClass_DictionaryTypeParam*>(params->ObjectAt(k));
-      if (p && p->TypeID() == id) {
-        if (!out.empty()) out += u",";
-        out += p->TypeName();
-        break;
-      }
-    }
-  }
-  return out;
-}
-
 // The language ids of a dictionary's columns: the default language, then the
 // other languages of the codes in their order.
 std::vector<uint16_t> ColumnLanguages(const TSClass_Dictionary& dic) {
@@ -87,69 +69,6 @@ std::vector<uint16_t> ColumnLanguages(const TSClass_Dictionary& dic) {
       if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
   return ids;
-}
-
-// The code table of a dictionary: code, database code, options, one long
-// text per language and, with type parameters, the code's type names.
-StavixPtr<TSClass_Table> BuildCodeTable(const TSClass_Dictionary& dic) {
-  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
-  TSClass_FieldDefs& f = *table->FieldDefs();
-  const std::vector<uint16_t> langs = ColumnLanguages(dic);
-  f.AddField(u"CODE_INP", u"C", 80, 0, GetMessage(1778))->SetField_FmtText(u"30");
-  f.AddField(u"CODE_DB", u"C", 80, 0, GetMessage(1779));
-  f.AddField(u"CODE_OPT", u"N", 10, 0, GetMessage(1367));
-  for (uint16_t id : langs) f.AddField(u"CODE_L" + IntToStr(id), u"C", 254, 0, TableSetTypeName(id));
-  const bool withTypes = dic.GetTypeParams()->Count() > 0;
-  if (withTypes)
-    for (int k = 1; k <= 3; ++k) f.AddField(u"CODE_TYP" + IntToStr(k), u"C", 254, 0);
-  const int typeField = 3 + int(langs.size());
-
-  TSClass_DictionaryCodes* codes = dic.GetCodes();
-  for (int i = 0; i < codes->Count(); ++i) {
-    TSClass_DictionaryCode* c = codes->CodeAt(i);
-    if (!c) continue;
-    TSClass_Record* r = table->AppendRecord();
-    r->AddValue(0, c->Code());
-    r->AddValue(1, c->CodeDB());
-    r->AddValue(2, WordText(c->GetObjectCodeOpt()));
-    r->AddValue(3, c->DefaultLong());
-    for (size_t l = 1; l < langs.size(); ++l)
-      if (auto* def = c->CodeDefs()->FindCodeDef(langs[l])) r->AddValue(3 + int(l), def->Long());
-    if (withTypes && c->CodeTypes()) {
-      r->AddValue(typeField, TypeNames(dic, c->CodeTypes()->Types()));
-      r->AddValue(typeField + 1, TypeNames(dic, c->CodeTypes()->Transitions()));
-      r->AddValue(typeField + 2, TypeNames(dic, c->CodeTypes()->Attributes()));
-    }
-  }
-  TSClass_DictionaryParams* params = dic.GetParams();
-  for (int i = 0; i < params->Count(); ++i) {
-    TSClass_DictionaryParam* p = params->ParamAt(i);
-    if (!p) continue;
-    TSClass_Record* r = table->AppendRecord();
-    r->AddValue(0, p->ParamName());
-    const String content = p->DefaultContent();
-    if (UpperCaseAscii(p->ParamName()).rfind(u"$TRNUMB", 0) == 0)
-      r->AddValue(2, content);
-    else
-      r->AddValue(3, MarkTrailingBlank(content));
-    for (size_t l = 1; l < langs.size(); ++l)
-      r->AddValue(3 + int(l), MarkTrailingBlank(p->ParamDefs()->ParamContent(langs[l])));
-  }
-  TSClass_DictionaryTypeParams* types = dic.GetTypeParams();
-  for (int i = 0; i < types->Count(); ++i) {
-    auto* t = static_cast<TSClass_DictionaryTypeParam*>(types->ObjectAt(i));
-    if (!t) continue;
-    TSClass_Record* r = table->AppendRecord();
-    r->AddValue(0, u"$TYP" + IntToStr(t->TypeID()));
-    r->AddValue(2, WordText(t->TypeOption()));
-    r->AddValue(3, t->TypeName());
-    if (TSClass_DictionaryCodeTypes* tt = t->TypeTypes()) {
-      r->AddValue(typeField, TypeNames(dic, tt->Types()));
-      r->AddValue(typeField + 1, TypeNames(dic, tt->Transitions()));
-      r->AddValue(typeField + 2, TypeNames(dic, tt->Attributes()));
-    }
-  }
-  return table;
 }
 
 // The nine sign columns of one language.
@@ -490,14 +409,17 @@ void TSClass_DictionaryRegistration::RemoveRuntimeDictionaries() {
     for (const RuntimeRegistration& r : kFDBBRegistrations) RemoveRegistrationItemByDescriptor(r.Descriptor);
 }
 
-void TSClass_DictionaryRegistration::SaveDictionaryToDB(const TSClass_Dictionary& dictionary, TSDOBASDatabase& database) {
+void TSClass_DictionaryRegistration::SaveDictionaryToDB(TSClass_Dictionary& dictionary, TSDOBASDatabase& database) {
   const String descriptor = dictionary.GetDescription()->Descriptor();
   const String codeTable = database.SDO_GetPrefixTabName(descriptor);
   const String signTable = database.SDO_GetPrefixTabName(descriptor + u"D");
   // A descriptor that gives no valid table name is refused before any statement runs.
   SDO_CheckTableName(codeTable);
   SDO_CheckTableName(signTable);
-  auto codes = BuildCodeTable(dictionary);
+  // The code table is the dictionary's own table form, which also brings the
+  // codes' language list up to date for the sign columns below.
+  auto codes = TS_Stavix::CreateRoot<TSClass_Table>();
+  Dictionary_BuildTable(*codes, dictionary, false);
   WriteTable(database, codeTable, *codes);
   auto signs = BuildSignTable(dictionary);
   TSAction& action = SDAction();

@@ -168,7 +168,7 @@ class TSClass_DictionaryRegistration : public TS_Stavix {
   void AddRuntimeDictionaries();
   void RemoveRuntimeDictionaries();
   // Writes the dictionary into its code table and sign table; database errors pass.
-  static void SaveDictionaryToDB(const TSClass_Dictionary& dictionary, TSDOBASDatabase& database);
+  static void SaveDictionaryToDB(TSClass_Dictionary& dictionary, TSDOBASDatabase& database);
   // Writes every file dictionary; only on a database of the SQL base layer.
   void SaveDictionariesToDB(TSDODatabase& database);
   void SEP3_PrepareDicsForConv();

@@ -363,6 +363,25 @@ TEST_F(DatabaseDictionary, SaveDictionaryToDBWritesCodeAndSignTables) {
   EXPECT_EQ(codes->GetRecord(2)->GetValue(4), u"Sand 2");
 }
 
+TEST_F(DatabaseDictionary, SaveDictionaryToDBTakesTheLanguagesOfAnEditedDictionary) {
+  auto d = MakeDictionary(u"EDIT", {{u"s", u"Sand", u"S"}});
+  // A language added after the dictionary was prepared still gets its columns.
+  auto* l = d->GetCodes()->SEARCH_SearchCode(u"s", false)->CodeDefs()->LanguageCodeDefNeeded(2);
+  l->SetLong(u"Sand 2");
+  TSClass_DictionaryRegistration::SaveDictionaryToDB(*d, *db_);
+  auto codes = TS_Stavix::CreateRoot<TSClass_Table>();
+  db_->ReadUnstructuredTableData(u"STAVIX_EDIT", u"*", TSDO_SQLCondition(), u"CODE_INP", false, *codes,
+                                 TReadTableContentOptions{});
+  ASSERT_EQ(codes->FieldDefs()->Count(), 5);
+  EXPECT_EQ(codes->FieldDefs()->GetFieldName(4), u"CODE_L2");
+  ASSERT_EQ(codes->RecordCount(), 1);
+  EXPECT_EQ(codes->GetRecord(0)->GetValue(4), u"Sand 2");
+  auto signs = TS_Stavix::CreateRoot<TSClass_Table>();
+  db_->ReadUnstructuredTableData(u"STAVIX_EDITD", u"*", TSDO_SQLCondition(), u"SIGNCODE", false, *signs,
+                                 TReadTableContentOptions{});
+  EXPECT_EQ(signs->FieldDefs()->Count(), 1 + 2 * 9);
+}
+
 TEST_F(DatabaseDictionary, SaveDictionaryToDBRefusesADescriptorThatIsNoTableName) {
   auto d = MakeDictionary(u"X; DROP TABLE T_DIC", {{u"a", u"A"}});
   MakeCodeTable({{u"a", u"Sand", u""}});
