@@ -186,11 +186,11 @@ void TSClass_Table::CalculateTimeStatistic(TStatisticMethods methods, int timeRa
     const double dt = r->GetValueReal(dateField);
     if (timeRange <= 5) {
       double key = PeriodKey(timeRange, timeRangePos, startMonth, dt);
-      if (key > groupKey) {
-        close();
-        groupKey = key;
-      }
+      if (key > groupKey) close();
+      // the group takes the key of its latest record, so that periods before
+      // 30.12.1899 (negative keys) are told apart as well
       group.push_back(r);
+      groupKey = key;
       continue;
     }
     int y, m, d;

@@ -79,6 +79,22 @@ TEST_F(TableStatisticsTest, MonthlyStatisticKeysOnThe15th) {
   EXPECT_EQ(result->GetRecord(1)->GetValue(8), table->GetRecord(3)->GetValue(4));
 }
 
+TEST_F(TableStatisticsTest, TimeStatisticPeriodsBefore1900) {
+  // the keys of these months are negative date-times
+  for (const char16_t* date : {u"03.01.1850", u"20.01.1850", u"02.02.1850"}) {
+    Row(u"1", u"");
+    table->GetRecord(table->RecordCount() - 1)->SetValue(4, Ext_Str::FloatToDotStrFixed(8, Ext_Str::DMYStrToDate(date)));
+  }
+  auto result = TS_Stavix::CreateRoot<TSClass_Table>();
+  result->FieldDefs()->AppendFields(*table->FieldDefs(), 0, u"");
+  result->FieldDefs()->AddField(u"SUM", u"C", 20, 0);
+  table->CalculateTimeStatistic(StatisticMethod(tsm_Sum), 3, false, 0, *result, 4, 2, -1, 6, -1, -1, -1, -1);
+  ASSERT_EQ(result->RecordCount(), 2);
+  EXPECT_EQ(Ext_Str::DateToDMYStr(result->GetRecord(0)->GetValueReal(4)), u"01.01.1850");
+  EXPECT_EQ(result->GetRecord(0)->GetValue(6), u"2.00000000");
+  EXPECT_EQ(Ext_Str::DateToDMYStr(result->GetRecord(1)->GetValueReal(4)), u"01.02.1850");
+}
+
 TEST_F(TableStatisticsTest, SelectionByMeasurementFrequency) {
   for (const char16_t* v : {u"0", u"1", u"2", u"7", u"8"}) Row(v, u"");
   table->SelectByMesFrequency(2, true, 0, true, 2);
