@@ -2,8 +2,10 @@
 // stored values shown in edit controls and read back, grid columns, which
 // fields may be edited, values that follow a changed field, and new sample
 // test numbers.
+#include <array>
 #include <cmath>
 
+#include "core/Ext_Str.h"
 #include "core/TS_Collections.h"
 #include "model/ModelServices.h"
 #include "model/TS_SystemStructures.h"
@@ -134,6 +136,54 @@ bool ValidNumber(const TSClass_Record& r, int field, double& v) {
   return ok;
 }
 
+// Dates of the editor. A stored date is "dd.mm.yyyy"; a shown date has the
+// same parts in the configured order. The first day of the date count
+// (30.12.1899, the date value 0) is a date like any other here, where the
+// shared helpers read the value 0 as no date.
+
+// The parts (day, month, year) of a stored date; false when it is no date.
+bool StoredDateParts(StringView dmy, std::array<String, 3>& parts) {
+  if (dmy.size() != 10 || dmy[2] != u'.' || dmy[5] != u'.') return false;
+  int32_t d, m, y;
+  double date;
+  if (!Ext_Str::TryTextToInt(dmy.substr(0, 2), d) || !Ext_Str::TryTextToInt(dmy.substr(3, 2), m) ||
+      !Ext_Str::TryTextToInt(dmy.substr(6, 4), y) || !Ext_Str::TryEncodeDate(y, m, d, date))
+    return false;
+  parts = {String(dmy.substr(0, 2)), String(dmy.substr(3, 2)), String(dmy.substr(6, 4))};
+  return true;
+}
+
+// A stored date in the configured order; empty when it is no date.
+String StoredDateToShown(StringView dmy, const TLocaleSettings& ls) {
+  std::array<String, 3> parts;
+  if (!StoredDateParts(dmy, parts)) return String();
+  String r;
+  for (int k = 0; k < 3; ++k) {
+    if (k) r += ls.DateSeparator;
+    r += parts[size_t(ls.DateOrder[size_t(k)])];
+  }
+  return r;
+}
+
+// A shown date in the configured order as a stored date; empty when it is
+// no valid date.
+String ShownDateToStored(StringView text, const TLocaleSettings& ls) {
+  std::array<String, 3> parts;  // day, month, year
+  size_t pos = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int code = ls.DateOrder[size_t(k)];
+    const size_t width = code == 2 ? 4 : 2;
+    int32_t v;
+    if (pos >= text.size() || !Ext_Str::TryTextToInt(text.substr(pos, width), v) || v < 0) return String();
+    String digits = SDO_IntText(v);
+    if (digits.size() > width) return String();
+    parts[size_t(code)] = String(width - digits.size(), u'0') + digits;
+    pos += width + 1;
+  }
+  String dmy = parts[0] + u"." + parts[1] + u"." + parts[2];
+  return StoredDateParts(dmy, parts) ? dmy : String();
+}
+
 // Copies A to B when B exists and is empty and A is not empty.
 bool CopyIfEmpty(TSClass_Record& r, int a, int b) {
   if (a < 0 || b < 0 || !r.GetValueEmpty(b) || r.GetValueEmpty(a)) return false;
@@ -203,8 +253,17 @@ String TSClass_Table::Edit_ContentToControl(const TSClass_Record& editRecord, in
       break;
   }
   String type = fd->Field_TypeC();
-  if (type == u"D") return Ext_Str::DMYToOrderedStr(value, ls);
-  if (type == u"S") return Ext_Str::DMYDateTimeToOrderedStr(value, false, ls);
+  // A stored text that is no date or time stamp is shown as stored.
+  if (type == u"D") {
+    String shown = StoredDateToShown(value, ls);
+    return shown.empty() ? value : shown;
+  }
+  if (type == u"S") {
+    String date = StoredDateToShown(StringView(value).substr(0, 10), ls);
+    const StringView time = value.size() > 11 ? StringView(value).substr(11) : StringView();
+    if (date.empty() || (value.size() > 10 && value[10] != u' ') || !Ext_Str::IsValidTimeText(time)) return value;
+    return date + u" " + Ext_Str::FormatDateTime(ls.ShortTimeFormat, Ext_Str::HMSStrToTime(time), ls);
+  }
   if (type != u"N") return value;
   if (vo->ValidateType() == TVAL_VType::VRealV) {
     if (fd->EditExponent()) {
@@ -276,8 +335,7 @@ bool TSClass_Table::Edit_ContentFromControl(TSClass_Record& rec, int fieldIndex,
   String type = fd->Field_TypeC();
   bool differs;
   if (type == u"D") {
-    text = text.empty() ? String() : Ext_Str::OrderedStrToDMYStr(text, ls);
-    if (!text.empty() && !Ext_Str::IsValidDMYDate(text)) text.clear();
+    text = ShownDateToStored(text, ls);
     differs = text != old;
   } else if (type == u"N") {
     text = Ext_Str::ReplaceChar(text, ls.DecimalSeparator, u'.');
@@ -296,8 +354,8 @@ bool TSClass_Table::Edit_ContentFromControl(TSClass_Record& rec, int fieldIndex,
     // An invalid shown date is stored empty (an invalid date converts to an
     // empty text, which is no date either).
     if (!text.empty()) {
-      String dmy = text.size() >= 10 ? Ext_Str::OrderedStrToDMYStr(text.substr(0, 10), ls) : String();
-      if (!dmy.empty() && Ext_Str::IsValidDMYDate(dmy)) {
+      String dmy = text.size() >= 10 ? ShownDateToStored(StringView(text).substr(0, 10), ls) : String();
+      if (!dmy.empty()) {
         String time = text.size() > 11 ? Ext_Str::Trim(text.substr(11)) : String();
         text = time.empty() ? dmy : dmy + u" " + time;
       } else {

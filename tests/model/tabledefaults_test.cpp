@@ -361,3 +361,33 @@ TEST_F(TableDefaultsTest, SampleTestFieldsAreKnownByTableAndName) {
                  t->Edit_FieldIsG1TestType(*f.Field(6)) || t->Edit_FieldIsG1TestID(*f.Field(6)));
   }
 }
+
+// A stored date or time stamp that is no valid date is shown as stored; the
+// first day of the date count is a date like any other.
+TEST_F(TableDefaultsTest, ShownDatesKeepTextsThatAreNoDates) {
+  auto t = MakeTable(u"TAB", 1, {u"LOCID", u"RECID", u"DAY:D", u"STAMP:S"});
+  TSClass_Record* r = t->AppendRecord();
+  struct Case {
+    int field;
+    const char16_t* stored;
+    const char16_t* shown;
+  } cases[] = {
+      {2, u"abc", u"abc"},
+      {2, u"31.02.2020", u"31.02.2020"},
+      {2, u"30.12.1899", u"30.12.1899"},
+      {2, u"01.01.1850", u"01.01.1850"},
+      {3, u"abc", u"abc"},
+      {3, u"31.02.2020 10:00", u"31.02.2020 10:00"},
+      {3, u"01.03.2020 08:00", u"01.03.2020 08:00"},
+  };
+  for (const Case& c : cases) {
+    r->SetValue(c.field, c.stored);
+    String shown;
+    EXPECT_NO_THROW(shown = t->Edit_ContentToControl(*r, c.field, true)) << ToUtf8(String(c.stored));
+    EXPECT_EQ(ToUtf8(shown), ToUtf8(String(c.shown)));
+  }
+  // shown and read back, the first day stays
+  r->SetValue(2, u"30.12.1899");
+  EXPECT_FALSE(t->Edit_ContentFromControl(*r, 2, t->Edit_ContentToControl(*r, 2, true), 0, nullptr));
+  EXPECT_EQ(r->GetValue(2), u"30.12.1899");
+}
