@@ -140,8 +140,14 @@ String TSClass_Table::CalculateStatisticMacro(const TSClass_FieldDef& fd, int fi
     return String();
   const TSClass_Record* r = GetRecord(name == u"FIRST" ? 0 : RecordCount() - 1);
   if (type == TStavixFieldType::stavft_Text) return r->GetValue(fieldIndex);
-  double d = r->GetValueDate(fieldIndex);
-  return d == 0 ? String() : date(d);
+  // The serial date 0 is the valid date 30.12.1899: only an empty value or
+  // a text that is no day.month.year date gives no date.
+  Ext_Str::TLocaleSettings dmy;
+  dmy.ShortDateFormat = u"DD.MM.YYYY";
+  dmy.DateSeparator = u'.';
+  double d;
+  if (r->GetValueEmpty(fieldIndex) || !Ext_Str::TryStrToDate(r->GetValue(fieldIndex), d, dmy)) return String();
+  return date(d);
 }
 
 void TSClass_Table::CalculateTimeStatistic(TStatisticMethods methods, int timeRange, bool timeRangePos,

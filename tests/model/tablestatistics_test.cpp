@@ -56,6 +56,15 @@ TEST_F(TableStatisticsTest, NoValueCodesAndBelowLimit) {
   EXPECT_EQ(table->GetRecord(1)->CalcStatisticValue(2, u"COUNT", table->GetRecord(1)), u"1");
 }
 
+TEST_F(TableStatisticsTest, FirstAndLastOfADateField) {
+  const TSClass_FieldDef& date = *table->FieldDefs()->Field(4);
+  for (const char16_t* d : {u"30.12.1899", u"", u"02.03.1850"}) Row(u"", d);
+  EXPECT_EQ(table->CalculateStatisticMacro(date, 4, u"FIRST", u"dd.mm.yyyy", nullptr), u"30.12.1899");
+  EXPECT_EQ(table->CalculateStatisticMacro(date, 4, u"LAST", u"dd.mm.yyyy", nullptr), u"02.03.1850");
+  table->GetRecord(2)->SetValue(4, u"");
+  EXPECT_EQ(table->CalculateStatisticMacro(date, 4, u"LAST", u"dd.mm.yyyy", nullptr), u"");
+}
+
 TEST_F(TableStatisticsTest, MonthlyStatisticKeysOnThe15th) {
   struct {
     const char16_t* date;
