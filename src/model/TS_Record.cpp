@@ -416,16 +416,9 @@ double TSClass_Record::GetValueTimeStamp(int fieldIndex) const {
 
 double TSClass_Record::GetValueTimeStamp(int dateFieldIndex, int timeFieldIndex) const {
   double r = GetValueTimeStamp(dateFieldIndex);
-  if (timeFieldIndex != -1 && r == std::floor(r)) {
-    String t = GetValue(timeFieldIndex);
-    if (t.size() >= 5) {
-      int32_t h, m;
-      double tt;
-      if (Ext_Str::TryTextToInt(t.substr(0, 2), h) && Ext_Str::TryTextToInt(t.substr(3, 2), m) &&
-          Ext_Str::TryEncodeTime(h, m, 0, 0, tt))
-        r += tt;
-    }
-  }
+  // The shared helper joins the time so that a date before 30.12.1899 keeps
+  // its day (there the time of day moves the value away from zero).
+  if (timeFieldIndex != -1 && r == std::trunc(r)) r = Ext_Str::AddHMTextToDate(GetValue(timeFieldIndex), r);
   return r;
 }
 
@@ -522,7 +515,9 @@ void TSClass_Record::SetValueTimeStamp(int fieldIndex, double value) {
 }
 
 void TSClass_Record::SetValueTimeStamp(int dateFieldIndex, int timeFieldIndex, double value) {
-  double day = std::floor(value);
+  // The day is the whole part towards zero: before 30.12.1899 the time of
+  // day lies below the day's value, not above it.
+  double day = std::trunc(value);
   SetValueDate(dateFieldIndex, day);
   if (value != day)
     SetValueTime(timeFieldIndex, value);

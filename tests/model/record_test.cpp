@@ -100,6 +100,36 @@ TEST_F(RecordTest, TypedWritesAndDates) {
   EXPECT_EQ(r->GetValueDate(4), 0);
 }
 
+// A time stamp split into a date and a time field and joined again keeps its
+// day and time of day, also before 30.12.1899, where the day counts down
+// while the time of day counts forward.
+TEST_F(RecordTest, SplitTimeStampsKeepDayAndTimeBeforeTheEpoch) {
+  struct Case {
+    int y, m, d, h, n;
+    const char16_t* date;
+    const char16_t* time;
+  } cases[] = {
+      {1850, 6, 1, 10, 30, u"01.06.1850", u"10:30"},
+      {1899, 12, 29, 6, 0, u"29.12.1899", u"06:00"},
+      {2023, 12, 24, 13, 45, u"24.12.2023", u"13:45"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.date));
+    double day = 0, time = 0;
+    ASSERT_TRUE(Ext_Str::TryEncodeDate(c.y, c.m, c.d, day));
+    ASSERT_TRUE(Ext_Str::TryEncodeTime(c.h, c.n, 0, 0, time));
+    const double stamp = day < 0 ? day - time : day + time;
+    TSClass_Record* r = table->AppendRecord();
+    r->SetValueTimeStamp(4, 5, stamp);
+    EXPECT_EQ(r->GetValue(4), c.date);
+    EXPECT_EQ(r->GetValue(5), c.time);
+    EXPECT_DOUBLE_EQ(r->GetValueTimeStamp(4, 5), stamp);
+    r->SetValueTimeStamp(4, 5, r->GetValueTimeStamp(4, 5));  // second round trip
+    EXPECT_EQ(r->GetValue(4), c.date);
+    EXPECT_EQ(r->GetValue(5), c.time);
+  }
+}
+
 // Display text of a number: exponent form for a field edited in exponent
 // form, else the field's display decimals with the qualifier and sign kept.
 TEST_F(RecordTest, RealDisplayFollowsTheFieldDefinition) {
@@ -353,3 +383,4 @@ TEST(RecordValuesTest, FailedInsertFreesTheNewValue) {
 }
 
 }  // namespace
+
