@@ -161,7 +161,8 @@ class TSClass_ObjectType : public TS_Stavix {
   TSClass_InputMasksRef* InputMasksRef() const;
 
   // --- options ---
-  bool Option(int bit) const { return (Options() >> bit) & 1u; }
+  // A bit outside the 32 option bits is never set (a shift by it would wrap).
+  bool Option(int bit) const { return bit >= 0 && bit < 32 && ((Options() >> bit) & 1u); }
   bool IsDocumentDescription() const { return Option(7); }
   bool IsGraphicAttribute() const { return Option(5); }
   bool HasDynamicUnits() const { return Option(6); }

@@ -107,6 +107,7 @@ TEST_F(SchemaInstall, ObjectTypeNamesFollowTheSchemaOrder) {
       {7, -1, u"", {u"Type KABLOKAT [KABLOKAT]", u"Type BBB [BBB]"}},
       {7, 2, u"", {u"Type BBB [BBB]"}},
       {-1, -1, u"CCC", {}},
+      {39, -1, u"", {}},  // beyond the 32 option bits: no type has it
   };
   for (const Case& c : cases) {
     TStringObjectList list;
