@@ -125,18 +125,22 @@ TFormulaLiteral FieldLiteral(const int_OpParam& p, const String& value, bool kee
     case TStavixFieldType::stavft_Double:
       if (value.empty()) return {keepEmptyNumbersEmpty ? String() : String(u"0"), false};
       return {Ext_Str::ReplaceChar(value, u',', u'.'), false};
+    // An unreadable date is an empty text; 30.12.1899 is the date 0 and a
+    // valid day like any other.
     case TStavixFieldType::stavft_Date: {
       const double d = Ext_Str::DMYStrToDate(value);
-      return {d == 0 ? String() : Ext_Str::FormatDateTime(u"yyyymmdd", d), true};
+      if (d == 0 && StringView(value).substr(0, 10) != u"30.12.1899") return {String(), true};
+      return {Ext_Str::FormatDateTime(u"yyyymmdd", d), true};
     }
     case TStavixFieldType::stavft_TimeStamp: {
+      if (value.empty()) return {String(), true};
       double dt = 0;
       try {
-        dt = value.empty() ? 0 : Ext_Str::DMYStrToDateTime(value);
+        dt = Ext_Str::DMYStrToDateTime(value);
       } catch (const std::exception&) {
-        dt = 0;
+        return {String(), true};
       }
-      return {dt == 0 ? String() : Ext_Str::FormatDateTime(u"yyyymmddhhnnss", dt), true};
+      return {Ext_Str::FormatDateTime(u"yyyymmddhhnnss", dt), true};
     }
     default:
       return {value, true};

@@ -13,7 +13,7 @@
 namespace stavix::test {
 namespace {
 
-enum Field { DEPTH, NAME, CODE, DAT, X };
+enum Field { DEPTH, NAME, CODE, DAT, X, STAMP };
 
 class Conditions : public PetrographyFixture {
  protected:
@@ -31,6 +31,7 @@ class Conditions : public PetrographyFixture {
     f->AddField(u"CODE", u"C", 20, 0)->SetField_Dic(u"PETRO");
     f->AddField(u"DAT", u"D", 10, 0);
     f->AddField(u"X", u"C", 10, 0);
+    f->AddField(u"STAMP", u"S", 19, 0);
   }
   void TearDown() override {
     ModelServices().GetDictionary = nullptr;
@@ -63,6 +64,11 @@ TEST_F(Conditions, RecordConditionCases) {
       {u"$NAME$='Sand'", {{NAME, u"sand"}}, false, false},
       {u"$DAT$>'20100101'", {{DAT, u"15.03.2012"}}, true, false},
       {u"$DAT$>'20100101'", {{DAT, u"01.01.2009"}}, false, false},
+      // dates before 1900, the day 0 of the date scale included
+      {u"$DAT$='18991230'", {{DAT, u"30.12.1899"}}, true, false},
+      {u"$DAT$='18500101'", {{DAT, u"01.01.1850"}}, true, false},
+      {u"$STAMP$='18991230000000'", {{STAMP, u"30.12.1899 00:00:00"}}, true, false},
+      {u"$STAMP$='18500101063000'", {{STAMP, u"01.01.1850 06:30:00"}}, true, false},
       {u"$CODE$ NOT LIKE 'G%'", {{CODE, u"S"}}, true, false},
       {u"$CODE$ NOT LIKE 'G%'", {}, true, true},
       {u"$CODE$ NOT LIKE 'G%'", {{CODE, u"gravel"}}, false, false},
