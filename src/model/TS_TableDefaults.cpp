@@ -233,25 +233,31 @@ String TSClass_Table::Edit_ContentToControl(const TSClass_Record& editRecord, in
   if (value.empty() || !fd) return value;
   const TSClass_FieldValidate* vo = &FieldValidateOf(*fd);
   if (vo->ValidateJoinedMemoInput()) return editRecord.GetValueJoinedByFieldNameToControl(fd->Field_Name());
+  // The dictionary's text, then the form of the field's type: a code the
+  // dictionary does not know in a number field is shown as a number.
   switch (fd->GetDictionaryInputType()) {
     case TVAL_InpFldType::TVQK_Multi: {
       TFieldTranslateRequest rq;
       rq.Content = value;
       rq.DictionaryDesc = fd->Field_Dic();
       rq.TransOpts = TransOpt(to_AppendBlanks);
-      return ModelTranslateContent(rq);
+      value = ModelTranslateContent(rq);
+      break;
     }
     case TVAL_InpFldType::TVQK_Single:
     case TVAL_InpFldType::TVQK_SingleNorm: {
       String l = ModelDefaultLong(fd->Field_Dic(), value, true);
-      return l.empty() ? value : l;
+      if (!l.empty()) value = l;
+      break;
     }
     case TVAL_InpFldType::TVKK_NoEditC:
       // the long text of the code from the field's list (the code itself without one)
-      return vo->GetDictionaryLongString(value);
+      value = vo->GetDictionaryLongString(value);
+      break;
     default:
       break;
   }
+  if (value.empty()) return value;
   String type = fd->Field_TypeC();
   // A stored text that is no date or time stamp is shown as stored.
   if (type == u"D") {

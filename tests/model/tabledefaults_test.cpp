@@ -391,3 +391,25 @@ TEST_F(TableDefaultsTest, ShownDatesKeepTextsThatAreNoDates) {
   EXPECT_FALSE(t->Edit_ContentFromControl(*r, 2, t->Edit_ContentToControl(*r, 2, true), 0, nullptr));
   EXPECT_EQ(r->GetValue(2), u"30.12.1899");
 }
+
+// A number field with dictionary input shows a code the dictionary does not
+// know as a number.
+TEST_F(TableDefaultsTest, NumberCodesWithoutLongTextAreShownAsNumbers) {
+  ModelServices().DictionaryDefaultLong = [](const String&, const String& code, bool) {
+    return code == u"1" ? String(u"one") : String();
+  };
+  auto t = MakeTable(u"TAB", 1, {u"LOCID", u"RECID", u"CLASS:N"});
+  TSClass_FieldDef* fd = t->FieldDefs()->Field(2);
+  fd->SetField_Dic(u"CLASSES");
+  fd->SetDictionaryInputType(TVAL_InpFldType::TVQK_Single);
+  t->FieldDefs()->PrepareValidationOptions(TUnitType::tuc_metric);
+  fd->ValidateOptions()->SetValidateType(TVAL_VType::VRealV);
+  fd->ValidateOptions()->SetValidateFloatMaxDec(2);
+  Ext_Str::TLocaleSettings comma;
+  comma.DecimalSeparator = u',';
+  TSClass_Record* r = t->AppendRecord();
+  r->SetValue(2, u"1");
+  EXPECT_EQ(t->Edit_ContentToControl(*r, 2, true, comma), u"one");
+  r->SetValue(2, u"2.5");
+  EXPECT_EQ(t->Edit_ContentToControl(*r, 2, true, comma), u"2,50");
+}
