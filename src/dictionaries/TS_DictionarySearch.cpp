@@ -132,12 +132,8 @@ void TSClass_DictionaryCode::AddLongToList(bool useDefaultLong, const std::vecto
     list.emplace_back(DefaultLong(), self);
     return;
   }
-  String text;
-  for (uint16_t id : longSearchIDs)
-    if (auto* d = CodeDefs()->FindCodeDef(id); d && !d->Long().empty()) {
-      text = d->Long();
-      break;
-    }
+  // The translated text as translations show it: without a bracketed comment.
+  const String text = FindTranslationLong(longSearchIDs);
   if (text.empty()) {
     list.emplace_back(DefaultLong(), self);
     return;

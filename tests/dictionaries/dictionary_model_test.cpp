@@ -4,6 +4,7 @@
 #include "TreeViewTestSupport.h"
 #include "core/StavixStream.h"
 #include "core/TSE_ViewHandlers.h"
+#include "dictionaries/DictionaryServices.h"
 #include "dictionary_fixture.h"
 
 namespace stavix::test {
@@ -283,6 +284,27 @@ TEST_F(DictionaryModel, TranslationNumberRangeAndParameters) {
   EXPECT_EQ(params->GetParamContent(u"$trplus", 0), u"$TRPLUS word");
   EXPECT_EQ(params->GetParamContent(u"$TRPLUS", 9), u"");
   EXPECT_TRUE(params->FindParam(u"$TRNUMB7")->IsTRNUMBVar());
+}
+
+// A list in another language than the dictionary's shows the translated
+// long texts as translations show them, without their bracketed comments; a
+// text repeated ignoring case names its code.
+TEST_F(DictionaryModel, TranslatedListTextsLeaveOutTheirComments) {
+  auto d = MakeDictionary(u"X", {{u"U1", u"Schluff [fein]"}, {u"U2", u"Schluff [grob]"}, {u"T", u"Ton"}});
+  const std::pair<const char16_t*, const char16_t*> translated[] = {
+      {u"U1", u"Silt [fine]"}, {u"U2", u"silt [coarse]"}, {u"T", u"Clay"}};
+  for (const auto& [code, text] : translated)
+    d->GetCodes()->SEARCH_SearchCode(code, false)->CodeDefs()->LanguageCodeDefNeeded(8)->SetLong(text);
+  auto& sets = DictionaryTableSetServices();
+  sets.PrepareSearchIDs = [](TResourceLanguage language, std::vector<uint16_t>& ids) {
+    if (language == TResourceLanguage::sstr_english) ids = {8};
+  };
+  TDictionaryLongList list;
+  d->GetDefaultLongs(list, dicblo_DefineListLanguage, nullptr, TResourceLanguage::sstr_english);
+  sets.PrepareSearchIDs = nullptr;
+  std::vector<String> texts;
+  for (auto& e : list) texts.push_back(e.first + u"=" + e.second->Code());
+  EXPECT_EQ(texts, (std::vector<String>{u"Clay=T", u"Silt=U1", u"silt [U2]=U2"}));
 }
 
 }  // namespace
