@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/Ext_math.h"
 #include "core/Format.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
@@ -26,12 +27,6 @@ bool ClassNamed(const TS_Stavix* o, const char16_t* name) {
 std::unique_ptr<TMEMClass_MesValueExtension> CopyExtension(const TMEMClass_MesValueExtension* source) {
   if (!source) return nullptr;
   return std::make_unique<TMEMClass_MesValueExtension>(*source);
-}
-
-// Rounds halves away from zero.
-double RoundDecimals(double v, int decimals) {
-  double f = std::pow(10.0, decimals);
-  return std::round(v * f) / f;
 }
 
 struct TCompareDefault {
@@ -374,7 +369,9 @@ double TSClass_Record::GetValueReal(int fieldIndex, int signifikant, bool& value
 }
 
 double TSClass_Record::GetValueReal(int fieldIndex, int roundToDecimals) const {
-  return RoundDecimals(GetValueReal(fieldIndex), roundToDecimals);
+  // Halves away from zero, also for a decimal half such as 1.005 whose
+  // binary value lies just below it.
+  return Ext_math::SimpleRoundToUp(GetValueReal(fieldIndex), -roundToDecimals);
 }
 
 String TSClass_Record::GetValueRealDisplay(int fieldIndex, const Ext_Str::TLocaleSettings& ls) const {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "TreeViewTestSupport.h"
 #include "core/StavixMessages.h"
@@ -69,10 +70,13 @@ TEST_F(RecordTest, TypedReads) {
   r->SetValue(3, u"");
   EXPECT_DOUBLE_EQ(r->GetValueReal(3, 3, ok), 0);
   EXPECT_FALSE(ok);
-  r->SetValue(3, u"2.345");
-  EXPECT_DOUBLE_EQ(r->GetValueReal(3, 2), 2.35);
-  r->SetValue(3, u"-2.345");
-  EXPECT_DOUBLE_EQ(r->GetValueReal(3, 2), -2.35);
+  // halves of the decimal text round away from zero, also where the binary
+  // value lies just below the half
+  for (const auto& [text, rounded] : {std::pair<const char16_t*, double>{u"2.345", 2.35}, {u"-2.345", -2.35},
+                                      {u"1.005", 1.01}, {u"-1.005", -1.01}, {u"0.285", 0.29}, {u"2.344", 2.34}}) {
+    r->SetValue(3, text);
+    EXPECT_DOUBLE_EQ(r->GetValueReal(3, 2), rounded) << ToUtf8(text);
+  }
 }
 
 TEST_F(RecordTest, TypedWritesAndDates) {
