@@ -223,8 +223,8 @@ void TSClass_ObjectTypeDefinitions::AddSystemObjectTypeParameters() {
     TSClass_TableStructure* ss = sys->TableStructureByDescriptor(s->Description()->Tab_Desc());
     if (ss && s->Description()->DisplayName_LocalizeStrings() && ss->Description()->DisplayName_LocalizeStrings())
       s->Description()->DisplayName_LocalizeStrings()->AssignClass(ss->Description()->DisplayName_LocalizeStrings());
-    TResourceLanguage lang = TResourceLanguage(s->Description()->GetHiddenResourceLanguage());
-    if (lang == TResourceLanguage(0)) lang = TResourceLanguage::sstr_german;
+    // the own long name is the text of the language the table is written in
+    const TResourceLanguage lang = s->Description()->ResourceLanguage();
     TSClass_FieldDefs* f = s->FieldDefs();
     for (int k = 0; k < f->Count(); ++k) {
       TSClass_FieldDef* sf = ss ? ss->FieldDefs()->FindFieldDef(f->Field(k)->Field_Name()) : nullptr;

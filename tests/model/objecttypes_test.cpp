@@ -322,6 +322,44 @@ TEST_F(SchemaTest, LongTableSplit) {
   }
 }
 
+// A database's schema takes the system schema's variables and display names;
+// each field's own long name is kept as the text of its table's language.
+TEST_F(SchemaTest, SystemNamesAreCopiedIntoADatabaseSchema) {
+  auto savedHook = ObjectModelHooks().TableSetResourceLanguage;
+  ObjectModelHooks().TableSetResourceLanguage = [](int32_t id) {
+    return id == 5 ? TResourceLanguage::sstr_english : TResourceLanguage::sstr_german;
+  };
+  TSClass_ObjectTypeDefinitions* sys = CreateGlobalObjectTypeDefinitions();
+  TSClass_ObjectType* st = sys->ObjectTypes()->AddObjectType(u"G1TEST", u"System borehole", 0);
+  st->ObjectTypeVars()->AddVar(u"SYSVAR", u"System variable", 5, u"text");
+  st->DisplayName_LocalizeStrings()->SetString(TResourceLanguage::sstr_german, u"Bohrung");
+  TSClass_TableStructure* sh = AddStructure(*sys, u"HEAD", 1, u"LOCHEAD", 2, true);
+  sh->Description()->DisplayName_LocalizeStrings()->SetString(TResourceLanguage::sstr_german, u"Kopf");
+  sh->FieldDefs()->FindFieldDef(u"F0")->Field_LongLocalizeStrings()->SetString(TResourceLanguage::sstr_german,
+                                                                               u"System-Feld");
+
+  auto s = MakeSchema();
+  TSClass_TableStructure* head = s->TableStructureByDescriptor(u"HEAD");
+  head->Description()->SetTab_LanguageID(5);
+  head->FieldDefs()->FindFieldDef(u"F0")->SetField_Long(u"Own field");
+  head->FieldDefs()->FindFieldDef(u"F1")->SetField_Long(u"Second field");
+  s->AddSystemObjectTypeParameters();
+
+  TSClass_ObjectType* t = s->FindObjectType(u"G1TEST", false);
+  ASSERT_EQ(t->ObjectTypeVars()->Count(), 1);
+  EXPECT_EQ(t->ObjectTypeVars()->Var(0)->Descriptor(), u"SYSVAR");
+  EXPECT_EQ(t->DisplayName_LocalizeStrings()->GetString(TResourceLanguage::sstr_german), u"Bohrung");
+  EXPECT_EQ(head->Description()->DisplayName_LocalizeStrings()->GetString(TResourceLanguage::sstr_german), u"Kopf");
+  TSClass_LocalizeStrings* f0 = head->FieldDefs()->FindFieldDef(u"F0")->Field_LongLocalizeStrings();
+  EXPECT_EQ(f0->GetString(TResourceLanguage::sstr_german), u"System-Feld");
+  EXPECT_EQ(f0->GetString(TResourceLanguage::sstr_english), u"Own field");
+  TSClass_LocalizeStrings* f1 = head->FieldDefs()->FindFieldDef(u"F1")->Field_LongLocalizeStrings();
+  EXPECT_EQ(f1->GetString(TResourceLanguage::sstr_english), u"Second field");
+  EXPECT_EQ(f1->GetString(TResourceLanguage::sstr_german), u"");
+  FreeGlobalObjectTypeDefinitions();
+  ObjectModelHooks().TableSetResourceLanguage = savedHook;
+}
+
 TEST_F(SchemaTest, LookupsByTypeDescriptorAndRegister) {
   auto s = MakeSchema();
   // two kind-2 tables: the later main one wins
