@@ -502,7 +502,10 @@ bool TSClass_StavixObject::GWATER_CalculatePictures(const String& tabDesc, TSVO_
 bool TSClass_StavixObject::GWATER_GetHighestValue(const String& gwTab, double& gw) {
   gw = 0;
   TSVO_GWaterPics pics;
-  if (!GWATER_CalculatePictures(gwTab, pics, CWB_GWSet()) || pics.Count() == 0) return false;
+  // the pictures made count, not the rule's answer: a rule may answer false
+  // after it made pictures (R1 without its register's coded field)
+  GWATER_CalculatePictures(gwTab, pics, CWB_GWSet());
+  if (pics.Count() == 0) return false;
   for (int kind : {1, 4}) {
     bool found = false;
     double best = 0;

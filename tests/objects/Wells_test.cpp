@@ -723,5 +723,21 @@ TEST_F(Wells, TheHighestLevelPrefersKindOne) {
   EXPECT_DOUBLE_EQ(gw, 0);
 }
 
+TEST_F(Wells, TheHighestLevelCountsPicturesOfARuleThatAnswersFalse) {
+  // R1: the register table lacks its coded field, so the rule answers false,
+  // yet the level table made a picture
+  Make(u"R1BORLOG", {{u"R1HEAD", 1, u"LOCHEAD", {}},
+                     {u"R1WATLEV", 16, u"LOCHEADN", {{u"DRILLDATE", u"C"}, {u"WLSTART", u"N"}}},
+                     {u"R1WATREG", 16, u"LOCHEADN", {{u"WLSTART", u"N"}}}});
+  Row(u"R1WATLEV", {{u"WLSTART", u"3.5"}});
+  Row(u"R1WATREG", {{u"WLSTART", u"1"}});
+  TSVO_GWaterPics pics;
+  EXPECT_FALSE(object_->GWATER_CalculatePictures(u"", pics, CWB_GWSet()));
+  EXPECT_EQ(pics.Count(), 1);
+  double gw = 0;
+  EXPECT_TRUE(object_->GWATER_GetHighestValue(u"", gw));
+  EXPECT_DOUBLE_EQ(gw, 3.5);
+}
+
 }  // namespace
 }  // namespace stavix
