@@ -148,9 +148,10 @@ void Dictionary_RefreshCodes(const TSClass_Table& table, TSClass_Dictionary& dic
       if (codes->SEARCH_CodeByDefaultLong(longText))
         longText += u" [" + (normText.empty() ? codeText : normText) + u"]";
       c->SetDefaultLong(longText);
-      c->SetDefaultNormText(normText);
       codes->PrepareLongReferences();
     }
+    // the normalised text follows the table also when the long text stays
+    c->SetDefaultNormText(normText);
     if (categoriesIdx != -1) {
       String categories = rec->GetValue(categoriesIdx);
       std::erase(categories, u' ');

@@ -120,6 +120,15 @@ TEST_F(DictionaryTable, RefreshAddsRemovesAndMarksRepeatedTexts) {
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(DictionaryTable, RefreshTakesANewNormTextOfAnUnchangedLongText) {
+  auto d = MakeDictionary(u"ROCK", {{u"G", u"gravel", u"old"}});
+  auto t = MakeTable({{u"G", u"gravel", u"coarse"}});
+  std::vector<String> errors;
+  Refresh(*t, *d, false, errors);
+  EXPECT_EQ(d->GetCodes()->SEARCH_SearchCode(u"G", false)->DefaultNormText(), u"coarse");
+  EXPECT_EQ(Codes(*d), (std::vector<std::pair<String, String>>{{u"G", u"gravel"}}));
+}
+
 TEST_F(DictionaryTable, RefreshAppendsTheNormTextForTheMapDictionaries) {
   auto d = MakeDictionary(u"BL30192", {});
   auto t = MakeTable({{u"A", u"Alpha", u"a1"}, {u"B", u"Beta"}});
