@@ -360,6 +360,40 @@ TEST_F(SchemaTest, SystemNamesAreCopiedIntoADatabaseSchema) {
   ObjectModelHooks().TableSetResourceLanguage = savedHook;
 }
 
+// The editor's schema checks: reserved field names in the list's spelling,
+// the project-id field switched off and on again, and the depth-numbered
+// layer table compared with its own system structure.
+TEST_F(SchemaTest, ReservedNamesProjectIdAndDepthNumberedLayers) {
+  auto s = MakeSchema();
+  s->TableStructureByDescriptor(u"SAMPLES")->FieldDefs()->FindFieldDef(u"F0")->SetField_Name(u"select");
+  std::vector<String> found;
+  EXPECT_TRUE(s->SearchReservedWords(found));
+  EXPECT_EQ(found, (std::vector<String>{u"SAMPLES:  SELECT"}));
+
+  TSClass_FieldDefs* head = s->TableStructureByDescriptor(u"HEAD")->FieldDefs();
+  const String second = head->Field(1)->Field_Name();
+  s->RemoveFieldPrjID();
+  EXPECT_EQ(head->Field(0)->Field_Name(), second);
+  EXPECT_TRUE(head->Field(0)->HasUniqueIndex());
+  s->AddFieldPrjID();
+  EXPECT_EQ(head->Field(0)->Field_Name(), u"PRJ_ID");
+  EXPECT_FALSE(head->Field(1)->HasUniqueIndex());
+
+  for (bool depthNumbered : {true, false}) {
+    SCOPED_TRACE(depthNumbered);
+    auto d = MakeSchema();
+    TSClass_TableStructure* layers = AddStructure(*d, u"LAYN", 2, u"LOCDEPTN");
+    layers->Description()->SetFlag(8, depthNumbered);
+    if (depthNumbered) {
+      d->CheckObjectTypeStructures();
+      EXPECT_TRUE(layers->ObjectTypeStructureChecked);
+    } else {
+      EXPECT_THROW(d->CheckObjectTypeStructures(), EStavixError);
+      EXPECT_FALSE(layers->ObjectTypeStructureChecked);
+    }
+  }
+}
+
 TEST_F(SchemaTest, LookupsByTypeDescriptorAndRegister) {
   auto s = MakeSchema();
   // two kind-2 tables: the later main one wins
