@@ -425,3 +425,63 @@ TEST_F(InputMaskRegistrationTest, ObjectTypesListKeepAndRemoveTheirMasksThroughT
 }
 
 }  // namespace
+
+namespace {
+// Binding a mask by the field lists of the global schema: a general-data mask
+// takes the fields of the object type's head-data tables, another mask those
+// of the table it is linked to; items the list lacks keep their field.
+TEST_F(InputMaskRegistrationTest, MasksBindByTheFieldListsOfTheGlobalSchema) {
+  Mask(u"OT", u"GEN", MT::smaskt_GeneralData);
+  Mask(u"LAYERS", u"LAY", MT::smaskt_LayerData);
+  reg_->SaveInputMaskRegistration(folder_);
+  LoadGlobalInputMaskRegistration(folder_);
+  TSClass_ObjectTypeDefinitions* schema = CreateGlobalObjectTypeDefinitions();
+  TSClass_ObjectType* t = schema->ObjectTypes()->AddObjectType(u"OT", u"Type OT", 0);
+  TSClass_FieldDef* fields[2] = {};
+  int kind = 1;
+  for (const char16_t* table : {u"HEAD", u"LAYERS"}) {
+    t->TableNames()->AddString(table);
+    auto* ts = static_cast<TSClass_TableStructure*>(
+        schema->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    ts->Description()->SetTab_Desc(table);
+    ts->Description()->SetTab_Type(uint16_t(kind));
+    ts->ObjectTypeStructureChecked = true;
+    fields[kind - 1] = ts->FieldDefs()->AddFieldDef(kind == 1 ? u"DEPTH" : u"SOIL", TStavixFieldType::stavft_Text, 10);
+    ++kind;
+  }
+  auto edits = [](TSClass_Mask& m) {
+    auto* page = static_cast<TSClass_MaskPage*>(m.MaskPages()->AddClassToCollection(TSClass_MaskPage::StaticClassInfo()));
+    std::vector<TSClass_MaskItem_Edit*> items;
+    for (const char16_t* name : {u"depth", u"SOIL"}) {
+      items.push_back(static_cast<TSClass_MaskItem_Edit*>(
+          page->MaskItems()->AddClassToCollection(TSClass_MaskItem_Edit::StaticClassInfo())));
+      items.back()->SetFieldName(name);
+    }
+    return items;
+  };
+  auto elsewhere = TS_Stavix::CreateRoot<TSClass_TableStructure>();
+  TSClass_FieldDef* other = elsewhere->FieldDefs()->AddFieldDef(u"SOIL", TStavixFieldType::stavft_Text, 10);
+  auto gen = TS_Stavix::CreateRoot<TSClass_Mask>();
+  gen->SetDescriptor(u"GEN");
+  std::vector<TSClass_MaskItem_Edit*> g = edits(*gen);
+  g[1]->EditFieldDef = other;
+  gen->PrepareMaskEditFieldDefInfo(u"OT");
+  EXPECT_EQ(g[0]->EditFieldDef, fields[0]);
+  EXPECT_EQ(g[1]->EditFieldDef, other);  // not a head-data field
+
+  auto lay = TS_Stavix::CreateRoot<TSClass_Mask>();
+  lay->SetDescriptor(u"LAY");
+  std::vector<TSClass_MaskItem_Edit*> l = edits(*lay);
+  lay->PrepareMaskEditFieldDefInfo(u"LAYERS");
+  EXPECT_EQ(l[0]->EditFieldDef, nullptr);
+  EXPECT_EQ(l[1]->EditFieldDef, fields[1]);
+
+  // an unregistered mask binds nothing
+  auto loose = TS_Stavix::CreateRoot<TSClass_Mask>();
+  loose->SetDescriptor(u"NONE");
+  std::vector<TSClass_MaskItem_Edit*> n = edits(*loose);
+  loose->PrepareMaskEditFieldDefInfo(u"LAYERS");
+  EXPECT_EQ(n[1]->EditFieldDef, nullptr);
+  FreeGlobalObjectTypeDefinitions();
+}
+}  // namespace
