@@ -138,7 +138,9 @@ void TSClass_DictionaryCode::AddLongToList(bool useDefaultLong, const std::vecto
     list.emplace_back(DefaultLong(), self);
     return;
   }
-  const bool taken = std::any_of(list.begin(), list.end(), [&](const auto& e) { return SameText(e.first, text); });
+  // Compared as the sorted list compares its texts, so that a sorted list
+  // does not drop the entry as a duplicate.
+  const bool taken = std::any_of(list.begin(), list.end(), [&](const auto& e) { return ListTextSame(e.first, text); });
   list.emplace_back(taken ? text + u" [" + Code() + u"]" : text, self);
 }
 

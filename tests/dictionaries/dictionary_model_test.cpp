@@ -307,5 +307,22 @@ TEST_F(DictionaryModel, TranslatedListTextsLeaveOutTheirComments) {
   EXPECT_EQ(texts, (std::vector<String>{u"Clay=T", u"Silt=U1", u"silt [U2]=U2"}));
 }
 
+// The list drops texts equal ignoring the case of any letter, so a translated
+// text repeated in another case of an umlaut names its code instead of
+// vanishing from the list.
+TEST_F(DictionaryModel, TranslatedListTextsRepeatedInAnotherCaseOfAnUmlautStay) {
+  auto d = MakeDictionary(u"X", {{u"A", u"a"}, {u"B", u"b"}});
+  d->GetCodes()->SEARCH_SearchCode(u"A", false)->CodeDefs()->LanguageCodeDefNeeded(8)->SetLong(u"\u00D6l");
+  d->GetCodes()->SEARCH_SearchCode(u"B", false)->CodeDefs()->LanguageCodeDefNeeded(8)->SetLong(u"\u00F6l");
+  auto& sets = DictionaryTableSetServices();
+  sets.PrepareSearchIDs = [](TResourceLanguage, std::vector<uint16_t>& ids) { ids = {8}; };
+  TDictionaryLongList list;
+  d->GetDefaultLongs(list, dicblo_DefineListLanguage, nullptr, TResourceLanguage::sstr_english);
+  sets.PrepareSearchIDs = nullptr;
+  std::vector<String> texts;
+  for (auto& e : list) texts.push_back(e.first);
+  EXPECT_EQ(texts, (std::vector<String>{u"\u00D6l", u"\u00F6l [B]"}));
+}
+
 }  // namespace
 }  // namespace stavix::test
