@@ -216,7 +216,9 @@ void TSClass_Record::SetDefaults() {
     for (TS_Object* o : stored->Items()) {
       auto* v = dynamic_cast<TSClass_RecordValue*>(o);
       if (!v || v->Value().empty()) continue;
-      // Stored extension attributes come back with their value.
+      // Stored extension attributes come back with their value: dropping
+      // them would lose a value's qualifier sign and attributes on every
+      // store and reload of the record.
       AddValue(v->FieldIndex(), v->Value());
       if (const TSClass_MesValueExtension* e = v->MesValExt())
         if (TMEMClass_RecordValue* live = FMEMValues->GetRecordValue(v->FieldIndex()))
