@@ -111,7 +111,13 @@ void TSClass_Table::ConvertXLSDates() {
       for (int i = 0; i < RecordCount(); ++i) {
         TSClass_Record* r = GetRecord(i);
         if (r->GetValueEmpty(f)) continue;
-        double v = r->GetValueTimeStamp(f);
+        // a text that is no time stamp stays as it is
+        double v;
+        try {
+          v = Ext_Str::DMYStrToDateTime(r->GetValue(f));
+        } catch (const EConvertError&) {
+          continue;
+        }
         if (v == std::round(v)) r->SetValueDate(f, v);
       }
     fd->SetField_Type(u"C");

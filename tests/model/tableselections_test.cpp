@@ -83,7 +83,9 @@ TEST_F(TableSelectionsTest, SpreadsheetDates) {
   t->FieldDefs()->AddField(u"DAY", u"D", 10, 0);
   t->AppendRecord()->SetValue(0, u"05.03.2024 00:00:00");
   t->AppendRecord()->SetValue(0, u"05.03.2024 12:30:00");
+  t->AppendRecord()->SetValue(0, u"unknown");
   t->ConvertXLSDates();
+  EXPECT_EQ(t->GetRecord(2)->GetValue(0), u"unknown");  // no time stamp, no date
   EXPECT_EQ(t->GetRecord(0)->GetValue(0), u"05.03.2024");
   EXPECT_EQ(t->GetRecord(1)->GetValue(0), u"05.03.2024 12:30:00");
   EXPECT_EQ(t->FieldDefs()->Field(0)->Field_Type(), u"C");
