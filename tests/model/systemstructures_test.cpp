@@ -78,6 +78,21 @@ TEST_F(SystemStructuresTest, NamesQuirksAndLookups) {
     EXPECT_EQ(sys_->TableStructures()->Structure(k)->Description()->Tab_Type(), 0);
 }
 
+// A change of language takes the display names given by a message and every
+// field's long name from the message tables again.
+TEST_F(SystemStructuresTest, LanguageChangeRefreshesNamesFromMessages) {
+  TSClass_TableStructure* loc = sys_->GetSystemStructure(u"LOCREG");
+  TSClass_TableStructure* prj = sys_->GetSystemStructure(u"PRJDEFS");
+  loc->Description()->SetDisplayNameCLDefault(u"stale");
+  loc->FieldDefs()->FindFieldDef(u"XCOORD")->SetField_Long(u"stale");
+  prj->Description()->SetDisplayNameCLDefault(u"edited");
+  sys_->LanguageChanged();
+  EXPECT_EQ(loc->Description()->DisplayNameCLDefault(), GetMessage(2527));
+  EXPECT_EQ(loc->FieldDefs()->FindFieldDef(u"XCOORD")->Field_Long(), GetMessage(2517));
+  EXPECT_EQ(prj->Description()->DisplayNameCLDefault(), u"edited");  // a German name has no message
+  prj->Description()->SetDisplayNameCLDefault(u"Projektdefinitionen");
+}
+
 TEST_F(SystemStructuresTest, CollectionOperations) {
   auto list = TS_Stavix::CreateRoot<TSClass_TableStructures>();
   TSClass_TableStructure* loc = sys_->GetSystemStructure(u"LOCREG");
