@@ -140,7 +140,8 @@ void TSClass_ObjectTypeDefinitions::DeleteObjectType(StringView objectTypeDescri
       return FindObjectType(listDesc, false) || HasTableStructureByDescriptor(listDesc);
     });
   if (!withFiles) return;
-  // the registrations are saved before their files go
+  // the registrations are saved before their files go; the service runs
+  // this without a progress run, as nobody watches it or can cancel it
   for (const String& d : dicList) RemoveFileQuietly(path + d + u".SSD");
   for (const String& m : unneededMasks) RemoveFileQuietly(path + m + u".SBM");
 }
@@ -301,6 +302,7 @@ void TSClass_ObjectTypeDefinitions::CopyObjectTypeSign(StringView objectTypeDesc
                                                        const String& dPath) const {
   std::vector<TSClass_TableStructure*> structures;
   if (!FindObjectType(objectTypeDescriptor, false) || !Candidates(objectTypeDescriptor, structures)) return;
+  // No progress run: the service has nobody to show it to.
   std::set<String> ids;  // the distinct translation ids as decimal texts, sorted
   for (TSClass_TableStructure* s : structures) ids.insert(IntToStr(s->Description()->Tab_LanguageID()));
   auto copy = [&](const String& name, const char16_t* extension) {
