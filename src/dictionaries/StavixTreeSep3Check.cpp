@@ -136,6 +136,8 @@ String TStavixTreeSEP3::GetErrorMsg(const TTS_ValidInfo& info) {
   const int32_t n = info.ErrorNumber;
   String first = (n == 4018 || n == 4025 || n == 4029) && related ? GetMessageFmt(uint16_t(n), {related->Text()})
                                                                    : GetMessage(uint16_t(n));
+  // Without an explaining second text the message ends with the first one,
+  // not with two empty line breaks.
   if (info.ErrorNumber2 != 0) first += u"\r\r" + GetMessage(uint16_t(info.ErrorNumber2));
   return first;
 }
