@@ -7,6 +7,7 @@
 #include "core/StavixMessages.h"
 #include "core/TS_Collections.h"
 #include "core/TS_ObjectPath.h"
+#include "dictionaries/DictionaryCutServices.h"
 #include "dictionaries/DictionaryServices.h"
 
 namespace stavix {
@@ -485,7 +486,10 @@ TSClass_Dictionary* TSClass_DictionaryRegistration::UGL_GetDictionary(const Stri
   auto& get = DictionaryNeighbourServices().UGLDictionary;
   String dictionary;
   if (!get || !get(uglDescriptor, fieldName, dictionary)) return nullptr;
-  return LoadDictionary(dictionary, nullptr);
+  // The configurations' dictionaries belong to the global registration, also
+  // when a definition folder's registration asks.
+  TSClass_DictionaryRegistration* global = GlobalDictionaryRegistration();
+  return (global ? global : this)->LoadDictionary(dictionary, nullptr);
 }
 
 // ---------------------------------------------------------------- lookups by descriptor

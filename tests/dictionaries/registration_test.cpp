@@ -7,6 +7,8 @@
 #include <set>
 #include <thread>
 
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/DictionaryServices.h"
 #include "dictionary_fixture.h"
 
 namespace stavix::test {
@@ -284,6 +286,27 @@ TEST_F(Registration, ParallelLookupsAndLoadsLoadEachDictionaryOnce) {
   EXPECT_EQ(reg_->LoadedDictionaryCount(), int(descs.size()));
   for (size_t i = 0; i < descs.size(); ++i)
     for (int t = 1; t < 8; ++t) EXPECT_EQ(seen[size_t(t)][i], seen[0][i]);
+}
+
+// The dictionary a ground-description configuration names for a field comes
+// from the global registration, also when a definition folder's registration asks.
+TEST_F(Registration, GroundDescriptionDictionaryComesFromTheGlobalRegistration) {
+  static TSClass_DictionaryRegistration* global = nullptr;
+  auto globalReg = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+  global = globalReg.get();
+  TSClass_Dictionary* inMem = global->CreateInMemDic(u"%IMDSOIL", u"Soil", 1, nullptr);
+  SetGlobalDictionaryRegistration([] { return global; });
+  auto& n = DictionaryNeighbourServices();
+  n.UGLDictionary = [](const String&, const String&, String& dictionary) {
+    dictionary = u"%IMDSOIL";
+    return true;
+  };
+  TSClass_Dictionary* found = nullptr;
+  EXPECT_NO_THROW(found = reg_->UGL_GetDictionary(u"UGL1", u"PETRO"));
+  EXPECT_EQ(found, inMem);
+  n.UGLDictionary = nullptr;
+  SetGlobalDictionaryRegistration(nullptr);
+  global = nullptr;
 }
 
 }  // namespace
