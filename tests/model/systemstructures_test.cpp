@@ -5,6 +5,7 @@
 
 #include "core/StavixMessages.h"
 #include "model/ModelClasses.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SystemStructures.h"
 
 using namespace stavix;
@@ -91,6 +92,49 @@ TEST_F(SystemStructuresTest, LanguageChangeRefreshesNamesFromMessages) {
   EXPECT_EQ(loc->FieldDefs()->FindFieldDef(u"XCOORD")->Field_Long(), GetMessage(2517));
   EXPECT_EQ(prj->Description()->DisplayNameCLDefault(), u"edited");  // a German name has no message
   prj->Description()->SetDisplayNameCLDefault(u"Projektdefinitionen");
+}
+
+// Unit structures are copies of the global schema's structures of a kind
+// that can have units, holding only their Double fields; inserting
+// structures copies the fields both sides have over the fields here.
+TEST_F(SystemStructuresTest, UnitStructuresAndInsertedFields) {
+  TSClass_ObjectTypeDefinitions* global = CreateGlobalObjectTypeDefinitions();
+  auto add = [](TSClass_TableStructures& list, const char16_t* desc, uint16_t kind) {
+    auto* s = static_cast<TSClass_TableStructure*>(list.AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    s->Description()->SetTab_Desc(desc);
+    s->Description()->SetTab_Type(kind);
+    s->FieldDefs()->AddField(u"NAME", u"C", 20, 0);
+    s->FieldDefs()->AddField(u"DEPTH", u"N", 8, 2);
+    s->FieldDefs()->AddField(u"COUNT", u"N", 4, 0);
+    s->FieldDefs()->AddField(u"LEVEL", u"N", 20, 0);
+    return s;
+  };
+  add(*global->TableStructures(), u"HEAD", 1);
+  add(*global->TableStructures(), u"SOUNDING", 11);
+  auto list = TS_Stavix::CreateRoot<TSClass_TableStructures>();
+  EXPECT_TRUE(TSClass_TableStructures::CanHaveUnits({u"SOUNDING", u"head"}));
+  EXPECT_FALSE(TSClass_TableStructures::CanHaveUnits({u"SOUNDING", u"NOSUCH"}));
+  list->AddTableStructuresForUnits({u"SOUNDING", u"head", u"NOSUCH"});
+  ASSERT_EQ(list->Count(), 1);
+  TSClass_FieldDefs* f = list->Structure(0)->FieldDefs();
+  ASSERT_EQ(f->Count(), 2);
+  EXPECT_EQ(f->Field(0)->Field_Name(), u"DEPTH");
+  EXPECT_EQ(f->Field(1)->Field_Name(), u"LEVEL");
+  EXPECT_FALSE(list->HasFieldsConvertUnits({u"HEAD"}));
+  f->Field(0)->SetField_Unit(u"m");
+  EXPECT_TRUE(list->HasFieldsConvertUnits({u"HEAD"}));
+
+  auto other = TS_Stavix::CreateRoot<TSClass_TableStructures>();
+  TSClass_TableStructure* o = add(*other, u"HEAD", 1);
+  o->FieldDefs()->FindFieldDef(u"DEPTH")->SetField_Long(u"Depth");
+  o->FieldDefs()->FindFieldDef(u"NAME")->SetField_Long(u"Name");
+  add(*other, u"SOUNDING", 11);
+  list->InsertStructures(*other);
+  ASSERT_EQ(list->Count(), 1);
+  ASSERT_EQ(f->Count(), 2);
+  EXPECT_EQ(f->Field(0)->Field_Long(), u"Depth");
+  EXPECT_EQ(f->Field(0)->Field_Unit(), u"");
+  FreeGlobalObjectTypeDefinitions();
 }
 
 TEST_F(SystemStructuresTest, CollectionOperations) {
