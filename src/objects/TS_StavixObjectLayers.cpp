@@ -298,10 +298,13 @@ void TSClass_StavixObject::LAYERS_DeleteRecord(const String& tabDesc, int record
     t->DeleteRecord(t->TableData()->IndexOfRecord(r));
     return;
   }
-  // A main record takes its sub-records with it.
+  // A main record takes its sub-records with it. A main record without a
+  // layer id has no sub-records: the other records without an id are other
+  // layers and stay.
   const String id = r->GetValue(f.Id);
+  const bool hasId = !Ext_Str::Trim(id).empty();
   for (int i = t->RecordCount() - 1; i >= 0; --i)
-    if (t->GetRecord(i) == r || t->GetRecord(i)->GetValue(f.Id) == id) t->DeleteRecord(i);
+    if (t->GetRecord(i) == r || (hasId && t->GetRecord(i)->GetValue(f.Id) == id)) t->DeleteRecord(i);
 }
 
 bool TSClass_StavixObject::LAYERS_CheckLastDepth(const String& tabDesc) {

@@ -173,6 +173,16 @@ TEST_F(LayerRanges, RecordsAreMadeAndDeletedPerLayer) {
   EXPECT_EQ(object_->TABLES_FindTable(u"LTLAYER")->RecordCount(), 2);
 }
 
+TEST_F(LayerRanges, AMainRecordWithoutLayerIdTakesNoOtherRecordWithIt) {
+  MakeObject();
+  TSClass_Table& t = Components({{1, 0, u"", u"3", u"S"}, {2, 0, u"", u"5", u"G"}, {3, 0, u"", u"7", u"U"}});
+  t.GetRecord(0)->SetValueByFieldName(u"LAYERID", u"");
+  t.GetRecord(1)->SetValueByFieldName(u"LAYERID", u"");
+  object_->LAYERS_DeleteRecord(u"LTCOMP", 0, -1);
+  ASSERT_EQ(t.RecordCount(), 2);
+  EXPECT_EQ(t.GetRecord(0)->GetValue(u"SOIL"), u"G");
+}
+
 // A new layer of one version of the SEP 3 layer table takes the version's
 // interpretation group; the flat table names no version.
 TEST_F(LayerRanges, NewSep3VersionLayersTakeTheInterpretationGroup) {
