@@ -413,3 +413,72 @@ TEST_F(TableDefaultsTest, NumberCodesWithoutLongTextAreShownAsNumbers) {
   r->SetValue(2, u"2.5");
   EXPECT_EQ(t->Edit_ContentToControl(*r, 2, true, comma), u"2,50");
 }
+
+// Values that follow a changed field in the tables that have such rules.
+TEST_F(TableDefaultsTest, TableRulesSetFollowingValues) {
+  ModelServices().MapSheetDGK5 = [](double x, double y) {
+    return x == 3500000 && y == 5800000 ? String(u"3500-5800") : String();
+  };
+  bool ignoredCase = false;
+  ModelServices().DictionaryDefaultLong = [&](const String&, const String& code, bool caseSensitive) {
+    ignoredCase = !caseSensitive;
+    return SameText(code, u"hh") ? String(u"Hamburg") : String();
+  };
+  TSClass_IDList calc;
+  String msg;
+  auto changed = [&](TSClass_Table& t, TSClass_Record& r, StringView field, const String& value) {
+    const int f = t.FieldDefs()->FindFieldIndex(field);
+    r.SetValue(f, value);
+    t.Edit_FieldContentChanged(r, f, calc, msg);
+  };
+  auto value = [](TSClass_Table& t, TSClass_Record& r, StringView field) {
+    return r.GetValue(t.FieldDefs()->FindFieldIndex(field));
+  };
+
+  auto sh = MakeTable(u"shstdagd", 1,
+                      {u"LOCID", u"RECID", u"XCOORD:N", u"YCOORD:N", u"DGK5", u"HFINHOEH:N", u"HFINGHOE:N",
+                       u"ZCOORDB:N", u"GHOEHE:N"});
+  TSClass_Record* r = sh->AppendRecord();
+  changed(*sh, *r, u"XCOORD", u"3500000");  // the other coordinate is missing
+  EXPECT_EQ(value(*sh, *r, u"DGK5"), u"");
+  EXPECT_EQ(msg, u"");
+  changed(*sh, *r, u"YCOORD", u"5800000");
+  EXPECT_EQ(value(*sh, *r, u"DGK5"), u"3500-5800");
+  changed(*sh, *r, u"YCOORD", u"5900000");
+  EXPECT_EQ(msg, GetMessage(2272));
+  changed(*sh, *r, u"HFINHOEH", u"12.5");
+  EXPECT_EQ(value(*sh, *r, u"HFINGHOE"), u"12.5");
+  changed(*sh, *r, u"HFINHOEH", u"13");  // a value present is kept
+  EXPECT_EQ(value(*sh, *r, u"HFINGHOE"), u"12.5");
+  changed(*sh, *r, u"ZCOORDB", u"40.1");
+  EXPECT_EQ(value(*sh, *r, u"GHOEHE"), u"40.1");
+
+  auto ab = MakeTable(u"ABDBSEP3", 1, {u"LOCID", u"RECID", u"GEMEINDESL", u"GEMEINDE"});
+  ab->FieldDefs()->Field(2)->SetField_Dic(u"GEMEINDEN");
+  r = ab->AppendRecord();
+  changed(*ab, *r, u"GEMEINDESL", u"HH");
+  EXPECT_EQ(value(*ab, *r, u"GEMEINDE"), u"Hamburg");
+  EXPECT_TRUE(ignoredCase);
+  changed(*ab, *r, u"GEMEINDESL", u"XX");
+  EXPECT_EQ(value(*ab, *r, u"GEMEINDE"), u"");
+
+  auto g1 = MakeTable(u"G1BORLOG", 1, {u"LOCID", u"RECID", u"WDMETHOD", u"WLM1:N", u"WLMWLR:N", u"WATERDEPTH:N"});
+  r = g1->AppendRecord();
+  r->SetValue(3, u"4.5");
+  changed(*g1, *r, u"WDMETHOD", u"wlm1");
+  EXPECT_EQ(value(*g1, *r, u"WATERDEPTH"), u"4.5");
+  changed(*g1, *r, u"WLM1", u"5");
+  EXPECT_EQ(value(*g1, *r, u"WATERDEPTH"), u"5");
+  r->SetValue(2, u"WLMWLR");
+  changed(*g1, *r, u"WLMWLR", u"7");  // a field naming both levels is not followed
+  EXPECT_EQ(value(*g1, *r, u"WATERDEPTH"), u"5");
+  changed(*g1, *r, u"WDMETHOD", u"");
+  EXPECT_EQ(value(*g1, *r, u"WATERDEPTH"), u"");
+
+  auto zm = MakeTable(u"ZMBORLOG", 1, {u"LOCID", u"RECID", u"AQUPPER:N", u"AQLOWER:N", u"AQTHICK:N"});
+  r = zm->AppendRecord();
+  r->SetValue(2, u"3.2");
+  changed(*zm, *r, u"AQLOWER", u"10");
+  EXPECT_EQ(value(*zm, *r, u"AQTHICK"), u"7");
+  EXPECT_TRUE(calc.HasID(4));
+}
