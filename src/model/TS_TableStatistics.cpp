@@ -23,11 +23,14 @@ double PeriodKey(int timeRange, bool middle, int startMonth, double dt) {
   int y, m, d, h, n, s, ms;
   Ext_Str::DecodeDate(dt, y, m, d);
   Ext_Str::DecodeTime(dt, h, n, s, ms);
-  const double day = std::floor(dt);
+  // Before 30.12.1899 the day counts down while the time of day still
+  // counts forward: the time is taken away from the negative day.
+  const double day = std::trunc(dt);
+  auto at = [&](double time) { return day < 0 || (day == 0 && dt < 0) ? day - time : day + time; };
   switch (timeRange) {
-    case 0: return day + (h * 60.0 + n) / 1440.0 + (middle ? 30.0 / 86400.0 : 0);
-    case 1: return day + h / 24.0 + (middle ? 30.0 / 1440.0 : 0);
-    case 2: return day + (middle ? 0.5 : 0);
+    case 0: return at((h * 60.0 + n) / 1440.0 + (middle ? 30.0 / 86400.0 : 0));
+    case 1: return at(h / 24.0 + (middle ? 30.0 / 1440.0 : 0));
+    case 2: return at(middle ? 0.5 : 0);
     case 3: return EncodeDate(y, m, middle ? 15 : 1);
     case 4:
       if (startMonth > 0) {

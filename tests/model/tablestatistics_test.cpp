@@ -102,6 +102,28 @@ TEST_F(TableStatisticsTest, TimeStatisticPeriodsBefore1900) {
   EXPECT_EQ(Ext_Str::DateToDMYStr(result->GetRecord(0)->GetValueReal(4)), u"01.01.1850");
   EXPECT_EQ(result->GetRecord(0)->GetValue(6), u"2.00000000");
   EXPECT_EQ(Ext_Str::DateToDMYStr(result->GetRecord(1)->GetValueReal(4)), u"01.02.1850");
+
+  // minute, hour and day keys of times on a day before 30.12.1899 (sorted by
+  // their numbers, the later time of such a day comes first)
+  table->TableData()->ClearRecords();
+  for (const char16_t* stamp : {u"15.03.1850 06:40:00", u"15.03.1850 06:10:20"}) {
+    Row(u"1", u"");
+    table->GetRecord(table->RecordCount() - 1)->SetValue(4, Ext_Str::FloatToDotStrFixed(8, Ext_Str::DMYStrToDateTime(stamp)));
+  }
+  struct {
+    int range;
+    bool middle;
+    const char16_t* first;
+  } const keys[] = {{0, false, u"15.03.1850 06:40:00:000"},
+                   {1, false, u"15.03.1850 06:00:00:000"},
+                   {2, true, u"15.03.1850 12:00:00:000"},
+                   {2, false, u"15.03.1850 00:00:00:000"}};
+  for (const auto& k : keys) {
+    result->TableData()->ClearRecords();
+    table->CalculateTimeStatistic(StatisticMethod(tsm_Sum), k.range, k.middle, 0, *result, 4, 2, -1, 6, -1, -1, -1, -1);
+    ASSERT_GE(result->RecordCount(), 1);
+    EXPECT_EQ(Ext_Str::DateTimeToDMYStr(result->GetRecord(0)->GetValueReal(4)), k.first) << k.range;
+  }
 }
 
 TEST_F(TableStatisticsTest, SelectionByMeasurementFrequency) {
