@@ -194,6 +194,9 @@ void TDictionaryParseHelper::NextCut(StringView dictionaryDesc, bool useTheSEP, 
   if (useTheSEP) {
     if (IsPrefixKind(kind)) {
       SatzCode = uint8_t(kind);
+      // Each prefixed part decides afresh whether the next code continues its
+      // field, so a "-" that ended an earlier field's part does not outlive
+      // the "," that ends this one ("P:G-F:br,x": x is no colour).
       FieldZAn = CutChar == u'-' || (CutChar == u'=' && kind == 7);
       LenKorr = 2;
     } else {

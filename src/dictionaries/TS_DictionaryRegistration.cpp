@@ -223,6 +223,9 @@ void TSClass_DictionaryRegistration::GetDictionaryNameDescList(std::vector<std::
 }
 
 bool TSClass_DictionaryRegistration::CanUseDictionary(StringView descriptor) {
+  // A registered dictionary is usable when it can be loaded: it is loaded here
+  // on first use, so a dictionary that no one has asked for yet is not
+  // reported as unusable.
   if (auto* it = GetRegistrationItemByDescriptor(descriptor)) {
     if (it->IsDatabaseDictionary() && !DatabaseLoadSucceeded(descriptor)) return false;
     try {
