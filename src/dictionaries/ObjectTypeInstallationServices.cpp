@@ -54,6 +54,8 @@ void RegisterObjectTypeInstallationServices() {
     auto* source = dynamic_cast<TSClass_DictionaryRegistration*>(sourceDIC);
     auto* destination = dynamic_cast<TSClass_DictionaryRegistration*>(destinationDIC);
     if (!destination) return;
+    // The files go from the source folder into the destination folder the
+    // destination registration is saved to, never the other way round.
     destination->CopyDictionariesByList(descriptors, source, sPath, dPath);
     destination->SaveDictionaryRegistration(false, false, dPath);
   };
