@@ -4,6 +4,7 @@
 
 #include "model/ModelClasses.h"
 #include "model/ModelServices.h"
+#include "model/TS_SystemStructures.h"
 #include "model/TS_Table.h"
 #include "model_test_tables.h"
 
@@ -481,4 +482,20 @@ TEST_F(TableDefaultsTest, TableRulesSetFollowingValues) {
   changed(*zm, *r, u"AQLOWER", u"10");
   EXPECT_EQ(value(*zm, *r, u"AQTHICK"), u"7");
   EXPECT_TRUE(calc.HasID(4));
+}
+
+// A default that goes into a field the location register has too asks the
+// caller to update the register; the user macro gives the login name.
+TEST_F(TableDefaultsTest, DefaultsTellWhenTheLocationRegisterFollows) {
+  CreateSystemStructures();
+  auto t = MakeTable(u"TAB", 1, {u"LOCID", u"RECID", u"XCOORD:N", u"TEXT", u"WHO"});
+  t->FieldDefs()->Field(3)->SetField_Def(u"plain");
+  t->FieldDefs()->Field(4)->SetField_Def(u"$%wsUserName$");
+  TSClass_Record* r = t->AppendRecord();
+  EXPECT_FALSE(t->SetDefaultValues(*r));
+  EXPECT_EQ(r->GetValue(4), Ext_Str::GetWindowsUserName());
+  t->FieldDefs()->Field(2)->SetField_Def(u"$%ReadOnlyAfterCreate$");  // sets nothing, still handled
+  EXPECT_TRUE(t->SetDefaultValues(*t->AppendRecord()));
+  r->SetValue(2, u"5");
+  EXPECT_FALSE(t->SetDefaultValues(*r));  // a value present takes no default
 }
