@@ -131,11 +131,10 @@ int TSClass_StavixObject::TABLES_SearchAndReplace(const String& aTab, const Stri
     String value = record.GetValue(field);
     if (withWildCard && value.empty() && (toSearch == u"*" || toSearch == u"* *")) value = toSearch;
     if (value.empty()) continue;
+    // a value matching the pattern is replaced whole; in any other value the
+    // searched code itself is replaced
     String search = toSearch;
-    if (withWildCard) {
-      if (!Ext_Str::MatchesWildcard(value, toSearch, false)) continue;
-      search = value;
-    }
+    if (withWildCard && Ext_Str::MatchesWildcard(value, toSearch, false)) search = value;
     String replaced;
     if (!TABLES_ReplaceCodes(structure, field, value, search, toReplace, replaced)) continue;
     if (replaced == record.GetValue(field)) continue;

@@ -112,6 +112,19 @@ TEST_F(LayerTableTools, CodeReplacement) {
   EXPECT_TRUE(readOnly);
 }
 
+// With wildcards a value that matches the pattern is replaced whole; any
+// other value still has the searched code replaced inside it.
+TEST_F(LayerTableTools, WildcardSearchReplacesMatchesWholeAndCodesInside) {
+  registration_->AddRegistrationItem(u"LSOIL", u"Soil", u",;()-+=", 0, 1, u"");
+  MakeObject();
+  TSClass_Table& t = PlainLayers({{u"2", u"S,G"}, {u"4", u"G"}, {u"5", u""}});
+  bool readOnly = true;
+  EXPECT_EQ(object_->TABLES_SearchAndReplace(u"LTLAYER", u"SOIL", u"G", u"u", readOnly, true), 2);
+  EXPECT_EQ(t.GetRecord(0)->GetValue(u"SOIL"), u"S,u");
+  EXPECT_EQ(t.GetRecord(1)->GetValue(u"SOIL"), u"u");
+  EXPECT_EQ(t.GetRecord(2)->GetValue(u"SOIL"), u"");
+}
+
 TEST_F(LayerTableTools, LinkRecordsNameBothInventoryIds) {
   MakeTyped(u"LINKS", {{u"LNKTAB", u"LNKREG", 12, {}}});
   object_->TABLES_InsertLink(12, u"OTHER0000000001", u"BH");
