@@ -92,6 +92,8 @@ void TSClass_Record::MakeMesLoadInterpretationAndUnitConvert(const TSClass_Field
       v->Value = converted;
       n = ReadNumber(converted, ok);
     }
+    // a text that is no number (a symbol, a qualified value) is not written
+    // as the exponent form of 0
     if (fd.EditExponent() && ok) v->Value = Ext_Str::FloatToDotStrExponent(n);
     if (fd.MesParamNegativeAllowed() || !(numeric || text)) continue;
     if (v->MesValExt && v->MesValExt->MesChar() == u"<" && v->Value[0] != u'-') v->Value = u"-" + v->Value;
