@@ -261,7 +261,9 @@ String TSClass_Table::Edit_ContentToControl(const TSClass_Record& editRecord, in
   String type = fd->Field_TypeC();
   // A stored text that is no date or time stamp is shown as stored.
   if (type == u"D") {
-    String shown = StoredDateToShown(value, ls);
+    // a date read with a time of day shows its date
+    const bool withTime = value.size() > 10 && value[10] == u' ';
+    String shown = StoredDateToShown(withTime ? StringView(value).substr(0, 10) : StringView(value), ls);
     return shown.empty() ? value : shown;
   }
   if (type == u"S") {
