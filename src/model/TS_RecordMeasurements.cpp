@@ -61,7 +61,10 @@ void TSClass_Record::MakeInterpretationAndUnitConvert(const TSClass_FieldDefs& f
               size_t p = t.find(u'-');
               if (p != String::npos) t = t.substr(p + 1);
             } else if (!has(tsvo_KeepNWG)) {
-              t = Ext_Str::ReplaceChar(t, u'-', u'<');
+              // Only the number's sign becomes '<': the sign of an exponent
+              // ("-5E-1") stays, else the text would no longer be a number.
+              size_t p = t.find(u'-');
+              if (p != String::npos) t[p] = u'<';
             }
         }
       }

@@ -39,6 +39,8 @@ TEST_F(RecordMeasurementsTest, Interpretation) {
       {u"-0.5", 0, u"<0.5"},
       {u"-0.5", InterpretOpt(tsvo_KeepNWG), u"-0.5"},
       {u"-0.5", InterpretOpt(tsvo_NWGToNull), u"0.5"},
+      {u"-5E-1", 0, u"<5E-1"},  // the exponent keeps its sign
+      {u"-7.7E1", 0, u"X"},
       {u"1.5", InterpretOpt(tsvo_ReplaceDecimalDelimiter), u"1.5"},
   };
   for (const Case& c : cases) {
