@@ -68,15 +68,17 @@ TObjectTypeEntry* TObjectTypeEntries::FindEntry(StringView descriptor) const {
 void TSClass_ObjectTypeDefinitions::GetObjectTypeNames(TStringObjectList& list, int32_t spezType1,
                                                        int32_t spezType2, StringView onlyThisTypes) const {
   const bool slqTypes = SameText(onlyThisTypes, u"$SLQTYPES");
+  // Any other non-empty selection filters, also one that names no type.
+  const bool byList = !slqTypes && !onlyThisTypes.empty();
   std::vector<String> only;
-  if (!slqTypes && !onlyThisTypes.empty()) only = SplitComma(UpperCaseAscii(onlyThisTypes));
+  if (byList) only = SplitComma(UpperCaseAscii(onlyThisTypes));
   SchemaReadLock lock(*this);
   for (int i = 0; i < ObjectTypes()->Count(); ++i) {
     TSClass_ObjectType* t = ObjectTypes()->ObjectType(i);
     if (spezType1 != -1 && !t->Option(spezType1)) continue;
     if (spezType2 != -1 && !t->Option(spezType2)) continue;
     if (slqTypes && !Ext_Str::IsLayerStandardObjectType(t->Descriptor())) continue;
-    if (!only.empty() &&
+    if (byList &&
         std::none_of(only.begin(), only.end(), [&](const String& d) { return SameText(d, t->Descriptor()); }))
       continue;
     list.emplace_back(t->DisplayNameUILocalized() + u" [" + t->Descriptor() + u"]", t);

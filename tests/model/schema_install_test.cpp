@@ -108,6 +108,7 @@ TEST_F(SchemaInstall, ObjectTypeNamesFollowTheSchemaOrder) {
       {7, 2, u"", {u"Type BBB [BBB]"}},
       {-1, -1, u"CCC", {}},
       {39, -1, u"", {}},  // beyond the 32 option bits: no type has it
+      {-1, -1, u" , ", {}},  // a selection that names no type takes none
   };
   for (const Case& c : cases) {
     TStringObjectList list;
