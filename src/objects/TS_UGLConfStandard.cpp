@@ -406,10 +406,19 @@ void TSClass_UGL_Conf_GroundTypes::AddIPItemNames(std::vector<std::pair<String, 
   for (int i = 0; i < Count(); ++i) {
     TSClass_UGL_Conf_GroundType* g = Item(i);
     if (!g) continue;
-    // The names are the configuration's, not a request's: the English text
-    // is taken as it stands instead of being written back into the names.
+    // The ground type's name is the English text of its names. The shared
+    // configuration is not written to: a copy of the names gets it, so a
+    // language without its own text falls back to the name, not to a stale
+    // English or a German text.
     const TSClass_LocalizeStrings* names = g->Name_LocalizeStrings();
-    list.emplace_back(names ? names->BuildIPString(RL::sstr_english, g->Name()) : g->Name(), g);
+    if (!names) {
+      list.emplace_back(g->Name(), g);
+      continue;
+    }
+    StavixPtr<TS_Stavix> copy = names->CreateCopy();
+    auto* withName = copy ? copy->As<TSClass_LocalizeStrings>() : nullptr;
+    if (withName) withName->SetString(RL::sstr_english, g->Name());
+    list.emplace_back((withName ? withName : names)->BuildIPString(RL::sstr_english, g->Name()), g);
   }
 }
 

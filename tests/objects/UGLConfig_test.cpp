@@ -316,6 +316,34 @@ TEST_F(UGLConfigTest, GroundTypeStructureAndLinksSkipMissingProperties) {
   EXPECT_EQ(lone->GroundTypeTableStructureNeeded(), nullptr);
 }
 
+TEST_F(UGLConfigTest, GroundTypeNamesFallBackToTheirOwnNameAsEnglishText) {
+  auto conf = SampleConf();
+  auto* types = conf->UGL_Conf_Standards()->Item(0)->UGL_Conf_GroundTypes();
+  auto* clay = types->Item(0);
+  clay->Name_LocalizeStrings()->SetString(TResourceLanguage::sstr_german, u"Ton");
+  clay->Name_LocalizeStrings()->SetString(TResourceLanguage::sstr_english, u"Old clay");
+  types->AddGroundType(6, u"Sand")->Name_LocalizeStrings()->SetString(TResourceLanguage::sstr_france, u"Sable");
+  const TResourceLanguage before = UserLanguage();
+  struct Case {
+    TResourceLanguage language;
+    std::vector<String> names;
+  } cases[] = {{TResourceLanguage::sstr_german, {u"Ton", u"Sand"}},
+               {TResourceLanguage::sstr_france, {u"Clay", u"Sable"}},
+               {TResourceLanguage::sstr_italian, {u"Clay", u"Sand"}},
+               {TResourceLanguage::sstr_english, {u"Clay", u"Sand"}}};
+  for (const Case& c : cases) {
+    SetUserLanguageValue(c.language);
+    std::vector<std::pair<String, TS_Stavix*>> list{{u"stale", nullptr}};
+    types->AddIPItemNames(list);
+    std::vector<String> names;
+    for (const auto& [text, object] : list) names.push_back(text);
+    EXPECT_EQ(names, c.names) << int(c.language);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].second, clay);
+  }
+  SetUserLanguageValue(before);
+}
+
 TEST_F(UGLConfigTest, DescriptionTypesAreValidatedInOrder) {
   auto conf = SampleConf();
   auto* types1 = conf->UGL_Conf_Standards()->Item(0)->UGL_Conf_DescriptionTypes();
