@@ -536,7 +536,13 @@ String TMacroTranslation::Run(const String& macro) {
     const size_t close = text.find(u'$', pos + 1);
     if (close == String::npos) break;
     String value;
-    const TMacroResult r = Evaluate(StringView(text).substr(pos, close - pos + 1), value);
+    TMacroResult r = Evaluate(StringView(text).substr(pos, close - pos + 1), value);
+    // a macro naming no table, field or variable vanishes on request,
+    // whichever part of its name was not found
+    if (r == TMacroResult::Unknown && Has(Opts, to_IgnoreUnknownFields)) {
+      r = TMacroResult::Value;
+      value.clear();
+    }
     if (r != TMacroResult::Value || (value.empty() && Has(Opts, to_KeepEmptyFieldMacro))) {
       pos = text.find(u'$', close + 1);
       continue;

@@ -79,6 +79,8 @@ TEST_F(TextMacros, TranslatesTheCasesOfTheGrammar) {
       {u"$NOFIELD$!", 0, kLayer1, u"$NOFIELD$!"},
       {u"$NOFIELD$!", kIgnore, kLayer1, u"!"},
       {u"$NOTABLE.PETRO$", 0, kLayer1, u"$NOTABLE.PETRO$"},
+      {u"<$NOTABLE.PETRO$>", kIgnore, kLayer1, u"<>"},
+      {u"<$MLVTIT.NOTABLE.PETRO$>", kIgnore, kLayer1, u"<>"},
       {u"open $DEPTH", 0, kLayer1, u"open $DEPTH"},
       // an empty value takes prefix and suffix with it
       {u"<$[(]GEOLDESC[)]$>", 0, kLayer1, u"<>"},
@@ -171,6 +173,12 @@ TEST_F(TextMacros, ValueListVariablesAndFieldTypes) {
   // the inventory id given to the translation wins over the location's
   EXPECT_EQ(o->TRANSLATE_Core(u"$%LOCID$", nullptr, nullptr, 0, nullptr, 0, type, u"PRJ0020042LOC000"), u"42");
   EXPECT_EQ(o->TRANSLATE_Core(u"[$%LOCID$]", nullptr, nullptr, 0, nullptr, 0, type, u"PRJ002ABCDLOC000"), u"[]");
+
+  // without a structure a field names nothing
+  EXPECT_EQ(o->TRANSLATE_Core(u"<$PETRO$>", nullptr, nullptr, 0, nullptr, 0, type, String()), u"<$PETRO$>");
+  EXPECT_EQ(o->TRANSLATE_Core(u"<$PETRO$>", nullptr, nullptr, 0, nullptr, TransOpt(to_IgnoreUnknownFields), type,
+                              String()),
+            u"<>");
 
   // an empty macro leaves the field type alone
   type = TStavixFieldType::stavft_Memo;
