@@ -31,7 +31,8 @@ std::vector<String> SplitComma(StringView text) {
   return parts;
 }
 
-// "Name [DESC]": the text before "[" (trimmed) and the text inside the brackets.
+// "Name [DESC]": the text before "[" (trimmed) and the text inside the last
+// brackets, as a name may hold brackets of its own ("Depth [m] [DEPTH]").
 void SplitNameDescriptor(const String& line, String& name, String& descriptor) {
   const size_t open = line.find(u'[');
   if (open == String::npos) {
@@ -40,8 +41,7 @@ void SplitNameDescriptor(const String& line, String& name, String& descriptor) {
     return;
   }
   name = Ext_Str::Trim(StringView(line).substr(0, open));
-  const size_t close = line.find(u']', open + 1);
-  descriptor = line.substr(open + 1, close == String::npos ? String::npos : close - open - 1);
+  descriptor = Ext_Str::ExtractBracketed(line, u'[', u']');
 }
 
 struct TextLess {

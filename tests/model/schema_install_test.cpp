@@ -252,6 +252,20 @@ TEST_F(SchemaInstall, ParameterTreeGroupsAndFields) {
   }
 }
 
+// A field whose long text holds a bracketed unit keeps its field name as the
+// node's descriptor: the last bracket pair of a line names the field.
+TEST_F(SchemaInstall, AFieldTextWithABracketedUnitKeepsTheFieldAsDescriptor) {
+  auto s = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  AddType(*s, u"G1TEST", {u"HEAD"});
+  TSClass_TableStructure* head = AddStructure(*s, u"HEAD", 1, {}, true);
+  head->ObjectTypeStructureChecked = true;
+  head->FieldDefs()->AddField(u"DEPTH", u"N", 10, 2, 0, 0, u"Depth [m]", u"", u"", u"", u"", u"");
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  s->BuildObjectTypeParameters(*tree, nullptr, u"G1TEST", {}, -1, -1, LBOpt(lbtvo_addallheadtables), String());
+  ASSERT_EQ(tree->GetItems()->Count(), 1);
+  EXPECT_EQ(Children(tree->GetItems()->Node(0)), std::vector<String>{u"Depth   [DEPTH]"});
+}
+
 // ----------------------------------------------------------------- object-type browser
 
 TEST_F(SchemaInstall, BrowserSkipsDiscontinuedFoldersUnlessAsked) {
