@@ -87,8 +87,10 @@ void TSClass_Table::BuildSMPDATTIM() {
     if (date < 0 || time < 0) continue;
     FieldDefs()->AddField(p + u"SMPDATTIM", u"S", 20, 10, GetMessage(5186));
     const int stamp = FieldDefs()->Count() - 1;
+    // a record without a date gets no time stamp rather than one on 30.12.1899
     for (int i = 0; i < RecordCount(); ++i)
-      GetRecord(i)->SetValueTimeStamp(stamp, GetRecord(i)->GetValueTimeStamp(date, time));
+      if (!GetRecord(i)->GetValueEmpty(date))
+        GetRecord(i)->SetValueTimeStamp(stamp, GetRecord(i)->GetValueTimeStamp(date, time));
     // the time stamp takes the place of the date; date and time go
     auto copy = FieldDefs()->CreateCopy();
     auto* defs = static_cast<TSClass_FieldDefs*>(copy.get());
@@ -118,7 +120,8 @@ void TSClass_Table::ConvertXLSDates() {
         } catch (const EConvertError&) {
           continue;
         }
-        if (v == std::round(v)) r->SetValueDate(f, v);
+        // written directly: the date 0 is 30.12.1899, not an empty value
+        if (v == std::round(v)) r->SetValue(f, Ext_Str::FormatDateTime(u"dd.mm.yyyy", v));
       }
     fd->SetField_Type(u"C");
   }

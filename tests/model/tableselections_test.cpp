@@ -65,7 +65,11 @@ TEST_F(TableSelectionsTest, SelectionsByPositionAndCondition) {
 
 TEST_F(TableSelectionsTest, SampleTimeStampReplacesDateAndTime) {
   Row({u"L1", u"1", u"", u"05.03.2024", u"10:30", u"1"});
+  Row({u"L1", u"2", u"", u"", u"", u"2"});
+  Row({u"L1", u"3", u"", u"30.12.1899", u"", u"3"});
   table->BuildSMPDATTIM();
+  EXPECT_EQ(table->GetRecord(1)->GetValue(3), u"");  // no date, no time stamp
+  EXPECT_EQ(table->GetRecord(2)->GetValue(3), u"30.12.1899 00:00:00");
   std::vector<String> names;
   for (int i = 0; i < table->FieldDefs()->Count(); ++i) names.push_back(table->FieldDefs()->Field(i)->Field_Name());
   EXPECT_EQ(names, (std::vector<String>{u"INVID", u"SMPID", u"SMPNAME", u"SMPDATTIM", u"VAL"}));
@@ -84,7 +88,11 @@ TEST_F(TableSelectionsTest, SpreadsheetDates) {
   t->AppendRecord()->SetValue(0, u"05.03.2024 00:00:00");
   t->AppendRecord()->SetValue(0, u"05.03.2024 12:30:00");
   t->AppendRecord()->SetValue(0, u"unknown");
+  t->AppendRecord()->SetValue(0, u"30.12.1899 00:00:00");
+  t->AppendRecord()->SetValue(0, u"15.03.1850 00:00:00");
   t->ConvertXLSDates();
+  EXPECT_EQ(t->GetRecord(3)->GetValue(0), u"30.12.1899");
+  EXPECT_EQ(t->GetRecord(4)->GetValue(0), u"15.03.1850");
   EXPECT_EQ(t->GetRecord(2)->GetValue(0), u"unknown");  // no time stamp, no date
   EXPECT_EQ(t->GetRecord(0)->GetValue(0), u"05.03.2024");
   EXPECT_EQ(t->GetRecord(1)->GetValue(0), u"05.03.2024 12:30:00");
