@@ -439,10 +439,9 @@ int64_t TADCObject::ZipData() {
 
 void TADCObject::UnZip(bool withParams, int64_t maxSize) {
   if (!ADC_DATA) return;
-  if (maxSize <= 0) {
-    const std::shared_ptr<const TADCObjectTypeDefs> defs = ADCMainObjectTypeDefs();
-    maxSize = defs ? int64_t(defs->GetTypeInfo(ADC_TYPE).MaxDBSize) * 1024 : 0;
-  }
+  // The configured maximum size of a type counts the packed size, so it
+  // cannot bound the unpacked content: a document that packs under it must
+  // read back whole. Only the bound of every archive entry applies.
   if (maxSize <= 0 || maxSize > int64_t(kMaxUnzippedEntryBytes)) maxSize = int64_t(kMaxUnzippedEntryBytes);
   try {
     if (!UnzipFirstEntry(*ADC_DATA, size_t(maxSize))) throw EStavixError::CreateRes(2887);

@@ -307,8 +307,8 @@ class TADCObject : public TS_DrawClassOptions {
   int64_t ZipData();
   // Replaces the content by the archive's first entry; with the flag the
   // size and the zipped option follow.
-  // Capped by maxSize bytes of unpacked content (0: the configured maximum
-  // document size of the main settings); over the cap raises 2916.
+  // Capped by maxSize bytes of unpacked content (0: the bound of every
+  // archive entry); over the cap raises 2916.
   void UnZip(bool withParams, int64_t maxSize = 0);
   // The saving in percent, rounded to one decimal (ties to even); 0 for an
   // original size not above 0.

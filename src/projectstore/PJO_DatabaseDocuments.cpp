@@ -306,8 +306,9 @@ void TPJO_Database::DOCUMENTS_ReadDocumentData(TADCObject& doc, bool unzip) {
     if (stream->Size() == 0) throw EStavixError::CreateRes(2886);
     stream->SetPosition(0);
     doc.ADC_DATA = std::move(stream);
-    // the unpacked content is capped by the configured maximum size of its type
-    if (unzip && doc.DataZipped()) doc.UnZip(false, int64_t(DOCUMENTS_MaxDocumentSize(doc.ADC_TYPE)) * 1024);
+    // the maximum size of the type counted the packed content when it was
+    // stored; the unpacked content is bounded only as every archive entry is
+    if (unzip && doc.DataZipped()) doc.UnZip(false);
   } catch (const std::exception& e) {
     doc.ADC_DATA.reset();
     ReRaiseWithMessage(e, 2, 2859, -1, {doc.ADC_NAME, doc.ADC_ID});

@@ -246,13 +246,9 @@ TEST_F(ADCMemory, PackingNamesTheEntryAndUnpackingIsCapped) {
   EXPECT_EQ(Content(*capped), packed);
   EXPECT_TRUE(capped->DataZipped());
 
-  // without a cap of its own the configured maximum size of the type applies (KiB)
+  // the configured maximum size of the type counts packed content: it does not cap unpacking
   auto defs = std::make_shared<TADCObjectTypeDefs>();
   defs->MaxDBDocSize = 4;
-  SetADCMainObjectTypeDefs(defs);
-  EXPECT_THROW(capped->UnZip(true), EStavixError);
-  defs = std::make_shared<TADCObjectTypeDefs>();
-  defs->MaxDBDocSize = 5;
   SetADCMainObjectTypeDefs(defs);
   capped->UnZip(true);
   EXPECT_EQ(Content(*capped), std::string(5000, 'a'));

@@ -367,6 +367,26 @@ TEST_P(DocumentsStore, UpdateReplacesContentOrRefusesOverTheLimit) {
   EXPECT_EQ(Text(log->ADC_DATA.get()), "log-of-seventy");
 }
 
+// The limit of a type counts the packed size: a document that packs under it
+// reads back whole, however large its content is.
+TEST_P(DocumentsStore, APackedDocumentUnderTheLimitReadsBackWhole) {
+  auto defs = std::make_shared<TADCObjectTypeDefs>();
+  defs->MaxDBDocSize = 4;
+  SetADCMainObjectTypeDefs(defs);
+  std::unique_ptr<TADCObject> photo = db->DOCUMENTS_GetADCObjectByID(photoID);
+  ASSERT_TRUE(photo->DataZipped());
+  const std::string content(20000, 'k');
+  EXPECT_TRUE(db->DOCUMENTS_UpdateDocumentData(*photo, MakeStream(content), 46003));
+  std::unique_ptr<TADCObject> again = db->DOCUMENTS_GetADCObjectByID(photoID);
+  EXPECT_LE(again->ADC_SIZE, 4 * 1024);
+  db->DOCUMENTS_ReadDocumentData(*again, true);
+  EXPECT_EQ(Text(again->ADC_DATA.get()), content);
+  again->ADC_DATA.reset();
+  db->DOCUMENTS_ReadDocumentData(*again, false);
+  again->UnZip(true);
+  EXPECT_EQ(Text(again->ADC_DATA.get()), content);
+}
+
 TEST_P(DocumentsStore, DeleteRemovesDescriptionLinkAndDataInThatOrder) {
   std::unique_ptr<TADCObject> photo = db->DOCUMENTS_GetADCObjectByID(photoID);
   photo->ADC_DESC = u"AD_FOTO";
