@@ -588,7 +588,7 @@ String TMacroTranslation::Run(const String& macro) {
 
   // 4. to 6. line breaks and escaped braces
   if (Has(Opts, to_UseChar13)) {
-    replaceEvery(u"\\", u"\r");
+    replaceEvery(u"\\", document ? u"\r\n" : u"\r");
     if (Has(Opts, to_DBFieldChar182)) replaceEvery(u"\u00B6", u"\\");
   }
   if (Has(Opts, to_SymboltoGK)) {

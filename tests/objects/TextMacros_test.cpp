@@ -222,6 +222,8 @@ TEST_F(TextMacros, RichTextIsTranslatedInItsVisibleText) {
   EXPECT_EQ(o->TRANSLATE_GeneralData(u"{\\rtf1 $SHORTNAME$ at {x|y} $ZCOORDB$ m}", rtf, 0),
             u"{\\rtf1 BH 17 at x 101.50 m}");
   EXPECT_EQ(FramedText::replacements, 3);
+  // a backslash of the visible text is a line break of carriage return and line feed
+  EXPECT_EQ(o->TRANSLATE_GeneralData(u"{\\rtf1 a\\b}", rtf | Opt(to_UseChar13), 0), u"{\\rtf1 a\r\nb}");
   // without the option the text is plain
   EXPECT_EQ(o->TRANSLATE_GeneralData(u"$SHORTNAME$ {x|y}", 0, 0), u"BH 17 x");
   open = saved;
