@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "MacroObjectFixture.h"
+#include "UGLTestFolder.h"
 #include "core/TS_ClassRegistry.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_TableDescription.h"
+#include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"
 #include "objects/TS_UGLSamples.h"
 
@@ -302,6 +305,49 @@ TEST_F(UGLBoreholesWithSamples, GUIDsIdsAndUnitsReachTheSampleLayers) {
   EXPECT_EQ(borehole->UnitType(), TUnitType::tuc_metric);
   o->ShowImperialUnit = true;
   EXPECT_EQ(borehole->UnitType(), TUnitType::tuc_imperial);
+}
+
+// Before drawing, the fields of the special styles of every borehole's
+// standard join the ground-description table and the object's structure.
+class UGLGroundDescriptionForGraphic : public MacroObject {};
+
+TEST_F(UGLGroundDescriptionForGraphic, SpecialStyleFieldsOfEveryBoreholeJoinTheStructure) {
+  ugltest::TUGLTestFolder folder("uglgraphic");
+  AddObjectsClasses();
+  CreateUGLConfigs();
+  auto conf = TS_Stavix::CreateRoot<TSClass_UGL_Conf>();
+  conf->UGL_Conf_Standards()->AddStandard(1, u"One")->UGL_Conf_ExtendedTransStyleSheets()->AddStyle(u"Short",
+                                                                                                    u"SHORTDESC");
+  conf->UGL_Conf_Standards()->AddStandard(2, u"Two")->UGL_Conf_ExtendedTransStyleSheets()->AddStyle(u"Long",
+                                                                                                    u"LONGDESC");
+  conf->SaveStavixClassToFile(ToUtf8(folder.SysLib + u"MGROUND.UGL"));
+  UGLConfigs()->CheckLoadUGL(folder.SysLib, u"MGROUND");
+  ASSERT_NE(UGLConfigs()->FindUGL(u"MGROUND"), nullptr);
+  Add(u"MGROUND", 2, {})->Description()->SetFlag(10, true);
+  TSClass_Table* t = o->TABLES_TableNeeded(u"MGROUND");
+  auto* ground = t ? dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(t->TableClassData()) : nullptr;
+  ASSERT_NE(ground, nullptr);
+  ground->UGL_Boreholes()->AddBorehole()->SetStandardGUID(1);
+  ground->UGL_Boreholes()->AddBorehole()->SetStandardGUID(2);
+  o->RUNTIME_PrepareForGraphic();
+  o->RUNTIME_PrepareForGraphic();  // each field once
+  for (TSClass_FieldDefs* fields : {t->FieldDefs(), o->TABLES_FindStructure(u"MGROUND")->FieldDefs()}) {
+    std::vector<String> styles;
+    for (int i = 0; i < fields->Count(); ++i)
+      if (fields->Field(i)->IsUGLStyleSheetField()) styles.push_back(fields->Field(i)->Field_Name());
+    EXPECT_EQ(styles, (std::vector<String>{u"SHORTDESC", u"LONGDESC"}));
+  }
+  // The table's configuration allows one borehole, or one per description type.
+  TCollectionOptions options;
+  ground->UGL_Boreholes()->GetCollectionClassInfo(options);
+  EXPECT_EQ(options.MaxItemCount, 1);
+  TSClass_UGL_Conf_Standards* standards = UGLConfigs()->FindUGL(u"MGROUND")->UGL_Conf_Standards();
+  standards->Item(0)->UGL_Conf_DescriptionTypes()->AddDescriptionType(u"Field", u"SHORTDESC", u"FLD");
+  standards->Item(1)->UGL_Conf_DescriptionTypes()->AddDescriptionType(u"Lab", u"", u"LAB");
+  standards->Item(1)->UGL_Conf_DescriptionTypes()->AddDescriptionType(u"Core", u"", u"CORE");
+  ground->UGL_Boreholes()->GetCollectionClassInfo(options);
+  EXPECT_EQ(options.MaxItemCount, 3);
+  FreeUGLConfigs();
 }
 
 }  // namespace
