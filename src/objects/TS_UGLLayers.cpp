@@ -495,10 +495,11 @@ void TSClass_UGL_Description::UGLXML(_xmlNode* parent, uint8_t translationId) co
   xmlNodePtr e = AddElement(parent, "INTERBEDDING");
   SetAttr(e, "Code", InterbeddedCode());
   TSClass_UGL_Conf_Standard* st = UGL_Conf_Standard();
-  if (TSClass_Dictionary* dic = st ? RegisteredDictionary(st->InterbeddedDictionary()) : nullptr) {
-    TSClass_DictionaryCode* c = FindDicCode(*dic, InterbeddedCode(), false);
-    SetAttr(e, "Value", c ? c->DefaultLong() : String());
-  }
+  // The code may be composite: it is translated as a coded text, in the
+  // language of the translation id.
+  if (TSClass_Dictionary* dic = st ? RegisteredDictionary(st->InterbeddedDictionary()) : nullptr)
+    SetAttr(e, "Value", dic->TRANSLATE_Content(InterbeddedCode(), translationId, TWB_WhatText::Klartext,
+                                               TSVO_TransOpts{}, false, 0));
   for (int i = 0; i < UGL_GroundTypes()->Count(); ++i) UGL_GroundTypes()->Item(i)->UGLXML(e, translationId);
 }
 
@@ -786,8 +787,7 @@ String TSClass_UGL_LayerData::LayerUserClassName(const TSClass_UGL_Description& 
   String s;
   if (description.IsInterbedded()) {
     if (TSClass_Dictionary* dic = RegisteredDictionary(InterbeddedDictionaryName()))
-      if (TSClass_DictionaryCode* c = FindDicCode(*dic, description.InterbeddedCode(), false))
-        s = c->DefaultLong();
+      s = dic->TRANSLATE_Content(description.InterbeddedCode(), TWB_WhatText::Klartext, TransOpt(to_AppendBlanks));
     s += u" ";
   }
   return s + description.UGL_GroundTypes()->GetClassNameDescriptions();

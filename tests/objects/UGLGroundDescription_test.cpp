@@ -703,5 +703,46 @@ TEST_F(UGLGroundDescriptionTest, CodedPropertiesWriteTheirTextsWithGrammaticalAg
   registration = nullptr;
 }
 
+TEST_F(UGLGroundDescriptionTest, AnInterbeddingCodeIsTranslatedAsCodedText) {
+  LoadConf(false);
+  static TSClass_DictionaryRegistration* registration = nullptr;
+  auto reg = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+  registration = reg.get();
+  SetGlobalDictionaryRegistration([] { return registration; });
+  struct TUnset {
+    ~TUnset() {
+      SetGlobalDictionaryRegistration(nullptr);
+      registration = nullptr;
+    }
+  } unset;
+  auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  d->GetDescription()->SetDescriptor(u"INTB");
+  d->GetDescription()->SetLanguageID(1);
+  d->GetDescription()->SetDelimiters(u",");
+  for (auto [code, text, russian] : {std::tuple<const char16_t*, const char16_t*, const char16_t*>{
+                                         u"wl", u"alternating", u"RU alternating"},
+                                     {u"ws", u"with sand", u"RU with sand"}}) {
+    TSClass_DictionaryCode* c = d->GetCodes()->AddCode(code);
+    c->CodeDefs()->CheckDefaultItem();
+    c->CodeDefs()->DefaultCodeDef()->SetLong(text);
+    c->CodeDefs()->LanguageCodeDefNeeded(22)->SetLong(russian);
+  }
+  d->GetDescription()->PrepareDelimiters();
+  d->REFRESH_CodesRuntimes();
+  reg->AddLoadedDictionary(std::move(d));
+  UGLConfigs()->FindUGL(u"LAYGD")->UGL_Conf_Standards()->FindStandard(1)->SetInterbeddedDictionary(u"INTB");
+
+  TSClass_UGL_Layer* l = AddLayer(NewBorehole(), 2.0);
+  l->UGL_Description()->SetInterbeddedCode(u"wl,ws");
+  // A composite code reads as the dictionary's text of its codes, in the
+  // display text with blanks after the commas, in the XML in the language
+  // of the translation id.
+  const String shown = l->UGL_Description()->GetUserClassName();
+  EXPECT_EQ(shown.rfind(u"alternating, with sand Clay", 0), 0u) << ToUtf8(shown);
+  const std::string xml = TSClass_UGL_Borehole::LayerXML(*l, 22);
+  EXPECT_NE(xml.find("Code=\"wl,ws\" Value=\"RU alternating,"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("RU with sand\""), std::string::npos) << xml;
+}
+
 }  // namespace
 }  // namespace stavix
