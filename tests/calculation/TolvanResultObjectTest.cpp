@@ -96,5 +96,31 @@ TEST_F(TolvanResultObject, ProfileInputsBecomeDataSequences) {
   EXPECT_THROW(object_->TOLVAN_AddRuntimeProfilData(*set_, u"Calc "), EStavixError);
 }
 
+TEST_F(TolvanResultObject, TheFirstSourceRecordGivesTheHeadFieldsThatTakeTheLastValue) {
+  auto otd = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  dstest::AddDataSeqObjectType(*otd, u"G1GRACTN", u"Action", {u"AHEAD", u"AREG", u"ADATA"});
+  TSClass_FieldDefs* headFields = otd->TableStructureByDescriptor(u"AHEAD")->FieldDefs();
+  for (const char16_t* name : {u"XCOORD", u"YCOORD", u"NOTE"}) headFields->AddField(name, u"C", 20, 0);
+  headFields->RenumberFieldCnt();
+  auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  object->RUNTIME_InitialisationLoadFromProject(u"DB1", u"PRJ001", 2, *otd, u"G1GRACTN", u"20240101", 0);
+  object->TABLES_TableNeeded(u"AHEAD")->AppendObjectRecord(false)->RecordID = 1;
+  object->GENDATA_SetFieldContent(u"NOTE", u"kept", true, false);
+  auto source = TS_Stavix::CreateRoot<TSClass_Table>();
+  for (const char16_t* name : {u"XCOORD", u"NOTE", u"YCOORD"})
+    source->FieldDefs()->AddField(name, u"C", 20, 0)->SetMesParamLastValueDefault(name != std::u16string_view(u"NOTE"));
+  object->TOLVAN_SetCoords(*source);  // no record: nothing
+  EXPECT_EQ(object->GENDATA_GetFieldContent(u"XCOORD"), u"");
+  const std::vector<std::vector<String>> rows = {{u"4500.25", u"other", u"-12"}, {u"1", u"2", u"3"}};
+  for (const auto& row : rows) {
+    TSClass_Record* r = source->AppendRecord();
+    for (int i = 0; i < int(row.size()); ++i) r->SetValue(i, row[size_t(i)]);
+  }
+  object->TOLVAN_SetCoords(*source);
+  EXPECT_EQ(object->GENDATA_GetFieldContent(u"XCOORD"), u"4500.25");
+  EXPECT_EQ(object->GENDATA_GetFieldContent(u"YCOORD"), u"-12");
+  EXPECT_EQ(object->GENDATA_GetFieldContent(u"NOTE"), u"kept");
+}
+
 }  // namespace
 }  // namespace stavix
