@@ -8,6 +8,8 @@
 
 #include "UGLTestFolder.h"
 #include "core/TS_OBJ.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_Record.h"
 #include "objects/TS_UGLConfig.h"
 #include "objects/TS_UGLGroundDescription.h"
 #include "objects/TS_UGLSamples.h"
@@ -95,6 +97,39 @@ TEST_F(UGLEditingTest, TheLayerAtADepthIsTestedByTheCondition) {
   // without its configuration the borehole selects nothing
   borehole_->FSampleGD_Config_Descriptor = u"NOSUCH";
   EXPECT_FALSE(borehole_->CalulateLayerSelection(u"$GEOLDESC$='clay'", 3.0));
+}
+
+// A style sheet whose text is the word given.
+String ConstantSheet(const char* word) {
+  return FromUtf8(std::string("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                              "<xsl:output method=\"text\"/><xsl:template match=\"/\">") +
+                  word + "</xsl:template></xsl:stylesheet>");
+}
+
+TEST_F(UGLEditingTest, TheDescriptionTypesStyleMakesTheTextAndSpecialStylesFillTheirFields) {
+  TSClass_UGL_Conf_Standard* standard = UGLConfigs()->FindUGL(u"EDGD")->UGL_Conf_Standards()->Item(0);
+  standard->UGL_Conf_TransStyleSheets()->MainLayerXSL()->SetContent(ConstantSheet("default"));
+  TSClass_UGL_Conf_ExtendedTransStyleSheets* styles = standard->UGL_Conf_ExtendedTransStyleSheets();
+  styles->AddStyle(u"Short", u"SHORTDESC")->MainLayerXSL()->SetContent(ConstantSheet("short"));
+  styles->AddStyle(u"Long", u"LONGDESC")->MainLayerXSL()->SetContent(ConstantSheet("long"));
+  // the description type names its style in another letter case
+  standard->UGL_Conf_DescriptionTypes()->AddDescriptionType(u"Field", u"shortdesc", u"FLD");
+  TSClass_UGL_Layer* layer = AddLayer(2.0, u"old", u"U1");
+  borehole_->GenerateDescription(*layer);
+  EXPECT_EQ(layer->Description(), u"default");
+  borehole_->SetDescriptionTypeMacro(u"FLD");
+  borehole_->GenerateDescription(*layer);
+  EXPECT_EQ(layer->Description(), u"short");
+
+  // Only the styles the fields hold get their text.
+  auto fields = TS_Stavix::CreateRoot<TSClass_FieldDefs>();
+  fields->AddField(u"NAME", u"C", 20, 0);
+  fields->AddField(u"LONGDESC", u"C", 254, 0);
+  auto record = TS_Stavix::CreateRoot<TSClass_Record>();
+  record->SetValue(0, u"name");
+  borehole_->TranslateSpecialStyles(*layer, *fields, *record);
+  EXPECT_EQ(record->GetValue(0), u"name");
+  EXPECT_EQ(record->GetValue(1), u"long");
 }
 
 TEST_F(UGLEditingTest, ALayerAUserAddsToASampleReachesItsBottom) {
