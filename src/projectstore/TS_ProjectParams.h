@@ -17,6 +17,8 @@ class TSClass_ProjectParams : public TS_Stavix {
   void InitProperties() override;
   String GetObjectPathCollectionItemIdentifier() const override;
   int32_t GetClassImageIndex() const override { return 99; }
+  // A project is shown by its name.
+  String GetUserClassName() const override { return PrjName(); }
 
   String PrjID() const { return GetPVString(1); }
   void SetPrjID(const String& v) { SetPVString(1, v); }

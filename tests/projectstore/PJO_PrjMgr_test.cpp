@@ -199,6 +199,39 @@ TEST_F(PJOPrjMgr, NewProjectParameters) {
   EXPECT_FALSE(db->TableInDBExists(u"LOCPRMGR"));
 }
 
+// The option bits, the display name and clearing of a project's parameters.
+TEST_F(PJOPrjMgr, ProjectParamsOptionsNameAndClearing) {
+  auto p = TS_Stavix::CreateRoot<P>();
+  p->SetPrjOptions(0x81);
+  EXPECT_TRUE(p->IsReadOnly());
+  EXPECT_TRUE(p->NoProjectDelete());
+  EXPECT_FALSE(p->CanDelete());
+  p->SetPrjOptions(0x40);
+  EXPECT_TRUE(p->CreateObjectImperialUnit());
+  EXPECT_TRUE(p->CanDelete());
+  EXPECT_FALSE(p->IsReadOnly() || p->NoObjectInsert() || p->NoObjectDelete() || p->NoObjectExport() ||
+               p->QueryReadOnly() || p->IsHidden() || p->NoProjectDelete());
+  p->SetCreateObjectImperialUnit(false);
+  EXPECT_EQ(p->PrjOptions(), 0u);
+
+  p->SetPrjID(u"AB12CD");
+  p->SetPrjName(u"Harbour Süd");
+  EXPECT_EQ(p->GetUserClassName(), u"Harbour Süd");
+  EXPECT_EQ(p->GetObjectPathCollectionItemIdentifier(), u"AB12CD");
+
+  p->SetPrjGUID(u"{G}");
+  p->SetPrjOptions(3);
+  p->SetPrjCreateDate(45000);
+  p->EnhancedProjectParams()->AddString(u"A=1");
+  p->ClearProperties();
+  EXPECT_EQ(p->PrjID(), u"");
+  EXPECT_EQ(p->PrjName(), u"");
+  EXPECT_EQ(p->PrjOptions(), 0u);
+  EXPECT_EQ(p->PrjCreateDate(), 0);
+  EXPECT_EQ(p->EnhancedProjectParams()->LineCount(), 0);
+  EXPECT_EQ(p->PrjGUID(), u"{G}");
+}
+
 TEST_F(PJOPrjMgr, ProjectManagerIsCreatedWithAUniqueGuidColumn) {
   EXPECT_FALSE(db->PRJMAN_CheckProjectManager());
   NewProject(u"AAAAAA", u"Alpha");
