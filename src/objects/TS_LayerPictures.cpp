@@ -12,8 +12,7 @@ void ClearLayerSign(TLayerSign& sign) { sign = TLayerSign(); }
 void ClearConsistencyRefs(TConsistencyRefs& refs) { refs = TConsistencyRefs(); }
 
 uint32_t LayerSignMainColor(const TLayerSign& sign) {
-  for (int i = 0; i < sign.MainSignsC; ++i)
-    if (sign.MainSigns[size_t(i)].Quantity != 0) return sign.MainSigns[0].BackColor;
+  if (sign.MainSignsC > 0 && sign.MainSigns[0].Quantity != 0) return sign.MainSigns[0].BackColor;
   return 0xFFFFFF;
 }
 

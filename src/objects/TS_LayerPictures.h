@@ -49,8 +49,8 @@ enum class TLayerSignType : uint8_t {
 
 void ClearLayerSign(TLayerSign& sign);
 void ClearConsistencyRefs(TConsistencyRefs& refs);
-// The background colour of the first main sign when the sign has a main
-// sign with a non-zero quantity; white otherwise.
+// The background colour of the first main sign when the sign has main
+// signs and the first has a non-zero quantity; white otherwise.
 uint32_t LayerSignMainColor(const TLayerSign& sign);
 // Every main sign whose index is not 0 or whose background is not white
 // takes the colour; a sign without main signs gets one plain main sign of

@@ -118,6 +118,16 @@ TEST(GraphicTypesDrawSign, BackColours) {
   EXPECT_EQ(l.MainSigns[2].BackColor, 0x0000BBu);
 }
 
+TEST(GraphicTypesDrawSign, MainColourNeedsAQuantityOnTheFirstMainSign) {
+  TLayerSign l;
+  l.MainSigns[0] = SignRef(3, 0, 0x0000AA);
+  l.MainSigns[1] = SignRef(4, 2, 0x00BB00);
+  l.MainSignsC = 2;
+  EXPECT_EQ(LayerSignMainColor(l), kSignWhite);
+  l.MainSigns[0].Quantity = 1;
+  EXPECT_EQ(LayerSignMainColor(l), 0x0000AAu);
+}
+
 TEST(GraphicTypesDrawSign, SubSignQuantities) {
   struct Case {
     uint8_t quantity;
