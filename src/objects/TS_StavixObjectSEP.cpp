@@ -532,7 +532,8 @@ uint8_t TSClass_StavixObject::EXPORT_WriteSEPToStrings(std::vector<String>& resu
       if (lineNr == 2) PutAt(line, 31, u"U");
       resultStrings.push_back(line);
       ++lineNr;
-      line = key + Ext_Str::IntToStrZeroPad(lineNr - 1, 3) + String(67, u' ');
+      // numbered by the entry's filter line, which names the record line
+      line = key + Ext_Str::IntToStrZeroPad(e.LineNr - 1, 3) + String(67, u' ');
     }
     if (e.FPos < 1 || e.FPos > headFields) continue;
     const TSClass_FieldDef* fd = head->FieldDefs()->Field(e.FPos - 1);

@@ -151,6 +151,22 @@ TEST_F(SEPRecordsTest, HeadLinesCarryTheKeyFieldsDatesAndNumbersInTheirColumns) 
   }
 }
 
+// A head line is numbered by the filter line of the entry that begins it,
+// also when the filter leaves a line out.
+TEST_F(SEPRecordsTest, AHeadLineTakesTheNumberOfItsFilterLine) {
+  TSClass_StavixObject& o = NewObject();
+  o.GENDATA_SetFieldContent(u"LONGNAME", u"B 1", true, false);
+  o.TABLES_TableNeeded(String(u"SEPLAYER"));
+  TSVO_SEPFltr f = TestFilter();
+  f.Entrys = {f.Entrys[0], f.Entrys[1], f.Entrys[2], f.Entrys[3], {2, 15, 8, 0, 7}, {4, 15, 30, 0, 9}};
+  std::vector<String> lines;
+  EXPECT_EQ(o.EXPORT_WriteSEPToStrings(lines, f), 0);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(ToUtf8(lines[1].substr(10, 3)), "001");
+  EXPECT_EQ(ToUtf8(lines[2].substr(10, 3)), "003");
+  EXPECT_EQ(ToUtf8(Ext_Str::Trim(lines[2].substr(14, 30))), "B 1");
+}
+
 TEST_F(SEPRecordsTest, ExportResults) {
   MakeDefinitions(true, false);
   TSClass_StavixObject& o = NewObject();
