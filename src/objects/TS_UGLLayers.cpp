@@ -2,6 +2,7 @@
 // validation, the layer XML and the conversion into a layer table.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include <libxml/tree.h>
@@ -11,7 +12,9 @@
 #include "core/StavixMessages.h"
 #include "core/TS_String.h"
 #include "core/TS_ValidInfo.h"
+#include "core/TS_StavixTree.h"
 #include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/StavixTreeSep3.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_FieldDefs.h"
@@ -145,42 +148,73 @@ int TSClass_UGL_Property::UGLXML(_xmlNode* parent, uint8_t translationId, int cu
     SetAttr(c, "Value", value);
     return 0;
   }
-  // The value is split at the property's delimiters and each part looked up
-  // as a code of the dictionary (the code tree of the dictionary's syntax,
-  // with type lists, transitions and attributes, is not walked here).
+  // The value is parsed into the code tree of the dictionary's syntax and
+  // the tree is written depth first below the element.
+  auto tree = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+  tree->CreateTree(conf->Dictionary(), dic->GetDescription()->IsKA4(), value, 0, 0, false, 0);
+  tree->GenerateDelimiterInfo();
   const bool agreement = translationId == 8 || translationId == 22;
   int found = 0;
-  const String delimiters = conf->Delimiters().empty() ? String(u",-()") : conf->Delimiters();
-  String part;
-  auto flush = [&] {
-    const String code = Trim(part);
-    part.clear();
-    if (code.empty()) return;
-    TSClass_DictionaryCode* c = FindDicCode(*dic, code, false);
-    if (!c) {
-      AddElement(e, "UNKNOWN");
-      return;
+  std::function<void(TSClass_StavixTreeNode*, xmlNodePtr)> write = [&](TSClass_StavixTreeNode* node,
+                                                                       xmlNodePtr into) {
+    auto children = [&](xmlNodePtr below) {
+      for (TSClass_StavixTreeNode* c = node->GetFirstChild(); c; c = node->GetNextChild(c)) write(c, below);
+    };
+    if (TStavixTreeSEP3::NodeNameIs(node, kSep3Root) || TStavixTreeSEP3::NodeNameIs(node, kSep3Enumeration))
+      return children(into);
+    TSEP3_NodeCodeInfo asked, ownLanguage;
+    bool isCode = tree->GetNodeCodeInfo(node, translationId, TWB_WhatText::Klartext, asked) && asked.CodeFound;
+    TSEP3_NodeCodeInfo* used = &asked;
+    // A code without a definition for the translation id reads in the dictionary's own language.
+    if (isCode && translationId != 0 && asked.FoundCode && asked.FoundCode->CodeDefs() &&
+        !asked.FoundCode->CodeDefs()->FindCodeDef(translationId)) {
+      isCode = tree->GetNodeCodeInfo(node, 0, TWB_WhatText::Klartext, ownLanguage) && ownLanguage.CodeFound;
+      used = &ownLanguage;
     }
-    TSClass_DictionaryCodeDef* def = c->CodeDefs()->FindCodeDef(translationId);
-    if (!def) def = c->CodeDefs()->DefaultCodeDef();
-    String text = def ? def->Long() : c->DefaultLong();
-    if (agreement && def && def->Grammar()) {
-      const int own = int(def->Grammar()->GrammarType());
-      if (found == 0) found = own;
-      if (currentGrammar == 0) currentGrammar = own;
-      const size_t cut = translationId == 22 ? 2 : 1;
-      if (def->Grammar()->UseGrammar() && currentGrammar != 0 && currentGrammar != own && text.size() >= cut)
-        text = text.substr(0, text.size() - cut) + GrammarEnding(translationId, currentGrammar);
+    const TSEP3_NodeCodeInfo& info = *used;
+    if (isCode) {
+      xmlNodePtr n = AddElement(into, "CONTENT");
+      if (info.TheType != TSEP3_CodeType::sct_Unknown) {
+        TSClass_Dictionary* own = info.DicDesc.empty() ? dic : RegisteredDictionary(info.DicDesc);
+        std::vector<String> types;
+        if (own && info.DictCode && info.DictCode->CodeTypes())
+          own->TYPES_GetTypeList(info.DictCode->CodeTypes()->Types(), types, false);
+        SetAttr(n, "Type", types.empty() ? String(u"UNKNOWN") : types.front());
+      }
+      String text = info.Klar;
+      const TSClass_DictionaryCodeDef* def = nullptr;
+      if (agreement && info.FoundCode && info.FoundCode->CodeDefs()) {
+        def = info.FoundCode->CodeDefs()->FindCodeDef(translationId);
+        if (!def) def = info.FoundCode->CodeDefs()->DefaultCodeDef();
+      }
+      if (def && def->Grammar()) {
+        const int ownType = int(def->Grammar()->GrammarType());
+        if (found == 0) found = ownType;
+        if (currentGrammar == 0) currentGrammar = ownType;
+        const size_t cut = translationId == 22 ? 2 : 1;
+        if (def->Grammar()->UseGrammar() && currentGrammar != 0 && currentGrammar != ownType && text.size() >= cut)
+          text = text.substr(0, text.size() - cut) + GrammarEnding(translationId, currentGrammar);
+      }
+      SetAttr(n, "Code", info.TheCode);
+      SetAttr(n, "Value", text);
+      return children(n);
     }
-    xmlNodePtr n = AddElement(e, "CONTENT");
-    SetAttr(n, "Code", c->Code());
-    SetAttr(n, "Value", text);
+    if (TStavixTreeSEP3::NodeNameIs(node, kSep3Transition)) {
+      bool plus = false;
+      for (TSClass_StavixTreeNode* c = node->GetFirstChild(); c && !plus; c = node->GetNextChild(c))
+        plus = c->StateIndex == 3;
+      xmlNodePtr n = AddElement(into, "TRANSITION");
+      String text = plus ? dic->PARAMS_GetPlusTranslation(translationId, TWB_WhatText::Klartext)
+                         : dic->PARAMS_GetMinusTranslation(translationId, TWB_WhatText::Klartext);
+      if (plus && translationId == 22 && currentGrammar >= 2 && currentGrammar <= 4)
+        text = ReplaceAll(text, u"\u0438\u0439", GrammarEnding(22, currentGrammar));
+      SetAttr(n, "Code", plus ? u"+" : u"-");
+      SetAttr(n, "Value", text);
+      return children(n);
+    }
+    children(AddElement(into, TStavixTreeSEP3::NodeNameIs(node, kSep3Attribute) ? "ATTRIBUTES" : "UNKNOWN"));
   };
-  for (char16_t ch : value) {
-    if (delimiters.find(ch) != String::npos) flush();
-    else part += ch;
-  }
-  flush();
+  if (TSClass_StavixTreeNode* root = tree->Root()) write(root, e);
   return found;
 }
 

@@ -703,6 +703,66 @@ TEST_F(UGLGroundDescriptionTest, CodedPropertiesWriteTheirTextsWithGrammaticalAg
   registration = nullptr;
 }
 
+TEST_F(UGLGroundDescriptionTest, ACodedPropertyWritesItsCodeTree) {
+  LoadConf(false);
+  static TSClass_DictionaryRegistration* registration = nullptr;
+  auto reg = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+  registration = reg.get();
+  SetGlobalDictionaryRegistration([] { return registration; });
+  struct TUnset {
+    ~TUnset() {
+      SetGlobalDictionaryRegistration(nullptr);
+      registration = nullptr;
+    }
+  } unset;
+  auto d = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  d->GetDescription()->SetDescriptor(u"SOIL");
+  d->GetDescription()->SetLanguageID(1);
+  d->GetDescription()->SetDelimiters(u",-+()");
+  for (auto [id, name] : {std::pair<uint32_t, const char16_t*>{1, u"Main soil"}, {2, u"Admixture"}}) {
+    auto* t = static_cast<TSClass_DictionaryTypeParam*>(
+        d->GetTypeParams()->AddClassToCollection(TSClass_DictionaryTypeParam::StaticClassInfo()));
+    t->SetPVWord32(1, id);
+    t->SetPVString(2, name);
+  }
+  for (auto [code, text, type] : {std::tuple<const char16_t*, const char16_t*, uint32_t>{u"G", u"gravel", 1},
+                                  {u"s", u"sandy", 2},
+                                  {u"h", u"humic", 0}}) {
+    TSClass_DictionaryCode* c = d->GetCodes()->AddCode(code);
+    c->CodeDefs()->CheckDefaultItem();
+    c->CodeDefs()->DefaultCodeDef()->SetLong(text);
+    if (type != 0) c->CodeTypes()->Types()->AddID(type);
+  }
+  for (auto [name, text] : {std::pair<const char16_t*, const char16_t*>{u"$TRPLUS", u"and"}, {u"$TRMINUS", u"to"}}) {
+    auto* p = static_cast<TSClass_DictionaryParam*>(
+        d->GetParams()->AddClassToCollection(TSClass_DictionaryParam::StaticClassInfo()));
+    p->SetParamName(name);
+    p->ParamDefs()->CheckDefaultItem();
+    p->ParamDefs()->DefaultParamDef()->SetContent(text);
+  }
+  d->GetDescription()->PrepareDelimiters();
+  d->REFRESH_CodesRuntimes();
+  reg->AddLoadedDictionary(std::move(d));
+
+  TSClass_UGL_Borehole* b = NewBorehole();
+  TSClass_UGL_Layer* plus = AddLayer(b, 1.0);
+  plus->UGL_Description()->MainGroundType()->SetPropertyValue(3, u"G+s(h)");
+  TSClass_UGL_Layer* minus = AddLayer(b, 2.0);
+  minus->UGL_Description()->MainGroundType()->SetPropertyValue(3, u"G-s");
+  const std::string xml = TSClass_UGL_Borehole::LayerXML(*plus, 0);
+  // The tree's root and enumeration nodes write no element of their own; a
+  // code carries the first of its types, UNKNOWN when it has none.
+  EXPECT_NE(xml.find("<PROPERTY ID=\"3\" Name=\"Soil\"><TRANSITION Code=\"+\" Value=\"and\">"), std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<CONTENT Type=\"Main soil\" Code=\"G\" Value=\"gravel\"/>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<CONTENT Type=\"Admixture\" Code=\"s\" Value=\"sandy\">"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<ATTRIBUTES><CONTENT Type=\"UNKNOWN\" Code=\"h\" Value=\"humic\"/></ATTRIBUTES>"),
+            std::string::npos)
+      << xml;
+  const std::string other = TSClass_UGL_Borehole::LayerXML(*minus, 0);
+  EXPECT_NE(other.find("<TRANSITION Code=\"-\" Value=\"to\">"), std::string::npos) << other;
+}
+
 TEST_F(UGLGroundDescriptionTest, AnInterbeddingCodeIsTranslatedAsCodedText) {
   LoadConf(false);
   static TSClass_DictionaryRegistration* registration = nullptr;
