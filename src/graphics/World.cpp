@@ -57,6 +57,9 @@ void TWO_System::Setup(double X1W, double Y1W, double X2W, double Y2W, int32_t X
       // The y range shrinks to the device length of the world height at the x scale.
       const int64_t v = RoundHalfEven(std::fabs((Y2W - Y1W) * (double(X2V) - double(X1V)) / (X2W - X1W)));
       // +1 when the device y of the world's first corner lies below its second.
+      // Taken from the device, not from the sign of the scale: both agree for a
+      // page world, but for a world whose y grows upward (a chart) the scale's
+      // sign would move the shrunk viewport outside the one asked for.
       const int64_t s = WorldSign(double(Y1V) - double(Y2V));
       switch (WhatFit) {
         case FitType::LeftLower:
@@ -77,7 +80,8 @@ void TWO_System::Setup(double X1W, double Y1W, double X2W, double Y2W, int32_t X
       WorldYS = WorldYS < 0 ? -std::fabs(WorldXS) : std::fabs(WorldXS);
     } else {
       const int64_t v = RoundHalfEven(std::fabs((X2W - X1W) * (double(Y2V) - double(Y1V)) / (Y2W - Y1W)));
-      // +1 when the device x of the world's second corner lies right of its first.
+      // +1 when the device x of the world's second corner lies right of its first
+      // (from the device, as for y above).
       const int64_t s = WorldSign(double(X2V) - double(X1V));
       switch (WhatFit) {
         case FitType::LeftLower:
