@@ -38,12 +38,11 @@ void TSClass_StavixUserWGISConfig::AssignWGISParams(const String& s2, String& re
   result = Ext_Str::ReplaceAllText(s2, u"$%WebPortalPassword$", DecodedWGISPassword());
   TSClass_StringList* params = WGISParams();
   for (int i = 0; params && i < params->LineCount(); ++i) {
+    // An entry without "=" has no name, like one that starts with "=".
     const String line = params->GetString(i);
     const size_t eq = line.find(u'=');
-    const String name = line.substr(0, eq);
-    if (name.empty()) continue;
-    const String value = eq == String::npos ? String() : line.substr(eq + 1);
-    result = Ext_Str::ReplaceAllText(result, u"$%" + name + u"$", value);
+    if (eq == String::npos || eq == 0) continue;
+    result = Ext_Str::ReplaceAllText(result, u"$%" + line.substr(0, eq) + u"$", line.substr(eq + 1));
   }
 }
 

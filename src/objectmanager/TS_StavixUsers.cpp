@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "core/TS_Collections.h"
@@ -46,6 +47,9 @@ TSClass_StavixUser* TSClass_StavixUsers::AddUser() {
 TSClass_StavixUser* TSClass_StavixUsers::FindUser(const String& dbLoginName) const {
   for (int i = 0; i < Count(); ++i)
     if (TSClass_StavixUser* user = User(i); user && SameText(user->DBLoginName(), dbLoginName)) return user;
+  const String processLogin = Ext_Str::GetWindowsUserName();
+  for (int i = 0; i < Count(); ++i)
+    if (TSClass_StavixUser* user = User(i); user && SameText(user->SYSLoginName(), processLogin)) return user;
   return nullptr;
 }
 

@@ -19,9 +19,8 @@ class TSClass_StavixUsers : public TS_Stavix {
   int UserCount() const { return Count(); }
   TSClass_StavixUser* User(int index) const;
   TSClass_StavixUser* AddUser();
-  // The first user whose database login equals the name (case ignored).
-  // The service leaves out the search by the process's login: the process
-  // runs as the service account, which is no user of the databases.
+  // The first user whose database login equals the name, else the first
+  // whose system login is the login of the running process (case ignored).
   TSClass_StavixUser* FindUser(const String& dbLoginName) const;
   void AddGISParamNames(std::vector<String>& list) const;
 };

@@ -8,6 +8,7 @@
 #include "../EightBitTexts.h"
 #include "ProjectTestSupport.h"
 #include "core/EStavixError.h"
+#include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_StavixTree.h"
@@ -62,10 +63,24 @@ TEST_F(UsersTest, FindUserTakesTheFirstMatchingDatabaseLogin) {
   EXPECT_EQ(users.User(2)->GetUserClassName(), GetMessage(1042));
 }
 
+TEST_F(UsersTest, FindUserFallsBackToTheLoginOfTheProcess) {
+  auto config = TS_Stavix::CreateRoot<TSClass_StavixUsersConfig>();
+  TSClass_StavixUsers& users = *config->StavixUsers();
+  AddUser(users, u"Anna", u"GEO", u"a", {});
+  TSClass_StavixUser* own = AddUser(users, u"Bert", u"OTHER", u"b", {});
+  const String login = Ext_Str::GetWindowsUserName();
+  ASSERT_FALSE(login.empty());
+  own->SetSYSLoginName(UpperCaseAscii(login));
+  EXPECT_EQ(users.FindUser(u"NOBODY"), own);
+  users.User(0)->SetSYSLoginName(login);
+  EXPECT_EQ(users.FindUser(u"NOBODY")->UserDisplayName(), u"Anna");  // the first in the list
+  EXPECT_EQ(users.FindUser(u"other"), own);                          // the database login comes first
+}
+
 TEST_F(UsersTest, PortalPlaceholdersArePasswordFirstThenParameters) {
   auto config = TS_Stavix::CreateRoot<TSClass_StavixUsersConfig>();
   TSClass_StavixUser* user = AddUser(*config->StavixUsers(), u"Anna", u"GEO", u"s3cret&",
-                                     {u"Region=north", u"=ignored", u"WebPortalPassword=never",
+                                     {u"Region=north", u"=ignored", u"Bare", u"WebPortalPassword=never",
                                       u"Echo=$%WebPortalPassword$"});
   TSClass_StavixUserWGISConfig* web = user->WGISConfig();
   EXPECT_NE(web->WGISPassword(), u"s3cret&");  // stored encoded
@@ -77,6 +92,7 @@ TEST_F(UsersTest, PortalPlaceholdersArePasswordFirstThenParameters) {
       {u"$%Echo$", u"$%WebPortalPassword$"},  // a password placeholder inside a value stays
       {u"$%WEBPORTALPASSWORD$", u"s3cret&"},  // the parameter of that name finds nothing left
       {u"$%$|$%Unknown$", u"$%$|$%Unknown$"},  // an empty name is ignored
+      {u"$%Bare$", u"$%Bare$"},                // so is an entry without "=", which has no name
   };
   for (const Case& c : cases) {
     String result;
