@@ -141,13 +141,26 @@ void TSClass_DocumentStructure::InitProperties() {
   InitStavixClass<TSClass_DocumentStructureNode>(1);
 }
 
-String TSClass_DocumentStructure::GetFullFolderName(const TSClass_DocumentStructureNode* node) const {
-  if (!node || !node->IsFolder()) return String();
+namespace {
+// The path of a node as the folder list gives it: the names from the root
+// down, each preceded by a backslash.
+String ADCFolderListPath(const TSClass_DocumentStructureNode* node) {
   std::vector<String> names;
-  for (const TSClass_DocumentStructureNode* n = node; n; n = n->ParentNode()) names.push_back(n->NodeName());
+  for (const TSClass_DocumentStructureNode* n = node; n && names.size() < 1024; n = n->ParentNode())
+    names.push_back(n->NodeName());
   String result;
   for (auto it = names.rbegin(); it != names.rend(); ++it) result += u"\\" + *it;
-  return result + u"\\";
+  return result;
+}
+}  // namespace
+
+String TSClass_DocumentStructure::GetFullFolderName(const TSClass_DocumentStructureNode* node) const {
+  if (!node || !node->IsFolder()) return String();
+  // A backslash before the folder list's path of the folder (each name
+  // preceded by a backslash) and one after it: the name starts with two
+  // backslashes, the form search paths of folder documents take, so a
+  // folder's finder id finds its documents.
+  return u"\\" + ADCFolderListPath(node) + u"\\";
 }
 
 TSClass_DocumentStructureNode* TSClass_DocumentStructure::AddFolder(TSClass_DocumentStructureNode* parent,
@@ -266,10 +279,7 @@ bool TSClass_DocumentStructure::GetFolderDocuments(const String& SearchPath, TAD
   }
   TSClass_DocumentStructureNode* folder = nullptr;
   ADCWalkNodes(RootNode(), [&](TSClass_DocumentStructureNode* n) {
-    if (folder || !n->IsFolder()) return;
-    String full = GetFullFolderName(n);
-    while (!full.empty() && full.back() == u'\\') full.pop_back();
-    if (SameText(full, folderName)) folder = n;
+    if (!folder && n->IsFolder() && SameText(ADCFolderListPath(n), folderName)) folder = n;
   });
   if (!folder) return result;
   for (int i = 0; i < folder->ChildCount(); ++i) {
@@ -894,7 +904,7 @@ bool TADCObjects::HasDocument(const String& path, const TADCObject& doc, bool re
   if (relative) {
     String p = path;
     while (!p.empty() && p.front() == u'\\') p.erase(0, 1);
-    compared = u"\\" + DocumentStructure->RootNode()->NodeName() + u"\\" + p;
+    compared = u"\\\\" + DocumentStructure->RootNode()->NodeName() + u"\\" + p;
   }
   for (const auto& d : items_) {
     if (!SameText(d->ADC_NAME, doc.ADC_NAME) || !SameText(d->ADC_TYPE, doc.ADC_TYPE)) continue;

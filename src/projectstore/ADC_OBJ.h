@@ -83,7 +83,8 @@ class TSClass_DocumentStructure : public TS_Stavix {
   void InitProperties() override;
   TSClass_DocumentStructureNode* RootNode() const { return GetChild<TSClass_DocumentStructureNode>(1); }
 
-  // "\" + the folder names from the root down + "\"; empty for other nodes.
+  // "\" + the folder names from the root down, each preceded by "\", + "\"
+  // (two backslashes first: \\Documents\Reports\); empty for other nodes.
   String GetFullFolderName(const TSClass_DocumentStructureNode* node) const;
   TSClass_DocumentStructureNode* AddFolder(TSClass_DocumentStructureNode* parent, const String& name);
   // The folders of the path (split at "\"), created when missing; aliases

@@ -568,8 +568,19 @@ TEST_F(ADCMemory, PathsFindersLevelsAndReadOnlyNodes) {
   EXPECT_EQ(tree.FindLevel(-1), nullptr);
 
   TSClass_DocumentStructureNode* b = tree.FindFolder(u"B");
-  EXPECT_EQ(ToUtf8(tree.GetADCFinderID(b)), "\\Documents\\C:\\A\\B\\");
-  EXPECT_EQ(ToUtf8(b->FullFolderName()), "\\Documents\\C:\\A\\B\\");
+  // "\" + the folder list's path of the folder + "\": it starts with two backslashes
+  EXPECT_EQ(ToUtf8(tree.GetADCFinderID(b)), "\\\\Documents\\C:\\A\\B\\");
+  EXPECT_EQ(ToUtf8(b->FullFolderName()), "\\\\Documents\\C:\\A\\B\\");
+  // a folder's finder id is a search path of its documents
+  TADCObjectList inB;
+  EXPECT_TRUE(tree.GetFolderDocuments(tree.GetADCFinderID(b), &inB, false));
+  ASSERT_EQ(inB.Count(), 1);
+  EXPECT_EQ(ToUtf8(inB.ADCName(0)), "y.pdf");
+  bool newer = false;
+  int32_t existing = -1;
+  EXPECT_TRUE(list->HasDocument(list->GetFullDocumentPath(2), *list->FindADCObjectByID(2), false, newer, existing));
+  EXPECT_TRUE(list->HasDocument(u"C:\\A\\B\\", *list->FindADCObjectByID(2), true, newer, existing));
+  EXPECT_EQ(existing, 2);
   TSClass_DocumentStructureNode* docNode = tree.FindDocument(2);
   EXPECT_EQ(ToUtf8(tree.GetADCFinderID(docNode)), "@doc2");
   EXPECT_EQ(ToUtf8(docNode->FullFolderName()), "");

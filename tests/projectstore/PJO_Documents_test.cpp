@@ -522,7 +522,7 @@ TEST_F(DocumentsTest, FolderTreeIsStoredAndReadBack) {
   db->DOCUMENTS_HandleStructure(ACT::tecmd_update, *list);
 
   auto again = Holder(u"PRJ001", kLoc7);
-  EXPECT_EQ(ToUtf8(again->GetFullDocumentPath(photoID)), "\\Documents\\Reports\\2025\\");
+  EXPECT_EQ(ToUtf8(again->GetFullDocumentPath(photoID)), "\\\\Documents\\Reports\\2025\\");
   bool newer = false;
   int32_t existing = -1;
   EXPECT_TRUE(again->HasDocument(u"Reports\\2025\\", *again->At(0), true, newer, existing));
@@ -711,10 +711,10 @@ TEST_F(DocumentsTest, PhotosJoinTheTreeAndMoveWithTheirNodes) {
   const TMemoryStream jpeg = MakeStream("jpeg-bytes");
   TADCObject* photo = db->DOCUMENTS_AddPhoto(*loc70, folder, jpeg, u"Core box");
   ASSERT_NE(photo, nullptr);
-  EXPECT_EQ(ToUtf8(loc70->GetFullDocumentPath(photo->ADC_ID)), "\\Documents\\Field\\");
+  EXPECT_EQ(ToUtf8(loc70->GetFullDocumentPath(photo->ADC_ID)), "\\\\Documents\\Field\\");
   auto stored = Holder(u"PRJ001", kLoc70);
   EXPECT_EQ(stored->Count(), 2);
-  EXPECT_EQ(ToUtf8(stored->GetFullDocumentPath(photo->ADC_ID)), "\\Documents\\Field\\") << "tree stored";
+  EXPECT_EQ(ToUtf8(stored->GetFullDocumentPath(photo->ADC_ID)), "\\\\Documents\\Field\\") << "tree stored";
 
   auto target = Holder(u"PRJ002", kLoc1);
   std::vector<TSClass_DocumentStructureNode*> nodes;
@@ -755,7 +755,7 @@ TEST_F(DocumentsTest, NewTreesSortFoldersBeforeDocumentsByName) {
   TSClass_DocumentStructureNode* root = list->DocumentStructure->RootNode();
   ASSERT_EQ(root->ChildCount(), 3);
   EXPECT_TRUE(root->Child(0)->IsFolder()) << "the linked file's folder";
-  EXPECT_EQ(ToUtf8(list->GetFullDocumentPath(linked->ADC_ID)), "\\Documents\\archive\\scans\\");
+  EXPECT_EQ(ToUtf8(list->GetFullDocumentPath(linked->ADC_ID)), "\\\\Documents\\archive\\scans\\");
   EXPECT_EQ(ToUtf8(list->FindADCObjectByID(root->Child(1)->DocumentID())->ADC_NAME), "Alpha");
   EXPECT_EQ(ToUtf8(list->FindADCObjectByID(root->Child(2)->DocumentID())->ADC_NAME), "beta");
 }
