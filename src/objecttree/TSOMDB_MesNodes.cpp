@@ -334,6 +334,20 @@ void TSOMDB_MesSelection::MESExport_GetDataTypesList(std::vector<String>& dataTy
   if (TSOM_Elementar* query = GetMesQueryKnoten()) query->MESExport_GetDataTypesList(dataTypes);
 }
 
+void TSOMDB_MesQuery::DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info, TSClass_MESEditInvTypes* nodeInvTypes) {
+  QueryNodeDataEditInfo(*this, info, nodeInvTypes);
+}
+
+void TSOMDB_MesPoint::DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info, TSClass_MESEditInvTypes* nodeInvTypes) {
+  (void)nodeInvTypes;
+  if (PSQ_TSQuery && PSQ_TSObject) DataEdit_GetResultObjectNodeInfo(*PSQ_TSQuery, *PSQ_TSObject, info);
+}
+
+void TSOMDB_MesSelection::DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info,
+                                               TSClass_MESEditInvTypes* nodeInvTypes) {
+  if (TSOM_Elementar* query = GetMesQueryKnoten()) query->DataEdit_GetNodeInfo(info, nodeInvTypes);
+}
+
 TSClass_DatabaseProject* TSOMDB_MesPoint::ProjektNeeded() const {
   return ResultNodeProject(PSQ_TSQuery, PSQ_TSObject);
 }

@@ -61,6 +61,7 @@ class TSOMDB_MesQuery : public TSOM_Elementar {
                                const String& pluginName) const override;
   void AddStavixObjectPath(TSClass_StavixObjectPath& path) const override;
   void DataEdit_Prepare() override { ExecutedObjectQueryNeeded(); }
+  void DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info, TSClass_MESEditInvTypes* nodeInvTypes) override;
   void MESExport_GetDataTypesList(std::vector<String>& dataTypes) override;
   void MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
                             TS_Stavix*& selectors, std::vector<String>& invidNames) override;
@@ -108,6 +109,7 @@ class TSOMDB_MesPoint : public TSOM_Elementar {
   String GetPluginExecuteParams(int32_t left, int32_t top) const override;
   String GetPluginObjects() const override;
   void NodeCheckMesDetailData() override { CheckObjectDetailData(2); }
+  void DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info, TSClass_MESEditInvTypes* nodeInvTypes) override;
   // Re-checks the result object's documents (chkd_adc) and measurements
   // (chkd_mes) through the query.
   void CheckObjectDetailData(uint8_t chk);
@@ -131,6 +133,8 @@ class TSOMDB_MesSelection : public TSOM_Elementar {
   void MESEdit_GetInvIDList(const TSClass_MESEditInvType& invType, std::vector<String>& invids,
                             TS_Stavix*& selectors, std::vector<String>& invidNames) override;
   void MESExport_GetDataTypesList(std::vector<String>& dataTypes) override;
+  // The information of the measurement query above.
+  void DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info, TSClass_MESEditInvTypes* nodeInvTypes) override;
 };
 
 // Registers the measuring-point nodes and their factory.

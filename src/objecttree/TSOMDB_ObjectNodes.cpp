@@ -29,6 +29,7 @@
 #include "projectstore/PJO_PrjDefs.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
+#include "queries/SQResultMap.h"
 #include "queries/TSC_SQ.h"
 #include "queries/TS_SQConfig.h"
 #include "queries/TS_SQQuery.h"
@@ -148,6 +149,10 @@ void TSOMDB_Objects::GetMethodList() {
     AddIconMethod(CWT_ImportSondis, 67, 2586);
     AddIconMethod(CWT_ImportGeneralData, 121, 4143);
   }
+  // the layer-query manager: inside a project as its queries allow, directly
+  // under a database when that is not read-only
+  const bool queriesModifiable = GetProjektKnoten() ? ProjectAllowsModifyingQueries(*this) : db && !db->IsReadOnly();
+  if (db && db->HasSLQTabs && queriesModifiable) AddIconMethod(CWT_SLQManager, 84, 1145);
   AddPopupMethod(CWT_Refresh, 2378);
 }
 
@@ -174,6 +179,11 @@ String TSOMDB_ObjectQuery::GetDetails() const {
 
 TSClass_FavouredLayouts* TSOMDB_ObjectQuery::GetFavouredLayouts() const { return QueryNodeFavouredLayouts(*this); }
 TSClass_FavouredURLs* TSOMDB_ObjectQuery::GetFavouredURLs() const { return QueryNodeFavouredURLs(*this); }
+
+String TSOMDB_ObjectQuery::GetGoogleMapsHtml(bool& showMessageOnly, std::vector<String>& tempFiles) {
+  TSClass_SQQuery* query = ExecutedObjectQueryNeeded();
+  return query ? query->GetGoogleMapsHtml(showMessageOnly, tempFiles) : String();
+}
 void TSOMDB_ObjectQuery::BeforeRefresh() { QueryNodeBeforeRefresh(*this); }
 void TSOMDB_ObjectQuery::AfterRefresh() { QueryNodeAfterRefresh(*this); }
 
@@ -352,13 +362,7 @@ int TSOMDB_ObjectQuery::FillListBox(std::vector<std::pair<String, TSClass_SQResu
 }
 
 void TSOMDB_ObjectQuery::DataEdit_GetNodeInfo(TSClass_DataEditNodeInfo& info, TSClass_MESEditInvTypes* nodeInvTypes) {
-  TSClass_SQQuery* query = GetObjectQuery();
-  if (!query || !query->IsExecuted() || query->ObjectCount() == 0) return;
-  DataEdit_GetResultObjectNodeInfo(*query, *query->ObjectAt(0), info);
-  TPJO_Database* db = GetSDODatabase();
-  if (!nodeInvTypes || !db) return;
-  for (int i = 0; i < query->ObjectCount(); ++i)
-    DataEdit_CheckAddMESEditInvType(db, query->ObjectAt(i)->INVTYPE(), info);
+  QueryNodeDataEditInfo(*this, info, nodeInvTypes);
 }
 
 String TSOMDB_ObjectQuery::GetPluginExecuteParams(int32_t left, int32_t top) const {
@@ -457,6 +461,12 @@ bool TSOMDB_Object::TreeViewUI_NodeHasChildren() const {
 
 TSClass_FavouredLayouts* TSOMDB_Object::GetFavouredLayouts() const { return ResultNodeFavouredLayouts(PSQ_TSQuery); }
 TSClass_FavouredURLs* TSOMDB_Object::GetFavouredURLs() const { return ResultNodeFavouredURLs(PSQ_TSQuery); }
+
+String TSOMDB_Object::GetGoogleMapsHtml(bool& showMessageOnly, std::vector<String>& tempFiles) {
+  TSClass_SQResult* result = PSQ_TSQuery ? PSQ_TSQuery->QueryResult() : nullptr;
+  if (!result || !PSQ_TSObject) return inherited::GetGoogleMapsHtml(showMessageOnly, tempFiles);
+  return SQ_GetSingleObjectHTMLForGoogleMap(*PSQ_TSObject, showMessageOnly, SQ_ResultLocationReader(*result));
+}
 
 bool TSOMDB_Object::IsHiddenQueryMethod(int32_t methodVUID) const {
   return ResultNodeIsHiddenMethod(PSQ_TSQuery, methodVUID);
@@ -624,7 +634,7 @@ void TSOMDB_Object::GetMethodList() {
   if (CanDuplicateLoc() && db->CanDupLoc() && (!project || project->CanAddLocation()))
     AddIconMethod(CWT_DuplicateLocDlg, 31, 2447);
   AddIconMethod(CWT_Publication, 150, 2277);
-  if (!MethodIsActive(CWT_BuildLocGroup) && !MethodIsActive(CWT_ProjectAddObjF) && db->CanDeleteLoc() &&
+  if (!MethodIsActive(CWT_BuildLocGroup) && !MethodIsActive(CWT_ProjectAddObj) && db->CanDeleteLoc() &&
       (!project || project->CanDelLocation()))
     AddIconMethod(CWT_DeleteLoc, 9, 2331);
   if (documents) AddIconMethod(CWT_CheckImportValues, 140, 8566);

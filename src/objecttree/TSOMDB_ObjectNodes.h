@@ -50,6 +50,8 @@ class TSOMDB_ObjectQuery : public TSOM_Elementar {
   bool CanDragDrop(TSOMDragDropDest dest) const override { return dest != tsomdd_SingleFrame; }
   TSClass_FavouredLayouts* GetFavouredLayouts() const override;
   TSClass_FavouredURLs* GetFavouredURLs() const override;
+  // The web-map page of the executed query; empty without a query.
+  String GetGoogleMapsHtml(bool& showMessageOnly, std::vector<String>& tempFiles) override;
   void BeforeRefresh() override;
   void AfterRefresh() override;
   void TreeViewUI_AddChildsOnExpand() override;
@@ -112,6 +114,8 @@ class TSOMDB_Object : public TSOM_Elementar {
   bool CanDragDrop(TSOMDragDropDest dest) const override { (void)dest; return true; }
   TSClass_FavouredLayouts* GetFavouredLayouts() const override;
   TSClass_FavouredURLs* GetFavouredURLs() const override;
+  // The web-map page of the result object alone.
+  String GetGoogleMapsHtml(bool& showMessageOnly, std::vector<String>& tempFiles) override;
   void TreeViewUI_AddChildsOnExpand() override;
   void GetMethodList() override;
   bool IsHiddenQueryMethod(int32_t methodVUID) const override;

@@ -150,6 +150,17 @@ void AddQueryNodeObjectPath(const TSOM_Elementar& node, TPJO_PrjDefObj* prjDef, 
   path.AddPathItem(u"SQQUERY", prjDef ? prjDef->Obj_EnhDesc : String(), false);
 }
 
+void QueryNodeDataEditInfo(TSOM_Elementar& node, TSClass_DataEditNodeInfo& info,
+                           TSClass_MESEditInvTypes* nodeInvTypes) {
+  TSClass_SQQuery* query = node.GetObjectQuery();
+  if (!query || !query->IsExecuted() || query->ObjectCount() == 0) return;
+  node.DataEdit_GetResultObjectNodeInfo(*query, *query->ObjectAt(0), info);
+  TPJO_Database* db = node.GetSDODatabase();
+  if (!nodeInvTypes || !db) return;
+  for (int i = 0; i < query->ObjectCount(); ++i)
+    node.DataEdit_CheckAddMESEditInvType(db, query->ObjectAt(i)->INVTYPE(), info);
+}
+
 void AddQueryDefinitionMethods(TSOM_Elementar& node, TPJO_PrjDefObj* prjDef, bool isGroup, TSClass_SQQuery& query) {
   TSOM_MethodHost* host = SOMMethodHost();
   const bool hasParams = query.HasParams() || (query.Queries() && query.Queries()->GetPVBoolean(3));

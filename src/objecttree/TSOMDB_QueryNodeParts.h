@@ -62,6 +62,11 @@ String QueryObjectList(TSClass_SQQuery& query, TSQ_QueryResultType resultType);
 TSClass_SQQuery& ExecutedQueryOrThrow(const TSOM_Elementar& node);
 // The project (when there is one) and the query definition.
 void AddQueryNodeObjectPath(const TSOM_Elementar& node, TPJO_PrjDefObj* prjDef, TSClass_StavixObjectPath& path);
+// The data-entry information of the first object of the executed query;
+// with nodeInvTypes (all inventory types asked for) the inventory type of
+// every object of the result as well.
+void QueryNodeDataEditInfo(TSOM_Elementar& node, TSClass_DataEditNodeInfo& info,
+                           TSClass_MESEditInvTypes* nodeInvTypes);
 // The commands of a query or group definition (own, or from the configuration).
 void AddQueryDefinitionMethods(TSOM_Elementar& node, TPJO_PrjDefObj* prjDef, bool isGroup, TSClass_SQQuery& query);
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "DemoSession.h"
@@ -40,7 +41,10 @@
 #include "projectstore/PJO_PrjDefs.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "projectstore/TS_ProjectParams.h"
+#include "objecttree/TS_DataEditNodeInfo.h"
+#include "queries/SQResultMap.h"
 #include "queries/TSC_SQ.h"
+#include "queries/TS_PreSelection.h"
 #include "queries/TS_SQQuery.h"
 #include "queries/TS_SQResult.h"
 #include "queries/TS_SQSystemQueries.h"
@@ -947,6 +951,118 @@ TEST_F(DatabaseNodesTest, ModifyProjectWritesTheProjectList) {
   EXPECT_EQ(node->ProjectParams->PrjName(), u"Renamed");
   EXPECT_EQ(node->ProjectParams->EnhancedProjectParams()->GetItems(),
             (std::vector<String>{u"R1", u"T1", u"C1", u"G1", u"F1", u"F2"}));
+}
+
+// The all-objects query of the demo project, expanded, and its first object.
+struct DemoObjects {
+  TSOMDB_Objects* Folder = nullptr;
+  TSOMDB_ObjectQuery* Query = nullptr;
+  TSOMDB_Object* Object = nullptr;
+};
+DemoObjects ExpandDemoObjects(TSOMDB_Project& project) {
+  DemoObjects found;
+  found.Folder = dynamic_cast<TSOMDB_Objects*>(project.GetLocationsNode());
+  if (!found.Folder || !found.Folder->ExpandNode()) return found;
+  found.Query = dynamic_cast<TSOMDB_ObjectQuery*>(found.Folder->GetDescLocQuery(String()));
+  if (!found.Query || !found.Query->ExpandNode()) return found;
+  for (TSOM_Elementar* child : Children(*found.Query))
+    if ((found.Object = dynamic_cast<TSOMDB_Object*>(child))) break;
+  return found;
+}
+
+// A web-map page builder whose page is "MAP:" and the markers.
+struct TestMapBuilder : TSQ_MapPageBuilder {
+  int32_t GetEPSGCode() const override { return 4326; }
+  String PrepareGoogleMapHTML(bool& showMessageOnly, std::vector<String>& tempFiles) const override {
+    (void)tempFiles;
+    showMessageOnly = false;
+    return u"MAP:$%LocationFragment$";
+  }
+  uint8_t GetMaxConfiguredCount() const override { return 10; }
+  bool CoordToGeoCS(int32_t, double&, double&) const override { return true; }
+};
+
+TEST_F(DatabaseNodesTest, QueryAndObjectNodesGiveTheirMapPages) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  DemoObjects objects = ExpandDemoObjects(*project);
+  ASSERT_NE(objects.Object, nullptr);
+  const std::shared_ptr<const TSQ_MapPageBuilder> previous = SQ_MapPageBuilder();
+  SQ_SetMapPageBuilder(std::make_shared<TestMapBuilder>());
+  std::vector<String> files;
+  bool messageOnly = true;
+  const String all = objects.Query->GetGoogleMapsHtml(messageOnly, files);
+  EXPECT_FALSE(messageOnly);
+  EXPECT_EQ(all.rfind(u"MAP:", 0), 0u) << ToUtf8(all);
+  messageOnly = true;
+  const String one = objects.Object->GetGoogleMapsHtml(messageOnly, files);
+  EXPECT_FALSE(messageOnly);
+  EXPECT_EQ(one.rfind(u"MAP:", 0), 0u) << ToUtf8(one);
+  EXPECT_NE(one.find(objects.Object->GetUserClassName()), String::npos) << ToUtf8(one);
+  SQ_SetMapPageBuilder(previous);
+  // a query node without a query has no page
+  auto lone = TS_Stavix::CreateRoot<TSOMDB_ObjectQuery>();
+  messageOnly = false;
+  EXPECT_EQ(lone->GetGoogleMapsHtml(messageOnly, files), u"");
+}
+
+// A host with the add-objects module window open.
+struct AddObjectsWindowHost : TSOM_MethodHost {
+  bool ModuleIsOpen(TMethodIdent ident) const override { return ident == CWT_ProjectAddObj; }
+};
+
+TEST_F(DatabaseNodesTest, ObjectMethodsFollowTheLayerQueriesAndTheOpenWindows) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  DemoObjects objects = ExpandDemoObjects(*project);
+  ASSERT_NE(objects.Object, nullptr);
+  TPJO_Database* db = demo->NodeSDODatabase();
+  auto has = [](const std::vector<String>& list, uint16_t msg) {
+    return std::find(list.begin(), list.end(), GetMessage(msg)) != list.end();
+  };
+  // the layer-query manager with the layer-query tables only
+  const bool tables = db->HasSLQTabs;
+  db->HasSLQTabs = true;
+  EXPECT_TRUE(has(Methods(*objects.Folder), 1145));
+  db->HasSLQTabs = false;
+  EXPECT_FALSE(has(Methods(*objects.Folder), 1145));
+  db->HasSLQTabs = tables;
+  // an object is not offered for deletion while objects are being added
+  ASSERT_TRUE(has(Methods(*objects.Object), 2331));
+  AddObjectsWindowHost windows;
+  TSOM_MethodHostScope scope(&windows);
+  objects.Object->GetMethodList();
+  bool offered = false;
+  for (const auto& m : windows.MethodList) offered = offered || m->MethodName == GetMessage(2331);
+  EXPECT_FALSE(offered);
+}
+
+// The data entry's view of a measuring point, of its query and of a
+// pre-selection below that query: the sample's object type and inventory type.
+TEST_F(DatabaseNodesTest, MeasurementNodesGiveTheirDataEntryInformation) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  TSOMDB_MesPoint* point = SamplePoint(*project);
+  ASSERT_NE(point, nullptr);
+  auto* query = static_cast<TSOMDB_MesQuery*>(point->GetMesQueryKnoten());
+  ASSERT_NE(query, nullptr);
+  auto presel = TS_Stavix::CreateRoot<TSClass_PreSelection>();
+  TSOM_Elementar* selection = query->AddValQueryNode(*presel);
+  for (TSOM_Elementar* node : {static_cast<TSOM_Elementar*>(point), static_cast<TSOM_Elementar*>(query), selection}) {
+    SCOPED_TRACE(ToUtf8(node->ClassName()));
+    auto info = TS_Stavix::CreateRoot<TSClass_DataEditNodeInfo>();
+    node->DataEdit_GetNodeInfo(*info, nullptr);
+    EXPECT_EQ(info->ObjectTypeDesc(), u"BOREHOLE");
+    ASSERT_GE(info->NodeInvTypes()->Count(), 1);
+    EXPECT_NE(info->NodeInvTypes()->FindINVType(String(u"PRB")), nullptr);
+  }
+  query->TreeViewUI_RemoveChildNode(selection);
 }
 
 TEST(SystemNodeTexts, BracketDescriptors) {
