@@ -604,6 +604,38 @@ TEST_F(Wells, SamplesByRangeAndTheirPictures) {
   EXPECT_EQ(ToUtf8(object_->SAMPLES_CreateDefaultTranslation()), "$INVZEND$");
 }
 
+// The samples of a layer end below the layer above and at or above its own
+// base; the first layer starts at 0.
+TEST_F(Wells, SamplesOfALayerAndTheSampleCondition) {
+  std::vector<TableSpec> tables = WellTables();
+  tables.back().Fields.push_back({u"SMP_COND", u"N"});
+  tables.push_back({u"WLAYER", 2, u"LOCDEPTH", {}});
+  Make(u"SMPTEST", tables);
+  Row(u"WLAYER", {{u"DEPTH", u"2"}});
+  Row(u"WLAYER", {{u"DEPTH", u"5"}});
+  for (const char16_t* bottom : {u"0", u"2", u"3", u"5"})
+    Row(u"WSAMPLE", {{u"INVID", String(u"PRJ0010001PRB00") + bottom}, {u"INVZBEG", u"0"}, {u"INVZEND", bottom},
+                     {u"SMP_COND", u"3"}});
+  auto bottoms = [&](int layer) {
+    std::vector<String> r;
+    StavixPtr<TSClass_Table> list = object_->SAMPLES_CreateSampleList(u"WLAYER", layer, -1);
+    for (int i = 0; list && i < list->RecordCount(); ++i) r.push_back(list->GetRecord(i)->GetValue(u"INVZEND"));
+    return r;
+  };
+  EXPECT_EQ(bottoms(0), (std::vector<String>{u"2"}));
+  EXPECT_EQ(bottoms(1), (std::vector<String>{u"3", u"5"}));
+  EXPECT_EQ(object_->SAMPLES_CreateSampleList(u"WLAYER", 2, -1), nullptr);
+  EXPECT_EQ(object_->SAMPLES_CreateSampleList(u"NOTABLE", 0, -1), nullptr);
+
+  TSClass_Record* record = nullptr;
+  int32_t field = -1, value = -1;
+  ASSERT_TRUE(object_->SAMPLES_GetSampleCondition(u"PRJ0010001PRB003", record, field, value));
+  EXPECT_EQ(record->GetValue(u"INVZEND"), u"3");
+  EXPECT_EQ(field, record->TableStructure()->FieldDefs()->FindFieldIndex(u"SMP_COND"));
+  EXPECT_EQ(value, 3);
+  EXPECT_FALSE(object_->SAMPLES_GetSampleCondition(u"PRJ0010001PRB009", record, field, value));
+}
+
 TEST_F(Wells, SampleIdsAndTheG12Grid) {
   MakeWell();
   Row(u"WSAMPLE", {{u"INVZBEG", u"1"}, {u"INVZEND", u"2"}});
