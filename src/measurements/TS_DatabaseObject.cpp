@@ -478,6 +478,10 @@ void TSClass_DatabaseObject::SyncBack(TSClass_DatabaseProject& project, TSClass_
     const int type = table->Tab_Type();
     if (DatabaseObjectRecordwiseTableType(type)) {
       TSClass_Table* own = object.DataTables()->FindTableByDescriptor(table->Descriptor());
+      // An object that still holds the table (loaded afresh, not the one the
+      // exchange object was built from) takes the changes into it: a copy
+      // appended beside it would not be saved, since saving writes the first
+      // table of a descriptor, and the changes would be lost.
       if (own) {
         SyncRecords(*table, *own);
       } else {
