@@ -599,11 +599,13 @@ void TSClass_UGL_SubLayer::CheckAutoCalcDescription() {
 
 bool TSClass_UGL_SubLayer::ClassIsValid(TTS_ValidInfo& info) const {
   if (AtDefined() && !TopDefined()) return Fail(info, this, GetMessage(5890));
-  if (!AtDefined() && TopDefined() && BottomDefined() && Top() >= Bottom()) return Fail(info, this, GetMessage(1862));
+  // A bottom given beside the depth of an "at" sub-layer is checked too: the
+  // layer table and the remark depth use it.
+  if (TopDefined() && BottomDefined() && Top() >= Bottom()) return Fail(info, this, GetMessage(1862));
   if (TSClass_UGL_Layer* l = MainLayer()) {
     const double top = l->Top(), bottom = l->Bottom();
     auto inside = [&](double d) { return d >= top && d <= bottom; };
-    if ((TopDefined() && !inside(Top())) || (!AtDefined() && BottomDefined() && !inside(Bottom())))
+    if ((TopDefined() && !inside(Top())) || (BottomDefined() && !inside(Bottom())))
       return Fail(info, this, GetMessage(1876));
   }
   if (!UGL_Description()->HasValidInterbeddedCode()) return Fail(info, this, GetMessage(5864));

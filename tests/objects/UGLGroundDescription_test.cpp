@@ -389,6 +389,8 @@ TEST_F(UGLGroundDescriptionTest, ValidationReportsTheFirstFault) {
       {"from below to",
        [&] { s->SetAtDefined(false); s->SetTop(4.0); s->SetBottomDefined(true); s->SetBottom(3.0); }, s, 1862},
       {"outside the layer", [&] { s->SetTop(5.5); }, s, 1876},
+      {"a given bottom of an at sub-layer outside the layer",
+       [&] { s->SetBottomDefined(true); s->SetBottom(6.0); }, s, 1876},
       {"no ground type", [&] { sg->SetGroundTypeGUID(0); }, sg, 5865},
       {"required property", [&] { sg->SetPropertyValue(3, u""); }, sg, 5878},
       {"code outside the dictionary", [&] { sg->SetPropertyValue(3, u"x,nope"); }, sg, 1857},
