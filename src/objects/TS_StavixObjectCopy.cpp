@@ -2,10 +2,14 @@
 // database's definitions of the same object type), as a copy into another
 // project needs it, and the test for stored results of the calculation module.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "core/Ext_Str.h"
+#include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "model/TS_TableDescription.h"
+#include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
 
@@ -132,11 +136,21 @@ bool TSClass_StavixObject::TOLVAN_IsResultObject() const {
   bool resultType = false;
   for (const char16_t* t : {u"G1GRACTN", u"G1GRANLY", u"G1GRPANL", u"G1GRGRM"}) resultType |= SameText(type, t);
   if (!resultType) return false;
-  const TSClass_Table* head = GENDATA_Table();
-  if (!head || head->RecordCount() == 0) return false;
-  const TSClass_Record& r = *head->GetRecord(0);
-  const int k = r.FindFieldIndex(u"OBJECTOPT");
-  return k >= 0 && Ext_Str::Trim(r.GetValue(k)) == u"2";
+  // OBJECTOPT is a head field like any other: it may lie in any head table of
+  // the type (the calculation types keep it in a shared table behind the one
+  // of their class data). The first table holding a value answers; nothing is
+  // created for the question.
+  for (const TSClass_TableStructure* s : GENDATA_Structures()) {
+    const TSClass_Table* head = TABLES_FindTable(s->Description()->Tab_Desc());
+    if (!head || head->RecordCount() == 0) continue;
+    const TSClass_Record& r = *head->GetRecord(0);
+    const int k = r.FindFieldIndex(u"OBJECTOPT");
+    const String value = k >= 0 ? Ext_Str::Trim(r.GetValue(k)) : String();
+    if (value.empty()) continue;
+    int32_t option = 0;
+    return Ext_Str::TryTextToInt(value, option) && option == 2;
+  }
+  return false;
 }
 
 }  // namespace stavix

@@ -122,5 +122,29 @@ TEST_F(TolvanResultObject, TheFirstSourceRecordGivesTheHeadFieldsThatTakeTheLast
   EXPECT_EQ(object->GENDATA_GetFieldContent(u"NOTE"), u"kept");
 }
 
+TEST_F(TolvanResultObject, AResultIsKnownByTheOptionInAnyOfItsHeadTables) {
+  // the option lives in the shared head table behind the one of the class data
+  auto otd = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  TSClass_ObjectType* analysis = otd->ObjectTypes()->AddObjectType(u"G1GRANLY", u"Analysis", 0);
+  dstest::AddSystemTableCopy(*otd, *analysis, u"G1GRANLY", u"LOCHEAD", 1);
+  dstest::AddSystemTableCopy(*otd, *analysis, u"G1GROOPT", u"LOCHEAD", 1)->FieldDefs()->AddField(u"OBJECTOPT", u"N", 2, 0);
+  TSClass_ObjectType* other = otd->ObjectTypes()->AddObjectType(u"G1OTHER", u"Other", 0);
+  for (const char16_t* table : {u"G1GRANLY", u"G1GROOPT"}) other->TableNames()->AddString(table);
+  otd->CheckObjectTypeStructures();
+  struct Case {
+    const char16_t* type;
+    const char16_t* option;
+    bool result;
+  } cases[] = {{u"G1GRANLY", u"2", true}, {u"G1GRANLY", u"1", false}, {u"G1GRANLY", u"", false},
+               {u"G1OTHER", u"2", false}};
+  for (const Case& c : cases) {
+    auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    object->RUNTIME_InitialisationLoadFromProject(u"DB1", u"PRJ001", 3, *otd, c.type, u"20240101", 0);
+    object->TABLES_TableNeeded(u"G1GRANLY")->AppendObjectRecord(false)->RecordID = 1;
+    object->GENDATA_SetFieldContent(u"OBJECTOPT", c.option, true, false);
+    EXPECT_EQ(object->TOLVAN_IsResultObject(), c.result) << ToUtf8(c.type) << " " << ToUtf8(c.option);
+  }
+}
+
 }  // namespace
 }  // namespace stavix
