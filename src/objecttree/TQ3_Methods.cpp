@@ -17,7 +17,12 @@ String TQ3_PluginNodeDesc::GetNodeParam(int i) const {
 }
 
 namespace {
+// A parameter read as a decimal integer; 0 for any other text. The
+// hexadecimal forms the general reader takes ("$10", "0x10") are no decimal
+// numbers, so they read as 0 too.
 int32_t ParamNumber(const String& text) {
+  for (char16_t c : text)
+    if (c == u'$' || c == u'x' || c == u'X') return 0;
   int32_t value = 0;
   return Ext_Str::TryTextToInt(text, value) ? value : 0;
 }

@@ -180,6 +180,14 @@ TEST(PluginNodeDescTest, ReadsPositionalParameters) {
   EXPECT_EQ(S(desc.GetPRJID()), "");
   EXPECT_EQ(desc.GetInsertIndex(), 3);
   EXPECT_EQ(S(desc.GetINVTYPEParam()), "BOR");
+
+  // the numbers are decimal: hexadecimal forms read as no number
+  desc.ReadNodeParams(u"0\n$1\n\n0x2");
+  EXPECT_FALSE(desc.GetMustBeOpen());
+  EXPECT_EQ(desc.GetInsertIndex(), 0);
+  desc.ReadNodeParams(u"0\n-2\n\n12");
+  EXPECT_FALSE(desc.GetMustBeClose());
+  EXPECT_EQ(desc.GetInsertIndex(), 12);
 }
 
 TEST(PluginNodeDescTest, RefusesOverlongTextAndKeepsItsParameters) {
