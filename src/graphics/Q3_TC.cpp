@@ -189,10 +189,15 @@ bool IsGraphicFileExt(StringView ext) {
 }
 
 TResourceLanguage ActiveLanguage() {
-  const TResourceLanguage input = DataInputLanguage();
-  return input != TResourceLanguage::sstr_automatic ? input : UserLanguage();
+  const TResourceLanguage user = UserLanguage();
+  return user != TResourceLanguage::sstr_automatic ? user : TResourceLanguage::sstr_english;
 }
 
-void RegisterActiveLanguage() { LocalizeLanguageHooks().ActiveLanguage = [] { return ActiveLanguage(); }; }
+void RegisterActiveLanguage() {
+  LocalizeLanguageHooks().ActiveLanguage = [] {
+    const TResourceLanguage input = DataInputLanguage();
+    return input != TResourceLanguage::sstr_automatic ? input : ActiveLanguage();
+  };
+}
 
 }  // namespace stavix::Q3_TC

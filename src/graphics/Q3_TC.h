@@ -55,10 +55,11 @@ bool IsLayoutFileExt(StringView ext);
 bool IsMetafileExt(StringView ext);
 bool IsGraphicFileExt(StringView ext);
 
-// The language of layer and sign texts: the data-input language when one is
-// set, else the user-interface language.
+// The language of the graphics: the user-interface language when one is set,
+// else the default language (English, as the message tables start).
 TResourceLanguage ActiveLanguage();
-// Makes the active language above the one that localised texts of the core use.
+// Makes localised input texts of the core take the data-input language when
+// one is set, else the language above.
 void RegisterActiveLanguage();
 
 }  // namespace Q3_TC

@@ -244,7 +244,7 @@ TEST(GraphicTypesCodes, FileKinds) {
   }
 }
 
-TEST(GraphicTypesLanguage, DataInputLanguageWhenSetElseUserLanguage) {
+TEST(GraphicTypesLanguage, UserLanguageForGraphicsDataInputLanguageForInputTexts) {
   const TResourceLanguage savedUser = UserLanguage();
   const TResourceLanguage savedInput = DataInputLanguage();
   auto savedHook = LocalizeLanguageHooks().ActiveLanguage;
@@ -252,10 +252,16 @@ TEST(GraphicTypesLanguage, DataInputLanguageWhenSetElseUserLanguage) {
   SetUserLanguageValue(TResourceLanguage::sstr_german);
   SetDataInputLanguage(TResourceLanguage::sstr_automatic);
   EXPECT_EQ(Q3_TC::ActiveLanguage(), TResourceLanguage::sstr_german);
+  EXPECT_EQ(stavix::ActiveLanguage(), TResourceLanguage::sstr_german);
+  // A data-input language changes the texts of input, not the graphics' language.
   SetDataInputLanguage(TResourceLanguage::sstr_spanish);
-  EXPECT_EQ(Q3_TC::ActiveLanguage(), TResourceLanguage::sstr_spanish);
-  // Localised texts of the core ask the registered language.
+  EXPECT_EQ(Q3_TC::ActiveLanguage(), TResourceLanguage::sstr_german);
   EXPECT_EQ(stavix::ActiveLanguage(), TResourceLanguage::sstr_spanish);
+  // Without a user language the graphics take the default language.
+  SetUserLanguageValue(TResourceLanguage::sstr_automatic);
+  EXPECT_EQ(Q3_TC::ActiveLanguage(), TResourceLanguage::sstr_english);
+  SetUserLanguageValue(TResourceLanguage::sstr_german);
+  // Localised texts of the core ask the registered language.
   LocalizeLanguageHooks().ActiveLanguage = [] { return TResourceLanguage::sstr_polish; };
   EXPECT_EQ(stavix::ActiveLanguage(), TResourceLanguage::sstr_polish);
   LocalizeLanguageHooks().ActiveLanguage = savedHook;
