@@ -878,7 +878,11 @@ void ObjectWasDeletedIn(TSOM_Elementar& node, const String& projectId, int32_t o
       TSClass_SQResultObject* object = child->GetQueryResultObject();
       TSClass_SQQuery* query = child->GetObjectQuery();
       if (child->PRJ_ID() == projectId && object && query && (objectId == -1 || child->LOC_ID() == objectId)) {
-        query->DeleteResultObj(projectId, child->LOC_ID());
+        // only the node's own result object goes: the other measuring points
+        // of the location keep theirs until the walk reaches their nodes
+        TSClass_SQResult* result = query->QueryResult();
+        TSClass_SQResultObjects* objects = result ? result->GetObjects() : nullptr;
+        if (objects && objects->IndexOf(object) >= 0) objects->FreeCollectionItem(object);
         node.TreeViewUI_RemoveChildNode(child);
         continue;
       }
@@ -1028,7 +1032,7 @@ bool TSOMDB_Database::GetADCLinkInfo(TSOM_ADCLinkInfo& info) const {
   return true;
 }
 
-TADC_TreeEntryType TSOMDB_Database::GetADCLinkObjType() const { return TADC_TreeEntryType(TADCObjectNode::adcn_DataBase); }
+TADC_TreeEntryType TSOMDB_Database::GetADCLinkObjType() const { return TADC_TreeEntryType::AdcTet_Database; }
 
 // ------------------------------------------------------------ extended object nodes
 
@@ -1495,7 +1499,7 @@ bool TSOMDB_Project::GetADCLinkInfo(TSOM_ADCLinkInfo& info) const {
   return true;
 }
 
-TADC_TreeEntryType TSOMDB_Project::GetADCLinkObjType() const { return TADC_TreeEntryType(TADCObjectNode::adcn_Project); }
+TADC_TreeEntryType TSOMDB_Project::GetADCLinkObjType() const { return TADC_TreeEntryType::AdcTet_Project; }
 
 // ============================================================ registration
 
