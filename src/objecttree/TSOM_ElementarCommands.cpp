@@ -140,11 +140,13 @@ String TSOM_Elementar::ExpandPortalURL(const String& url) {
   replace(u"%SHORTNAME", LocReg_Shortname);
   if (TPJO_Database* db = GetSDODatabase()) {
     replace(u"%WebPortalObjects", db->DatabaseDefs().FWebPortalObjects);
+    // the web-GIS settings of the user who owns the database's objects (the
+    // login, as the database node's portal method takes it), not the schema owner
+    const String owner = db->SDO_GetObjOwner();
     if (SOMServices().ExpandUserWGIS) {
-      text = SOMServices().ExpandUserWGIS(db->DBOwner(), text);
+      text = SOMServices().ExpandUserWGIS(owner, text);
     } else if (TSClass_StavixUsersConfig* config = StavixUsersConfig()) {
-      // the web-GIS settings of the user who owns the database
-      if (TSClass_StavixUser* user = config->StavixUsers()->FindUser(db->DBOwner())) {
+      if (TSClass_StavixUser* user = config->StavixUsers()->FindUser(owner)) {
         String expanded;
         user->WGISConfig()->AssignWGISParams(text, expanded);
         text = expanded;

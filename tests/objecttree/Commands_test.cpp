@@ -47,6 +47,7 @@ class CommandsTest : public ::testing::Test {
   void TearDown() override {
     SOMServices().FavouredURLEntries = nullptr;
     SOMServices().SolutionHidesMethod = nullptr;
+    SOMServices().ExpandUserWGIS = nullptr;
     db_.reset();
     std::filesystem::remove(base_ + ".db");
     std::filesystem::remove(base_ + ".ini");
@@ -106,6 +107,23 @@ TEST_F(CommandsTest, PortalURLTakesTheLocationRegister) {
   EXPECT_EQ(S(host_.MethodList[0]->MethodName), "Show in Web Portal");  // no name of its own
   EXPECT_EQ(S(host_.MethodList[0]->MethodURL()),
             "x=3512345.5&y=5712345&s=B 1&r=DEMO010001???000&w=objs");
+}
+
+TEST_F(CommandsTest, PortalURLTakesTheWebGISSettingsOfTheObjectOwner) {
+  SOMServices().FavouredURLEntries = [](const TSOM_Elementar&) {
+    return std::vector<std::pair<String, String>>{{u"http://h/?u=$%INVID$", String()}};
+  };
+  String owner = u"(none)";
+  SOMServices().ExpandUserWGIS = [&owner](const String& ownerName, const String& url) {
+    owner = ownerName;
+    return url;
+  };
+  // the user who owns the database's objects is the login, not the schema owner
+  db_->SetUserName(u" alice ");
+  db_->DatabaseDefs().FDBOwner = u"dbo";
+  object_->AddWebPortalMethods();
+  ASSERT_EQ(host_.MethodList.size(), 1u);
+  EXPECT_EQ(S(owner), "ALICE");
 }
 
 TEST_F(CommandsTest, SelectorTablesOfferAllDataTypesWhileTheDatabaseIsOpen) {
