@@ -561,6 +561,8 @@ void TSClass_UGL_ObjectGroundDescription::SObjectClassData_PrepareForGraphic() {
   auto* object = static_cast<TSClass_StavixObject*>(GetParentClass(TSClass_StavixObject::StaticClassInfo()));
   if (!object) return;
   String descriptor;
+  // The table found must be this description's own: the style fields of these
+  // boreholes never go into the structure of another ground-description table.
   if (object->TABLES_FindTableClassData(kClassIdUGLObjectGroundDescription, descriptor) != this || descriptor.empty())
     return;
   TSClass_Table* table = object->TABLES_FindTable(descriptor);
