@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/ExtIniFile.h"
+#include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "database/SDO_CORE_Records.h"
@@ -227,6 +228,10 @@ void SetADCMainObjectTypeDefs(std::shared_ptr<const TADCObjectTypeDefs> defs) {
   std::lock_guard<std::mutex> lock(gMainDefsMutex);
   gMainDefs = std::move(defs);
 }
+
+// ================================================================ graphics to store
+
+TADCAddGraphic::TADCAddGraphic() : ADCStoreDate(Ext_Str::NowDateTime()) {}
 
 // ================================================================ aliases
 

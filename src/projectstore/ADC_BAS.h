@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/StavixTypes.h"
+#include "core/TS_OBJ.h"
 #include "database/SDO_CORE.h"
 
 namespace stavix {
@@ -54,6 +55,29 @@ using TCopyDocumentOptions = uint8_t;
 constexpr TCopyDocumentOptions CopyDocumentBit(TCopyDocumentOption o) {
   return TCopyDocumentOptions(1u << uint8_t(o));
 }
+
+// What kind of graphic is being stored as a document.
+enum class TGRFADCAddType : uint8_t {
+  grfad_unknown = 0,
+  grfad_layout,
+  grfad_grafik,
+  grfad_layoutlist,
+  grfad_dblayout,
+  grfad_dbgrafik,
+  grfad_dblayoutlist,
+  grfad_AssistentRunning
+};
+
+// A graphic to be stored as a document: its kind, the graphic (owned), the
+// time it was made (its creation) and the flags of storing it.
+struct TADCAddGraphic {
+  TADCAddGraphic();
+  TGRFADCAddType AddType = TGRFADCAddType::grfad_unknown;
+  StavixPtr<TS_Stavix> GraphicData;
+  double ADCStoreDate = 0;
+  bool MustSaveIfLink = false;
+  bool WasNewGraphic = false;
+};
 
 // One document type of the settings.
 struct TADCObjectTypeDef {

@@ -14,6 +14,7 @@
 #include "core/Format.h"
 #include "core/Variant.h"
 #include "core/ExtIniFile.h"
+#include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/StavixZip.h"
 #include "core/TS_ClassRegistry.h"
@@ -817,6 +818,22 @@ TEST_F(ADCMemory, ListIdsClearAndTheCache) {
   EXPECT_EQ(Content(*cached), "shared") << "content the cache has stays";
   TADCObjects* moved = cache.AddDistinctADCObjects(u"XYZ123", u"XYZ1230003BRG000");
   EXPECT_EQ(cache.FindDestinationADCObjects(u"PRJ001", u"PRJ0010007BRG000", 3, u"XYZ123"), moved);
+}
+
+// A graphic to be stored as a document starts of unknown kind, stamped with
+// its creation time, and owns its graphic.
+TEST_F(ADCMemory, AGraphicToStoreStartsUnknownAndOwnsItsGraphic) {
+  const double before = Ext_Str::NowDateTime();
+  TADCAddGraphic add;
+  EXPECT_EQ(add.AddType, TGRFADCAddType::grfad_unknown);
+  EXPECT_GE(add.ADCStoreDate, before - 1.0 / 86400);
+  EXPECT_LE(add.ADCStoreDate, Ext_Str::NowDateTime() + 1.0 / 86400);
+  EXPECT_FALSE(add.MustSaveIfLink);
+  EXPECT_FALSE(add.WasNewGraphic);
+  EXPECT_EQ(add.GraphicData, nullptr);
+  add.GraphicData = TS_Stavix::CreateRoot<TSClass_DocumentStructure>();
+  add.AddType = TGRFADCAddType::grfad_dblayout;
+  EXPECT_EQ(int(TGRFADCAddType::grfad_AssistentRunning), 7);
 }
 
 // ================================================================ registrations
