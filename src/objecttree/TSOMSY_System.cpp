@@ -78,9 +78,11 @@ String WithDelimiter(String folder) {
 }
 
 // The library files of that extension (upper or lower case) directly in the
-// source folders (separated by ";"): full paths, sorted, each once.
+// source folders (separated by ";"): full paths, sorted ignoring letter case,
+// each once.
 std::vector<String> LibraryFiles(const char* extension) {
-  std::set<String> files;
+  const auto byText = [](const String& a, const String& b) { return CompareText(a, b) < 0; };
+  std::set<String, decltype(byText)> files(byText);
   TSClass_StavixConfigSystem* sys = ConfigSystem();
   if (!sys) return {};
   for (const String& folder : SplitFolders(sys->SourceFolder())) {
@@ -249,7 +251,7 @@ void TSOMSY_ObjectType::GetMethodList() {
 
 // ============================================================ data types
 
-String TSOMSY_DataTypes::GetUserClassName() const { return GetMessage(6207); }
+String TSOMSY_DataTypes::GetUserClassName() const { return GetMessage(7065); }
 int32_t TSOMSY_DataTypes::GetClassImageIndex() const { return PR_DatTypes; }
 
 void TSOMSY_DataTypes::TreeViewUI_AddChildsOnExpand() {
@@ -294,7 +296,7 @@ void TSOMSY_DataType::GetMethodList() {
 
 // ============================================================ dictionaries
 
-String TSOMSY_Dictionaries::GetUserClassName() const { return GetMessage(2436); }
+String TSOMSY_Dictionaries::GetUserClassName() const { return GetMessage(2426); }
 int32_t TSOMSY_Dictionaries::GetClassImageIndex() const { return PR_Dictionaries; }
 
 void TSOMSY_Dictionaries::TreeViewUI_AddChildsOnExpand() {
@@ -465,7 +467,7 @@ TSOM_Elementar* TSOMSY_SystemQueries::FindQueryByFileName(const String& fileName
   for (TS_Object* item : Items())
     if (item->IsObject() && static_cast<TS_Stavix*>(item)->Is<TSOMSY_SystemQuery>()) {
       auto* node = static_cast<TSOMSY_SystemQuery*>(item);
-      if (SameText(node->FileName, fileName)) return node;
+      if (Ext_Str::UpperCaseLocale(node->FileName) == Ext_Str::UpperCaseLocale(fileName)) return node;
     }
   return nullptr;
 }
@@ -589,12 +591,15 @@ void TSOMSY_Publications::TreeViewUI_AddChildsOnExpand() {
     }
     return;
   }
-  for (TSOM_PublicationEntry& entry : publications()) {
-    auto* node = AddNode<TSOMSY_Publication>(*this);
-    node->PublicationFile = entry.FileName;
-    node->PPublication = std::move(entry.Publication);
-    TreeViewUI_AddChildNode(node, this);
-  }
+  for (TSOM_PublicationEntry& entry : publications()) AddPublication(std::move(entry));
+}
+
+TSOMSY_Publication* TSOMSY_Publications::AddPublication(TSOM_PublicationEntry publication) {
+  auto* node = AddNode<TSOMSY_Publication>(*this);
+  node->PublicationFile = std::move(publication.FileName);
+  node->PPublication = std::move(publication.Publication);
+  TreeViewUI_AddChildNode(node, this);
+  return node;
 }
 
 void TSOMSY_Publications::BeforeRefresh() {

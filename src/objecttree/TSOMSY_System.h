@@ -15,6 +15,7 @@
 namespace stavix {
 
 class TSOMDB_Databases;
+class TSOMSY_Publication;
 
 // The descriptor in the last bracket pair of a list entry ("Name [DESC]"),
 // nested pairs counted; empty without "]".
@@ -153,6 +154,8 @@ STAVIX_SOMSY_CLASS(TSOMSY_Publications)
   void GetMethodList() override;
   // Reads the process-wide publication list again before the nodes are made anew.
   void BeforeRefresh() override;
+  // Adds and shows a node bound to the publication; answers it.
+  TSOMSY_Publication* AddPublication(TSOM_PublicationEntry publication);
 };
 STAVIX_SOMSY_CLASS(TSOMSY_Publication)
   // The publication of the process-wide list the node shows (kept alive with

@@ -1,0 +1,87 @@
+// The system branch of the object-manager tree over a configuration of its
+// own: captions, the library files of the source folder and the lookups of
+// the system-query and publication nodes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/StavixMessages.h"
+#include "core/TS_StringList.h"
+#include "objecttree/TSOMSY_System.h"
+#include "service/TS_StavixConfig.h"
+
+namespace stavix {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SystemNodesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureMessageTablesLoaded();
+    AddObjectTreeClasses();
+    folder_ = fs::temp_directory_path() / ("stavix-somsy-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    CreateStavixConfig(FromUtf8(folder_.string() + "/"));
+  }
+  void TearDown() override {
+    FreeStavixConfig();
+    fs::remove_all(folder_);
+  }
+  static std::vector<String> Captions(const TS_Stavix& node) {
+    std::vector<String> list;
+    for (TS_Object* item : node.Items())
+      if (item->IsObject()) list.push_back(static_cast<TS_Stavix*>(item)->GetUserClassName());
+    return list;
+  }
+  fs::path folder_;
+};
+
+TEST_F(SystemNodesTest, ListNodesShowTheirOwnCaptions) {
+  auto dataTypes = TS_Stavix::CreateRoot<TSOMSY_DataTypes>();
+  EXPECT_EQ(dataTypes->GetUserClassName(), GetMessage(7065));
+  EXPECT_EQ(ToUtf8(dataTypes->GetUserClassName()), "Data types");
+  auto dictionaries = TS_Stavix::CreateRoot<TSOMSY_Dictionaries>();
+  EXPECT_EQ(dictionaries->GetUserClassName(), GetMessage(2426));
+  EXPECT_EQ(ToUtf8(dictionaries->GetUserClassName()), "Dictionaries");
+}
+
+TEST_F(SystemNodesTest, LibraryFilesAreSortedIgnoringLetterCase) {
+  const fs::path source = ToUtf8(StavixConfig()->GetConfigSystem()->SourceFolder());
+  fs::create_directories(source);
+  for (const char* name : {"b.SGA", "a.sga", "C.SGA", "c2.SYA", "B1.sya"}) std::ofstream(source / name) << "x";
+  auto signs = TS_Stavix::CreateRoot<TSOMSY_Signs>();
+  signs->TreeViewUI_AddChildsOnExpand();
+  EXPECT_EQ(Captions(*signs), (std::vector<String>{u"a", u"b", u"C"}));
+  auto symbols = TS_Stavix::CreateRoot<TSOMSY_Symbols>();
+  symbols->TreeViewUI_AddChildsOnExpand();
+  EXPECT_EQ(Captions(*symbols), (std::vector<String>{u"B1", u"c2"}));
+}
+
+TEST_F(SystemNodesTest, SystemQueryIsFoundByFileNameInAnyLetterCase) {
+  auto queries = TS_Stavix::CreateRoot<TSOMSY_SystemQueries>();
+  auto* node =
+      static_cast<TSOMSY_SystemQuery*>(queries->AddClassToCollection(TSOMSY_SystemQuery::StaticClassInfo()));
+  node->FileName = u"/q/\u00c4nderungen.sqy";
+  EXPECT_EQ(queries->FindQueryByFileName(u"/Q/\u00e4NDERUNGEN.SQY"), node);
+  EXPECT_EQ(queries->FindQueryByFileName(u"/q/anderungen.sqy"), nullptr);
+}
+
+TEST_F(SystemNodesTest, AddPublicationBindsANodeToThePublication) {
+  auto publications = TS_Stavix::CreateRoot<TSOMSY_Publications>();
+  std::shared_ptr<const TS_Stavix> publication = TS_Stavix::CreateRoot<TSClass_StringList>();
+  TSOMSY_Publication* node = publications->AddPublication({u"/x/PUB/Wells.spc", publication});
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->PPublication, publication);
+  EXPECT_EQ(node->GetUserClassName(), u"Wells");
+  EXPECT_EQ(Captions(*publications), std::vector<String>{u"Wells"});
+}
+
+}  // namespace
+}  // namespace stavix
