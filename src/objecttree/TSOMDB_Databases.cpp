@@ -961,10 +961,14 @@ void TSOMDB_Database::GetMethodList() {
   AddIconMethod(CWT_EGIS_ChooseMap, 34, 4933);
   AddIconMethod(CWT_Publication, 150, 2277);
   if (sf && sf->ImportMobileSDF) AddIconMethod(CWT_ImportMobileSDF, 137, 8356);
-  std::vector<String> params;
-  db->SDO_GetConfigParams(params);
-  for (const String& line : params)
-    if (line == u"DOZEZODIDEZOZO=1") AddIconMethod(CWT_VOZE_Geothermie, 46, 9270);
+  // the Name=Value lines of the database's configuration section: the first
+  // line of that name (letter case ignored) gives the value
+  for (const String& line : db->DatabaseDefs().ConfigParams) {
+    const size_t eq = line.find(u'=');
+    if (eq == String::npos || !SameText(StringView(line).substr(0, eq), u"DOZEZODIDEZOZO")) continue;
+    if (StringView(line).substr(eq + 1) == u"1") AddIconMethod(CWT_VOZE_Geothermie, 46, 9270);
+    break;
+  }
 }
 
 void TSOMDB_Database::AddWebPortalMethods() {

@@ -15,6 +15,7 @@
 #include "objecttree/TSOMDB_MesNodes.h"
 #include "objecttree/TSOMSY_System.h"
 #include "projectstore/ADC_BAS.h"
+#include "projectstore/PJO_Database.h"
 #include "projectstore/PJO_PrjDefs.h"
 #include "projectstore/TS_DatabaseProject.h"
 #include "core/TSE_ViewHandlers.h"
@@ -111,6 +112,24 @@ TEST_F(DatabaseBranchTest, ADeletedLocationTakesAllItsMeasuringPointNodes) {
   EXPECT_EQ(after.size(), before - ofFirst);
   for (TSOM_Elementar* child : after) EXPECT_NE(child->LOC_ID(), 1);
   EXPECT_EQ(query->GetObjectQuery()->QueryResult()->GetObjects()->Count(), int(before - ofFirst));
+}
+
+TEST_F(DatabaseBranchTest, TheGeothermalPortalFollowsTheDatabasesConfigurationParameter) {
+  TPJO_Database* db = demo_->NodeSDODatabase();
+  ASSERT_TRUE(db && db->IsOpen());
+  struct Case {
+    std::vector<String> params;
+    bool offered;
+  } cases[] = {{{u"Depth=100", u"DOZEZODIDEZOZO=1"}, true},
+               {{u"dozezodidezozo=1"}, true},
+               {{u"DOZEZODIDEZOZO=0"}, false},
+               {{}, false}};
+  for (const Case& c : cases) {
+    db->DatabaseDefs().ConfigParams = c.params;
+    host_.ClearMethodList();
+    demo_->GetMethodList();
+    EXPECT_EQ(host_.HasMethod(CWT_VOZE_Geothermie), c.offered) << c.params.size();
+  }
 }
 
 }  // namespace
