@@ -431,9 +431,10 @@ bool TSClass_StavixObject::Edit_PrepareZAZI_DictionaryBPKART() {
       {&f->ZAZISettings.GISTK2, &f->ZAZISettings.GISTK2Field}};
   for (const auto& [file, attribute] : files) {
     if (file->empty()) continue;
-    // the GIS files come from the configuration and must lie in the table-file folders
-    const String path = ResolveTableFileName(*file);
-    if (path.empty()) continue;
+    // a configured file is used where the configuration puts it; a relative
+    // name is looked up below the table-file folders
+    const String resolved = ResolveTableFileName(*file);
+    const String& path = resolved.empty() ? *file : resolved;
     const String value = read(x, y, path, {*attribute}, ksys).AsString();
     if (!value.empty() && value != u"0") EDIT_ZAZIValidKeys.push_back(value);
   }

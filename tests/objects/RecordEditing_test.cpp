@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +11,10 @@
 #include "core/StavixTypes.h"
 #include "core/TS_IDList.h"
 #include "core/TS_ValidInfo.h"
+#include "core/Variant.h"
+#include "dictionaries/DictionaryCutServices.h"
+#include "dictionaries/TS_Dictionary.h"
+#include "dictionaries/TS_DictionaryRegistration.h"
 #include "model/TS_FieldDef.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
@@ -18,6 +24,8 @@
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
+#include "objects/TS_StavixObjectServices.h"
+#include "service/TS_StavixConfig.h"
 
 namespace stavix {
 namespace {
@@ -237,6 +245,50 @@ TEST_F(RecordEditing, DABOLayerRecordsFollowTheDABORules) {
       EXPECT_EQ(info.ErrorMessage, GetMessage(9002));
     }
   }
+}
+
+// The map-sheet files of a ZAZI borehole point are read where the
+// configuration names them, also outside the program-data folder.
+TEST_F(RecordEditing, ZAZIMapSheetKeysAreReadFromTheConfiguredFiles) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("stavix_edit_zazi_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  CreateStavixConfig(FromUtf8(dir.string() + "/"));
+  TSClass_StavixConfigSpecialFunctions& special = *StavixConfig()->GetConfigSpecialFunctions();
+  special.NetworkZAZI = true;
+  const String sheetFile = FromUtf8((fs::temp_directory_path() / "elsewhere" / "tk25.shp").string());
+  special.ZAZISettings.GISTK25 = sheetFile;
+  special.ZAZISettings.GISTK25Field = u"SHEET";
+  static TSClass_DictionaryRegistration* current = nullptr;
+  auto registration = TS_Stavix::CreateRoot<TSClass_DictionaryRegistration>();
+  current = registration.get();
+  SetGlobalDictionaryRegistration([]() { return current; });
+  auto dictionary = TS_Stavix::CreateRoot<TSClass_Dictionary>();
+  dictionary->GetDescription()->SetDescriptor(u"SHBPKART");
+  dictionary->GetCodes()->AddCode(u"5916")->CodeDefs()->CheckDefaultItem();
+  registration->AddLoadedDictionary(std::move(dictionary));
+  auto& read = StavixObjectServices().GISPointValue;
+  const auto saved = read;
+  std::vector<String> files;
+  read = [&files](double, double, const String& fileName, const std::vector<String>&, int32_t) {
+    files.push_back(fileName);
+    return Variant(String(u"5916"));
+  };
+
+  MakeObject(u"ABDBSEP3", u"ABDBSEP3", {u"XCOORD", u"YCOORD", u"KSYS"});
+  head_->SetValueByFieldName(u"XCOORD", u"3500000");
+  head_->SetValueByFieldName(u"YCOORD", u"5800000");
+  head_->SetValueByFieldName(u"KSYS", u"31467");
+  EXPECT_TRUE(object_->Edit_PrepareZAZI_DictionaryBPKART());
+  EXPECT_EQ(files, std::vector<String>{sheetFile});
+  EXPECT_EQ(object_->EDIT_ZAZIValidKeys, std::vector<String>{u"5916"});
+
+  read = saved;
+  object_.reset();
+  SetGlobalDictionaryRegistration(nullptr);
+  current = nullptr;
+  FreeStavixConfig();
+  fs::remove_all(dir);
 }
 
 TEST_F(RecordEditing, ProfileSequenceText) {
