@@ -11,6 +11,7 @@
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "core/Variant.h"
+#include "graphics/GraphicRound.h"
 #include "graphics/StavixRTF.h"
 #include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_Layers.h"
@@ -658,11 +659,13 @@ void TSClass_GraphicElementar::CALCVARS_AddGraphicInfo(TLTO_CalculatedLocTypeVar
   double horizontal = 0;
   String scale;
   if (d->GraphMasterSectionScales(horizontal, scale)) {
-    add(72, IntToStr(int64_t(std::llround(horizontal))));
+    // Scales are rounded with exact halves to the even neighbour, as every
+    // rounded drawing value.
+    add(72, IntToStr(int64_t(RoundHalfEvenReal(horizontal))));
     add(73, scale);
   }
   double mapScale = 0;
-  if (d->GraphMasterSitePlanMapScale(mapScale)) add(71, IntToStr(int64_t(std::llround(mapScale))));
+  if (d->GraphMasterSitePlanMapScale(mapScale)) add(71, IntToStr(int64_t(RoundHalfEvenReal(mapScale))));
   add(76, d->GraphBoreholeVersionName());
   add(77, d->GraphWellVersionName());
 }

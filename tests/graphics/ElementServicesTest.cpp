@@ -196,12 +196,18 @@ class ServicesTestDocument : public OnePageTestDocument {
   TADCObjectsCache* GraphADCObjectsCache() override { return Cache; }
   String GraphCOMSVVersionName() const override { return SVVersionName; }
   bool GraphMasterSectionScales(double& horizontal, String& scale) const override {
-    horizontal = 1250.6;
+    horizontal = Horizontal;
     scale = u"1:500";
     return true;
   }
+  bool GraphMasterSitePlanMapScale(double& mapScale) const override {
+    mapScale = MapScale;
+    return MapScale > 0;
+  }
 
   TSClass_GraphicElementar* SitePlan = nullptr;
+  double Horizontal = 1250.6;
+  double MapScale = 0;
   bool Portal = true;
   int32_t Pages = 3;
   String FileName = u"/data/layouts/Probe.SLO";
@@ -580,6 +586,17 @@ TEST_F(ElementServicesTest, GraphicCalculatedVariablesOfTheDocument) {
   int64_t day = 0;
   EXPECT_TRUE(TryStrToInt64(Value(vars, 11), day));
   EXPECT_GT(day, 40000);
+}
+
+TEST_F(ElementServicesTest, GraphicScaleVariablesRoundHalvesToEven) {
+  ServicesTestElement* m = group_->Add(SLOT_EText, u"Text");
+  doc_->Horizontal = 2500.5;
+  doc_->MapScale = 1000.5;
+  TLTO_CalculatedLocTypeVars vars;
+  vars.Items.clear();
+  m->CALCVARS_AddGraphicInfo(vars, 0);
+  EXPECT_EQ(Value(vars, 72), u"2500");
+  EXPECT_EQ(Value(vars, 71), u"1000");
 }
 
 TEST_F(ElementServicesTest, LocationVariablesAskTheMembersUntilOneAnswers) {
