@@ -15,6 +15,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
+#include "core/TS_StringList.h"
 #include "database/SDO_CORE_Records.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
@@ -390,34 +391,25 @@ void TSClass_DocumentLinksChangeInfo::InitProperties() {
   InitProperty<TS_PropertyString>(1);
   InitProperty<TS_PropertyInt32>(2);
   InitProperty<TS_PropertyInt32>(3);
-  InitProperty<TS_PropertyMemo>(4);
+  InitStavixClass<TSClass_StringList>(4);
 }
 
+TSClass_StringList* TSClass_DocumentLinksChangeInfo::ADCIDMap() const { return GetChild<TSClass_StringList>(4); }
+
 std::vector<String> TSClass_DocumentLinksChangeInfo::GetADCIDMap() const {
-  std::vector<String> lines;
-  for (const String& l : ADCSplitAt(GetPVString(4), u'\n')) {
-    String t = l;
-    if (!t.empty() && t.back() == u'\r') t.pop_back();
-    if (!t.empty()) lines.push_back(t);
-  }
-  return lines;
+  const TSClass_StringList* map = ADCIDMap();
+  return map ? map->GetItems() : std::vector<String>();
 }
 
 void TSClass_DocumentLinksChangeInfo::AddADCIDMap(int32_t oldID, int32_t newID) {
-  String text = GetPVString(4);
-  text += IntToStr(oldID) + u"=" + IntToStr(newID) + u"\r\n";
-  SetPVString(4, text);
+  if (TSClass_StringList* map = ADCIDMap()) map->AddString(IntToStr(oldID) + u"=" + IntToStr(newID));
 }
 
 int32_t TSClass_DocumentLinksChangeInfo::MapID(int32_t oldID) const {
-  const String key = IntToStr(oldID);
-  for (const String& line : GetADCIDMap()) {
-    const size_t p = line.find(u'=');
-    if (p == String::npos || adcutil::TrimBlank(line.substr(0, p)) != key) continue;
-    int64_t v = 0;
-    if (ADCTryInt(line.substr(p + 1), v)) return int32_t(v);
-  }
-  return -1;
+  const TSClass_StringList* map = ADCIDMap();
+  if (!map || map->IndexOfName(IntToStr(oldID)) < 0) return -1;
+  int64_t v = 0;
+  return ADCTryInt(map->GetValue(IntToStr(oldID)), v) && v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : -1;
 }
 
 // ================================================================ documents

@@ -22,6 +22,7 @@ namespace stavix {
 class TPJO_Database;
 class TSClass_Table;
 class TSClass_Record;
+class TSClass_StringList;
 class TADCObjects;
 class TADCObject;
 namespace gfx {
@@ -141,6 +142,7 @@ class TSClass_DocumentLinksChangeInfo : public TS_Stavix {
   int32_t DestinationLocationID() const { return GetPVInt32(3); }
   void SetDestinationLocationID(int32_t v) { SetPVInt32(3, v); }
   // One line per document: old id + "=" + new id.
+  TSClass_StringList* ADCIDMap() const;
   std::vector<String> GetADCIDMap() const;
   void AddADCIDMap(int32_t oldID, int32_t newID);
   // The new id of an old one; -1 when the map has none.

@@ -18,6 +18,7 @@
 #include "core/StavixMessages.h"
 #include "core/StavixZip.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_StringList.h"
 #include "database/SDO_CORE.h"
 #include "model/ModelClasses.h"
 #include "platform/MimeTypes.h"
@@ -818,6 +819,32 @@ TEST_F(ADCMemory, ListIdsClearAndTheCache) {
   EXPECT_EQ(Content(*cached), "shared") << "content the cache has stays";
   TADCObjects* moved = cache.AddDistinctADCObjects(u"XYZ123", u"XYZ1230003BRG000");
   EXPECT_EQ(cache.FindDestinationADCObjects(u"PRJ001", u"PRJ0010007BRG000", 3, u"XYZ123"), moved);
+}
+
+// The id map of a copy is a string list of old id "=" new id; document nodes
+// of a mapped id take the new one, the others keep theirs.
+TEST_F(ADCMemory, ChangedDocumentIdsReachTheFolderTree) {
+  auto change = TS_Stavix::CreateRoot<TSClass_DocumentLinksChangeInfo>();
+  change->AddADCIDMap(7, 70);
+  change->AddADCIDMap(8, 12);
+  TSClass_StringList* map = change->ADCIDMap();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->GetItems(), (std::vector<String>{u"7=70", u"8=12"}));
+  EXPECT_EQ(map->GetValue(u"8"), u"12");
+  EXPECT_EQ(change->GetADCIDMap(), map->GetItems());
+  EXPECT_EQ(change->MapID(7), 70);
+  EXPECT_EQ(change->MapID(9), -1);
+
+  auto tree = TS_Stavix::CreateRoot<TSClass_DocumentStructure>();
+  TSClass_DocumentStructureNode* folder = tree->AddFolder(nullptr, u"Reports");
+  folder->AddChild(TADC_TreeEntryType::AdcTet_Document, u"7");
+  tree->RootNode()->AddChild(TADC_TreeEntryType::AdcTet_Document, u"9");
+  tree->ChangeInternalDocumentLinks(*change);
+  EXPECT_EQ(Render(tree->RootNode()), "(Reports(#70),#9)");
+
+  auto copy = StavixPtr<TSClass_DocumentLinksChangeInfo>(
+      static_cast<TSClass_DocumentLinksChangeInfo*>(change->CreateCopy().release()));
+  EXPECT_EQ(copy->MapID(8), 12);
 }
 
 // A graphic to be stored as a document starts of unknown kind, stamped with
