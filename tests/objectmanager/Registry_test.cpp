@@ -227,6 +227,21 @@ TEST_F(RegistryFixture, OpeningAndCreatingFailuresAddTheirLines) {
   EXPECT_EQ(lines.back(), GetMessageFmt(1990, {String(u"PRJ003"), String(u"Again")}));
 }
 
+TEST_F(RegistryFixture, ADuplicatedProjectIsRegisteredInTheDestinationAndClosedThere) {
+  CreateProject(u"b", u"PRJ001", u"One");
+  TSClass_DatabaseProject* source = registry_->ProjectNeeded(*Params(u"b", u"PRJ001"));
+  TSClass_Database* destination = registry_->DataBaseItemNeed(u"A");
+  registry_->DataBaseItemNeed(u"b")->PROJECT_Duplicate(*source, *destination, 0);
+  auto list = TS_Stavix::CreateRoot<TSClass_ProjectList>();
+  destination->SDODatabase->PRJMAN_ReadProjectList(*list, false, false);
+  ASSERT_NE(list->FindProject(u"PRJ001"), nullptr);
+  EXPECT_EQ(list->FindProject(u"PRJ001")->PrjName(), source->ProjectParams()->PrjName());
+  EXPECT_EQ(destination->FindProject(u"PRJ001"), nullptr);
+  // one id is open in one database at a time
+  registry_->RemoveProject(*Params(u"b", u"PRJ001"));
+  EXPECT_NE(registry_->ProjectNeeded(*Params(u"A", u"PRJ001")), nullptr);
+}
+
 TEST_F(RegistryFixture, ConnectionsAreKeyedByLogin) {
   registry_->InitConfigDataBases();
   TPJO_Database* configured = registry_->OpenDB(u"b", String(), true, String());
