@@ -78,7 +78,8 @@ double NumberOrZero(const String& text) {
 }
 
 // Two-digit years: up to this year's two digits they lie in this century,
-// above them in the last one.
+// above them in the last one. A fixed turn at 20 would read a survey of 2021
+// written as "21" as 1921; a survey date never lies in the future.
 int CenturyOfTwoDigitYear(int yy) {
   std::time_t now = std::time(nullptr);
   std::tm tmv{};
