@@ -98,6 +98,19 @@ bool TSOMDB_DocumentElement::IsDocumentFolder() const {
   return ADCTreeEntry && ADCTreeEntry->IsFolder() && ADCTreeEntry->PToADCObjects;
 }
 
+bool TSOMDB_DocumentElement::NodeSelectableDocEntry() const {
+  const TSClass_DocumentStructure* structure = nullptr;
+  const TS_Stavix* owner = ADCTreeEntry;
+  for (int depth = 0; owner && depth < 1024 && !structure; ++depth, owner = owner->ParentStavix)
+    if (owner->Is<TSClass_DocumentStructure>()) structure = static_cast<const TSClass_DocumentStructure*>(owner);
+  if (!structure) return false;
+  // No document finder runs in this service, so no finder id is ever
+  // pending: every entry of a folder tree qualifies (with a pending id only
+  // the entry of that id, GetADCFinderID, would).
+  const String pendingFinderID;
+  return pendingFinderID.empty() || pendingFinderID == structure->GetADCFinderID(ADCTreeEntry);
+}
+
 TADCObject* TSOMDB_DocumentElement::GetADCObject() const {
   if (!ADCTreeEntry || !ADCTreeEntry->IsDocument()) return nullptr;
   return ADCDocument ? ADCDocument : ADCTreeEntry->PToADCObject();

@@ -69,6 +69,8 @@ class TSOMDB_DocumentElement : public TSOM_Elementar {
   bool IsDocumentFolder() const override;
   int32_t ADC_ID() const override;
   void RefreshDocuments() override;
+  // An element of a folder tree, selected by TrySelectDocEntry.
+  bool NodeSelectableDocEntry() const override;
   bool IsReadOnly() const;
   TSOM_Elementar* GetDocumentFolder();
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/StavixMessages.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_ClassRegistry.h"
 #include "objecttree/TQ3_Methods.h"
 #include "objecttree/TSOMDB_DocumentNodes.h"
@@ -126,6 +127,29 @@ TEST_F(ObjectTreeNodes, TheDocumentsFolderAndItsElementFactory) {
   EXPECT_EQ(document->GetDocumentFolder(), folder);
   EXPECT_EQ(folder->GetDocumentFolder(), folder);
   EXPECT_EQ(document->DefaultMethod, CWT_ADCPreview);
+}
+
+TEST_F(ObjectTreeNodes, TheFirstLevelOfTheFolderTreeIsSelectedWhenNoDocumentIsSought) {
+  DocumentTree tree;
+  TSE_MemoryTreeViewHandler view;
+  auto documents = TS_Stavix::CreateRoot<TSOMDB_Documents>();
+  documents->TreeViewUI_AddRootClassNode(&view);
+  auto& factory = TSOM_Elementar::NodeFactories().DocumentElement;
+  ASSERT_TRUE(factory);
+  TSOM_Elementar* folder = factory(*documents, tree.folder, nullptr);
+  documents->TreeViewUI_AddChildNode(folder, documents.get());
+  TSOM_Elementar* document = factory(*folder, tree.entries[1], tree.list.At(1));
+  folder->TreeViewUI_AddChildNode(document, folder);
+  // an entry outside any folder tree is never selected
+  auto loose = TS_Stavix::CreateRoot<TSClass_DocumentStructureNode>();
+  loose->SetNodeType(TADC_TreeEntryType::AdcTet_Folder);
+  TSOM_Elementar* outside = factory(*documents, loose.get(), nullptr);
+  documents->TreeViewUI_AddChildNode(outside, documents.get());
+  documents->TrySelectDocEntry();
+  // the folder is selected and the walk does not go below it
+  EXPECT_TRUE(folder->TreeViewUI_NodeIsSelected());
+  EXPECT_FALSE(document->TreeViewUI_NodeIsSelected());
+  EXPECT_FALSE(outside->TreeViewUI_NodeIsSelected());
 }
 
 TEST_F(ObjectTreeNodes, SelectionNodesShowTheirFixedCaptions) {
