@@ -110,6 +110,7 @@ class TSOMDB_Database : public TSOM_Elementar {
   void NodeCloseDatabase() override { Close(); }
   bool NodePluginDB(const TQ3_PluginNodeDesc& desc) const override { return PluginDB(desc); }
   void NodeHandleGroupDBName(TSClass_SQQuery& query) const override;
+  void NodeObjectWasDeleted(const String& prjId, int32_t locId) override { ObjectWasDeleted(prjId, locId); }
   String GetUserClassName() const override;
   String GetDetails() const override;
   int32_t GetClassImageIndex() const override;

@@ -227,8 +227,9 @@ bool TSOMDB_ObjectQuery::CreateNewLocation(const String& ltpDesc) {
     if (otd->ObjectTypeNeedLink(ltpDesc, link, invType)) return false;
   }
   const bool imperial = project->ProjectParams() && project->ProjectParams()->CreateObjectImperialUnit();
+  // a new object takes the project's first free location id (-1)
   const int32_t locationID =
-      project->OBJECT_CreateWithInv(ltpDesc, imperial ? TUnitType::tuc_imperial : TUnitType::tuc_metric, 0);
+      project->OBJECT_CreateWithInv(ltpDesc, imperial ? TUnitType::tuc_imperial : TUnitType::tuc_metric, -1);
   query->Executed = false;
   Refresh(true, false);
   auto* node = static_cast<TSOMDB_Object*>(GetLocationNode(project->ProjectID(), locationID));

@@ -1065,6 +1065,50 @@ TEST_F(DatabaseNodesTest, MeasurementNodesGiveTheirDataEntryInformation) {
   query->TreeViewUI_RemoveChildNode(selection);
 }
 
+// An object created on the all-objects query node appears below it, marked
+// and selected; a type the node may not create gives nothing. The object is
+// deleted again through the node.
+TEST_F(DatabaseNodesTest, AQueryNodeCreatesAnObjectAndSelectsIt) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  DemoObjects objects = ExpandDemoObjects(*project);
+  ASSERT_NE(objects.Object, nullptr);
+  const size_t before = Children(*objects.Query).size();
+  EXPECT_FALSE(objects.Query->CreateNewLocation(u"g1gractn"));
+  EXPECT_EQ(Children(*objects.Query).size(), before);
+  ASSERT_TRUE(objects.Query->CreateNewLocation(u"BOREHOLE"));
+  TSOMDB_Object* created = nullptr;
+  for (TSOM_Elementar* child : Children(*objects.Query))
+    if (auto* o = dynamic_cast<TSOMDB_Object*>(child); o && o->JustCreatedLoc) created = o;
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(Children(*objects.Query).size(), before + 1);
+  EXPECT_TRUE(created->TreeViewUI_NodeIsSelected());
+  EXPECT_EQ(created->PrivPRJID, u"DEMO01");
+  EXPECT_EQ(objects.Query->GetLocationNode(u"DEMO01", created->PrivLOCID), created);
+  ASSERT_TRUE(objects.Query->DeleteLocation(*created));
+  EXPECT_EQ(Children(*objects.Query).size(), before);
+}
+
+// The query an object node prepares finds that object alone, run over the
+// whole database as its conditions name the project.
+TEST_F(DatabaseNodesTest, AnObjectNodePreparesTheQueryOfItsObject) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  DemoObjects objects = ExpandDemoObjects(*project);
+  ASSERT_NE(objects.Object, nullptr);
+  ASSERT_GE(Children(*objects.Query).size(), 2u);
+  auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  ASSERT_TRUE(objects.Object->PrepareObjectQuery(*query));
+  query->ExecuteQuery(*demo->NodeSDODatabase(), nullptr, 0);
+  ASSERT_EQ(query->ObjectCount(), 1);
+  EXPECT_EQ(query->ObjectAt(0)->PRJID(), objects.Object->PrivPRJID);
+  EXPECT_EQ(query->ObjectAt(0)->LocationID(), objects.Object->PrivLOCID);
+}
+
 TEST(SystemNodeTexts, BracketDescriptors) {
   struct Case {
     const char16_t* entry;
