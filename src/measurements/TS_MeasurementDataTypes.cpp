@@ -46,7 +46,7 @@ bool TSClass_MeasurementDataTypes::IsInDataBase() const {
 }
 
 void TSClass_MeasurementDataTypes::ROOT_GetDataTypeNames(std::vector<std::pair<String, TS_Stavix*>>& list) const {
-  GetCollectionPropertyNames(1, list, true);
+  GetCollectionItemNamesAndObjects(list, 1, 0, -1);
 }
 
 void TSClass_MeasurementDataTypes::FIXInvalidFieldDefGroup() {

@@ -31,7 +31,7 @@ class TSClass_MeasurementDataTypes : public TS_Stavix {
 
   // The nearest description belongs to a project database.
   bool IsInDataBase() const;
-  // Descriptor and data type of each item.
+  // "<shown name> [<descriptor>]" and the data type of each item.
   void ROOT_GetDataTypeNames(std::vector<std::pair<String, TS_Stavix*>>& list) const;
   // Sets each parameter's group name to its group's descriptor where they
   // differ beyond letter case (root data types only).

@@ -285,7 +285,11 @@ void TSOMSY_DataType::InitRuntimeFields() {
   inherited::InitRuntimeFields();
   DefaultMethod = CWT_MeasurementDataType;
 }
-String TSOMSY_DataType::GetUserClassName() const { return DataTypeDesc; }
+String TSOMSY_DataType::GetUserClassName() const {
+  TSClass_MeasurementDescription* inv = GetSystemMeasurementDescription();
+  TSClass_MeasurementDataType* type = inv ? inv->DATATYPE_ROOT_FindDataType(DataTypeDesc) : nullptr;
+  return type ? type->GetDisplayNameUILocalized() : DataTypeDesc;
+}
 int32_t TSOMSY_DataType::GetClassImageIndex() const { return PR_Datentyp; }
 
 void TSOMSY_DataType::GetMethodList() {

@@ -136,7 +136,7 @@ TEST_F(InvTypesTest, DataTypeCollection) {
   std::vector<std::pair<String, TS_Stavix*>> names;
   dataTypes->ROOT_GetDataTypeNames(names);
   ASSERT_EQ(names.size(), 2u);
-  EXPECT_EQ(names[1].first, u"G78");
+  EXPECT_EQ(names[1].first, dataTypes->DataType(1)->GetUserClassName() + u" [G78]");
   EXPECT_EQ(names[1].second, dataTypes->DataType(1));
 
   TCollectionOptions options;

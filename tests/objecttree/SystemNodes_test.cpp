@@ -12,6 +12,9 @@
 
 #include "core/StavixMessages.h"
 #include "core/TS_StringList.h"
+#include "measurements/TS_MeasurementDataType.h"
+#include "measurements/TS_MeasurementDataTypes.h"
+#include "measurements/TS_MeasurementDescription.h"
 #include "objecttree/TSOMSY_System.h"
 #include "service/TS_StavixConfig.h"
 
@@ -31,6 +34,7 @@ class SystemNodesTest : public ::testing::Test {
     CreateStavixConfig(FromUtf8(folder_.string() + "/"));
   }
   void TearDown() override {
+    FreeSystemMeasurementDescription();
     FreeStavixConfig();
     fs::remove_all(folder_);
   }
@@ -81,6 +85,42 @@ TEST_F(SystemNodesTest, AddPublicationBindsANodeToThePublication) {
   EXPECT_EQ(node->PPublication, publication);
   EXPECT_EQ(node->GetUserClassName(), u"Wells");
   EXPECT_EQ(Captions(*publications), std::vector<String>{u"Wells"});
+}
+
+TEST_F(SystemNodesTest, DataTypesAreListedByDescriptorWithTheirNames) {
+  AddMeasurementDescriptionClasses();
+  {
+    auto description = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+    const struct {
+      const char16_t* desc;
+      const char16_t* name;
+      bool system, changeable;
+    } types[] = {{u"W01", u"Water analysis", false, false},
+                 {u"Z10", u"Grain size", true, true},
+                 {u"SYS", u"Fixed", true, false}};
+    for (const auto& t : types) {
+      TSClass_MeasurementDataType* type = description->GetDataTypes()->AddDataType();
+      type->SetDescriptor(t.desc);
+      type->SetDisplayNameCLDefault(t.name);
+      type->SetOption(TSClass_MeasurementDataType::kSystem, t.system);
+      type->SetCanChangeSystemDT(t.changeable);
+    }
+    description->DESCRIPTION_SaveToFolder(FromUtf8(folder_.string() + "/"));
+  }
+  LoadSystemMeasurementDescription(FromUtf8(folder_.string() + "/"));
+  auto dataTypes = TS_Stavix::CreateRoot<TSOMSY_DataTypes>();
+  dataTypes->TreeViewUI_AddChildsOnExpand();
+  std::vector<String> descriptors;
+  for (TS_Object* item : dataTypes->Items())
+    if (item->IsObject()) descriptors.push_back(static_cast<TSOMSY_DataType*>(item)->DataTypeDesc);
+  // sorted by the shown name; system data types that may not be changed
+  // (SYS and the grain-size analysis every description holds) are left out
+  EXPECT_EQ(descriptors, (std::vector<String>{u"Z10", u"W01"}));
+  EXPECT_EQ(Captions(*dataTypes), (std::vector<String>{u"Grain size", u"Water analysis"}));
+  // a data type that is not found shows its descriptor
+  auto lone = TS_Stavix::CreateRoot<TSOMSY_DataType>();
+  lone->DataTypeDesc = u"XYZ";
+  EXPECT_EQ(lone->GetUserClassName(), u"XYZ");
 }
 
 }  // namespace
