@@ -84,9 +84,10 @@ bool TSClass_GraphicElementar::ElementInOutputLayer(TSL_DestType OutDest) const 
     if (!layers || !layers->LayerScreenTab[layer]) return false;
   }
   if (OutDest != SLDT_Printer && !quickView) return true;
-  // The pages of a multi-page output on which the layer shows.
+  // The pages of a multi-page output on which the layer shows; a layer
+  // number without a layer object is not limited to some pages.
   const TSClass_Layer* l = layers ? layers->ByNumber(layer) : nullptr;
-  if (!l) return false;
+  if (!l) return true;
   const IGraphicElementPage* page = const_cast<IGraphicElementDocument*>(d)->GraphicPage();
   const int32_t p = page ? page->ActiveGraphPage() : 1;
   const int32_t c = page ? page->PageCount() : 1;

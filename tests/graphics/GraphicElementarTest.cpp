@@ -830,6 +830,16 @@ TEST_F(GraphicElementarTest, MatchesDrawOptionsFollowsItsRules) {
   }
 }
 
+TEST_F(GraphicElementarTest, ALayerNumberWithoutLayerHasNoPageVisibilityToApply) {
+  auto e = Element(100, 100, 50, 60);
+  e->Basic()->SetLayer(9);
+  doc_->Pages = 2;
+  doc_->ActivePage = 2;
+  EXPECT_TRUE(e->ElementInOutputLayer(SLDT_Printer));
+  doc_->QuickView = true;
+  EXPECT_TRUE(e->ElementInOutputLayer(SLDT_HTML));
+}
+
 TEST_F(GraphicElementarTest, FreshDrawOptionsDrawNothingAndCheckDrawSaysSo) {
   auto e = Element(100, 100, 50, 60);
   TestSignOutline sign;
