@@ -23,6 +23,7 @@
 #include "core/StavixIOUtils.h"
 #include "core/TSE_ViewHandlers.h"
 #include "measurements/MEASUREMENTS_Tables.h"
+#include "core/TS_ObjectPath.h"
 #include "core/TS_String.h"
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDescription.h"
@@ -37,6 +38,7 @@
 #include "objecttree/TSOMDB_MesNodes.h"
 #include "objecttree/TSOMDB_ObjectNodes.h"
 #include "objecttree/TSOMSY_System.h"
+#include "projectstore/ADC_BAS.h"
 #include "projectstore/PJO_Database.h"
 #include "projectstore/PJO_PrjDefs.h"
 #include "projectstore/TS_DatabaseProject.h"
@@ -1107,6 +1109,67 @@ TEST_F(DatabaseNodesTest, AnObjectNodePreparesTheQueryOfItsObject) {
   ASSERT_EQ(query->ObjectCount(), 1);
   EXPECT_EQ(query->ObjectAt(0)->PRJID(), objects.Object->PrivPRJID);
   EXPECT_EQ(query->ObjectAt(0)->LocationID(), objects.Object->PrivLOCID);
+}
+
+// A new object type's query comes back into the expanded objects folder
+// just after the all-objects query, once.
+TEST_F(DatabaseNodesTest, ANewObjectTypeReachesTheObjectsFolder) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  auto* folder = dynamic_cast<TSOMDB_Objects*>(project->GetLocationsNode());
+  ASSERT_NE(folder, nullptr);
+  TPJO_PrjDefObj* def = project->GetProjekt()->PrjDEF->QUERREL_HasObjectTypeQuery(u"BOREHOLE");
+  ASSERT_NE(def, nullptr);
+  folder->CheckForNewLTP(u"BOREHOLE");  // never expanded: nothing
+  EXPECT_TRUE(Children(*folder).empty());
+  ASSERT_TRUE(folder->ExpandNode());
+  if (TSOM_Elementar* shown = folder->GetDescLocQuery(u"BOREHOLE")) folder->TreeViewUI_RemoveChildNode(shown);
+  ASSERT_EQ(folder->GetDescLocQuery(u"BOREHOLE"), nullptr);
+  TSOM_Elementar* all = folder->GetDescLocQuery(String());
+  ASSERT_NE(all, nullptr);
+  folder->CheckForNewLTP(u"borehole");
+  TSOM_Elementar* added = folder->GetDescLocQuery(u"BOREHOLE");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->GetObjectPrjDef(), def);
+  EXPECT_EQ(folder->IndexOf(added), folder->IndexOf(all) + 1);
+  const size_t count = Children(*folder).size();
+  folder->CheckForNewLTP(u"BOREHOLE");
+  EXPECT_EQ(Children(*folder).size(), count);
+}
+
+// The document links and object paths of an object and of a measuring point.
+TEST_F(DatabaseNodesTest, ObjectsAndMeasuringPointsLinkTheirDocuments) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  DemoObjects objects = ExpandDemoObjects(*project);
+  ASSERT_NE(objects.Object, nullptr);
+  TSOM_ADCLinkInfo link;
+  ASSERT_TRUE(objects.Object->GetADCLinkInfo(link));
+  EXPECT_EQ(link.PRJID, u"DEMO01");
+  EXPECT_EQ(link.INVID, objects.Object->INV_ID());
+  EXPECT_EQ(link.INVID.substr(0, 6), u"DEMO01");
+  EXPECT_EQ(link.LinkObjType, TADC_TreeEntryType::AdcTet_Location);
+  EXPECT_EQ(link.Database, demo->NodeSDODatabase());
+  EXPECT_TRUE(objects.Object->IsADCINVID(link.INVID.substr(0, 10) + u"LOC000"));
+  EXPECT_FALSE(objects.Object->IsADCINVID(link.INVID.substr(0, 10) + u"PRB001"));
+
+  TSOMDB_MesPoint* point = SamplePoint(*project);
+  ASSERT_NE(point, nullptr);
+  ASSERT_TRUE(point->GetADCLinkInfo(link));
+  EXPECT_EQ(link.PRJID, u"DEMO01");
+  EXPECT_EQ(link.INVID, u"DEMO010001PRB001");
+  EXPECT_EQ(link.LinkObjType, TADC_TreeEntryType::AdcTet_InvId);
+
+  auto path = TS_Stavix::CreateRoot<TSClass_StavixObjectPath>();
+  objects.Object->AddStavixObjectPath(*path);
+  ASSERT_GE(path->StepCount(), 1);
+  const TSClass_StavixObjectPathItem* last = path->Step(path->StepCount() - 1);
+  EXPECT_EQ(last->StavixClassName(), u"DatabaseObject");
+  EXPECT_EQ(last->StavixObjectIdentifier(), objects.Object->INV_ID());
 }
 
 TEST(SystemNodeTexts, BracketDescriptors) {
