@@ -307,6 +307,9 @@ void TSOMSY_Dictionaries::TreeViewUI_AddChildsOnExpand() {
   TSClass_DictionaryRegistration* registration = GlobalDictionaryRegistration();
   TSClass_DictionaryRegistrationItems* items = registration ? registration->RegistrationItems() : nullptr;
   if (!items) return;
+  // The registration's own name list holds the names without descriptors;
+  // the node needs each entry as "name [descriptor]", so the entries are made
+  // here from the items, with the name in the user-interface language.
   std::vector<String> names;
   for (int i = 0; i < items->Count(); ++i)
     if (TSClass_DictionaryRegistrationItem* item = items->ItemAt(i))

@@ -32,8 +32,9 @@ class TSClass_Invid : public TS_Stavix {
   // the value with at least three digits.
   void SetNr(int32_t value);
   // PRJ_ID = '<project id>' AND LOCID = <location number>, quotes inside
-  // the project id doubled. Callers that can bind values use PrjId and
-  // Locid as parameters instead.
+  // the project id doubled so that an identifier from outside cannot end the
+  // text literal and add SQL of its own. Callers that can bind values use
+  // PrjId and Locid as parameters instead.
   String GetClauselPrjIDLocId() const;
   // Exact comparisons (letter case counts).
   bool HasSameInvid(const String& other) const { return Invid() == other; }
