@@ -212,8 +212,8 @@ void TSClass_UGL_LayerData::InitProperties() {
   InitStavixClass<TSClass_UGL_Layers>(1);
 }
 String TSClass_UGL_LayerData::GetUserClassName() const {
-  if (ParentStavix && ParentStavix->ParentStavix && ParentStavix->ParentStavix->IsClassType(kClassIdUGLSample))
-    return ParentStavix->ParentStavix->GetUserClassName();
+  // The layer data of a sample are the sample's own child.
+  if (ParentStavix && ParentStavix->IsClassType(kClassIdUGLSample)) return ParentStavix->GetUserClassName();
   return GetMessage(3957);
 }
 

@@ -84,6 +84,11 @@ void TSClass_UGL_Sample::InitRuntimeFields() {
   SampleTop = SampleBottom = 0;
 }
 
+String TSClass_UGL_Sample::GetUserClassName() const {
+  const auto* object = dynamic_cast<const TSClass_StavixObject*>(GetParentClass(TSClass_StavixObject::StaticClassInfo()));
+  return SampleText(object && object->ShowImperialUnit);
+}
+
 Variant TSClass_UGL_Sample::GetSortValue() const { return Variant::FromDouble(SampleTop); }
 
 String TSClass_UGL_Sample::SampleText(bool imperial) const {

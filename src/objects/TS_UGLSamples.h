@@ -24,7 +24,8 @@ class TSClass_UGL_Sample : public TS_Stavix {
  public:
   void InitProperties() override;
   void InitRuntimeFields() override;
-  String GetUserClassName() const override { return SampleText(false); }
+  // In the units of the location object above.
+  String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 110; }
   Variant GetSortValue() const override;
   // The samples follow the location object: nothing is pasted into one.

@@ -307,6 +307,29 @@ TEST_F(UGLBoreholesWithSamples, GUIDsIdsAndUnitsReachTheSampleLayers) {
   EXPECT_EQ(borehole->UnitType(), TUnitType::tuc_imperial);
 }
 
+// A sample shows itself in the units of its location object, and its
+// layer list shows the sample.
+TEST_F(UGLBoreholesWithSamples, ASampleAndItsLayerListShowTheSampleInTheObjectsUnits) {
+  RegisterAllClassTables();
+  AddObjectsClasses();
+  Add(u"MGROUND", 2, {})->Description()->SetFlag(10, true);
+  TSClass_Table* t = o->TABLES_TableNeeded(u"MGROUND");
+  auto* ground = t ? dynamic_cast<TSClass_UGL_ObjectGroundDescription*>(t->TableClassData()) : nullptr;
+  ASSERT_NE(ground, nullptr);
+  auto* data = dynamic_cast<TSClass_UGL_SampleData*>(ground->UGL_Boreholes()->AddBorehole()->SampleData());
+  ASSERT_NE(data, nullptr);
+  TSClass_UGL_Sample* sample = data->UGL_Samples()->AddSample(u"PRJ0010017SMP001");
+  sample->SampleType = u"GP";
+  sample->SampleName = u"S1";
+  sample->SampleTop = 1.0;
+  sample->SampleBottom = 1.5;
+  ASSERT_NE(sample->LayerData(), nullptr);
+  EXPECT_EQ(sample->GetUserClassName(), u"GP-S1 (1.00 m - 50 cm)");
+  EXPECT_EQ(sample->LayerData()->GetUserClassName(), sample->GetUserClassName());
+  o->ShowImperialUnit = true;
+  EXPECT_EQ(sample->GetUserClassName(), u"GP-S1 (1.00 ft - 0.50 ft)");
+}
+
 // Before drawing, the fields of the special styles of every borehole's
 // standard join the ground-description table and the object's structure.
 class UGLGroundDescriptionForGraphic : public MacroObject {};
