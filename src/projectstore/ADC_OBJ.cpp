@@ -302,6 +302,50 @@ bool TSClass_DocumentStructure::GetFolderDocuments(const String& SearchPath, TAD
   return result;
 }
 
+namespace {
+// The letters of a sort key as the alphabet orders them: letter case
+// ignored, letters with umlauts and accents (Latin-1 and the letters the
+// ANSI code page adds) as their base letters, "ß" as "SS", "Æ" as "AE".
+String ADCAlphabetKey(StringView text) {
+  // upper-case base letters of U+00C0 .. U+00FF; 0 keeps the character
+  static constexpr char kLatin1[64 + 1] =
+      "AAAAAAACEEEEIIIIDNOOOOO\0OUUUUYTS"   // U+00C0 .. U+00DF
+      "AAAAAAACEEEEIIIIDNOOOOO\0OUUUUYTY";  // U+00E0 .. U+00FF
+  String key;
+  key.reserve(text.size());
+  for (char16_t c : text) {
+    if (c < 0x80) {
+      key += UpCaseAscii(c);
+    } else if (c == 0xDF) {
+      key += u"SS";
+    } else if (c == 0xC6 || c == 0xE6) {
+      key += u"AE";
+    } else if (c == 0x152 || c == 0x153) {
+      key += u"OE";
+    } else if (c >= 0xC0 && c <= 0xFF && kLatin1[c - 0xC0] != 0) {
+      key += char16_t(kLatin1[c - 0xC0]);
+    } else if (c == 0x160 || c == 0x161) {
+      key += u'S';
+    } else if (c == 0x17D || c == 0x17E) {
+      key += u'Z';
+    } else if (c == 0x178) {
+      key += u'Y';
+    } else {
+      key += Ext_Str::UpperCharLocale(c);
+    }
+  }
+  return key;
+}
+
+// The order of sort keys as the alphabet has it; keys of the same letters
+// by their characters (ASCII letter case ignored), so that only keys that
+// differ in letter case alone are equal.
+int ADCCompareAlphabetically(const String& a, const String& b) {
+  const int c = CompareStr(ADCAlphabetKey(a), ADCAlphabetKey(b));
+  return c != 0 ? c : CompareText(a, b);
+}
+}  // namespace
+
 void TSClass_DocumentStructure::SortChilds(TSClass_DocumentStructureNode* node,
                                            const std::function<String(int32_t)>& documentName) {
   TSClass_DocumentStructureNodes* children = node ? node->ChildNodes() : nullptr;
@@ -315,7 +359,7 @@ void TSClass_DocumentStructure::SortChilds(TSClass_DocumentStructureNode* node,
     keyed.emplace_back(key, children->At(i));
   }
   std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+                   [](const auto& a, const auto& b) { return ADCCompareAlphabetically(a.first, b.first) < 0; });
   for (int i = 0; i < int(keyed.size()); ++i) {
     const int current = children->IndexOf(keyed[size_t(i)].second);
     if (current != i) children->MoveItem(current, i);

@@ -821,6 +821,40 @@ TEST_F(ADCMemory, ListIdsClearAndTheCache) {
   EXPECT_EQ(cache.FindDestinationADCObjects(u"PRJ001", u"PRJ0010007BRG000", 3, u"XYZ123"), moved);
 }
 
+// Sorting puts folders first and orders names as the alphabet does: letters
+// with umlauts and accents beside their base letters, case ignored, equal
+// keys in their order; the sort value is the position.
+TEST_F(ADCMemory, SortingFollowsTheAlphabet) {
+  TADCObjects list;
+  const char16_t* names[] = {u"Zebra", u"\u00C4pfel", u"apfel2", u"\u00F6l", u"Oma", u"\u00E9cole", u"Stra\u00DFe",
+                             u"Strasse"};
+  int32_t id = 0;
+  for (const char16_t* n : names) {
+    list.Add(Doc(++id, u"PDF", n));
+    list.AddDocument(nullptr, *list.At(list.Count() - 1));
+  }
+  list.DocumentStructure->AddFolder(nullptr, u"Zfolder");
+  list.DocumentStructure->SortStructure();
+  TSClass_DocumentStructureNode* root = list.DocumentStructure->RootNode();
+  std::vector<std::string> got;
+  for (int i = 0; i < root->ChildCount(); ++i) {
+    TSClass_DocumentStructureNode* c = root->Child(i);
+    got.push_back(c->IsFolder() ? ToUtf8(c->NodeName()) : ToUtf8(c->DocumentName()));
+    EXPECT_EQ(c->SortID, i + 1);
+  }
+  // "Strasse" and "Straße" share their letters; the plain spelling comes first
+  EXPECT_EQ(got, (std::vector<std::string>{"Zfolder", "\xC3\x84pfel", "apfel2", "\xC3\xA9" "cole", "\xC3\xB6l",
+                                           "Oma", "Strasse", "Stra\xC3\x9F" "e", "Zebra"}));
+  // letter case alone keeps the order
+  TADCObjects two;
+  two.Add(Doc(1, u"PDF", u"beta"));
+  two.Add(Doc(2, u"PDF", u"BETA"));
+  two.AddDocument(nullptr, *two.At(0));
+  two.AddDocument(nullptr, *two.At(1));
+  two.DocumentStructure->SortStructure();
+  EXPECT_EQ(two.DocumentStructure->RootNode()->Child(0)->DocumentID(), 1);
+}
+
 // The id map of a copy is a string list of old id "=" new id; document nodes
 // of a mapped id take the new one, the others keep theirs.
 TEST_F(ADCMemory, ChangedDocumentIdsReachTheFolderTree) {
