@@ -32,6 +32,8 @@
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
+#include "objecttree/MEASUREMENTS_InvTypes.h"
+#include "objecttree/TS_MESEditInvTypes.h"
 #include "objecttree/TQ3_Methods.h"
 #include "objecttree/TSOMDB_Databases.h"
 #include "objecttree/TSOMDB_DocumentNodes.h"
@@ -1170,6 +1172,50 @@ TEST_F(DatabaseNodesTest, ObjectsAndMeasuringPointsLinkTheirDocuments) {
   const TSClass_StavixObjectPathItem* last = path->Step(path->StepCount() - 1);
   EXPECT_EQ(last->StavixClassName(), u"DatabaseObject");
   EXPECT_EQ(last->StavixObjectIdentifier(), objects.Object->INV_ID());
+}
+
+// The measurement lists that data entry, import and export ask of the nodes:
+// the samples of a borehole, the measuring points of the sample query with
+// their names, and the data types of their inventory type.
+TEST_F(DatabaseNodesTest, NodesListTheirMeasuringPointsAndDataTypes) {
+  TSOMDB_Database* demo = Demo();
+  ASSERT_TRUE(demo->ExpandNode());
+  TSOMDB_Project* project = demo->SearchProjektKnoten(u"DEMO01");
+  ASSERT_TRUE(project->ExpandNode());
+  TSOMDB_MesPoint* point = SamplePoint(*project);
+  ASSERT_NE(point, nullptr);
+  auto* query = static_cast<TSOMDB_MesQuery*>(point->GetMesQueryKnoten());
+  std::vector<String> names;
+  query->MESImport_GetInvIDList(names);
+  const String line = String(u"DEMO010001PRB001\t") + point->GetUserClassName();
+  EXPECT_NE(std::find(names.begin(), names.end(), line), names.end());
+  std::vector<String> queryTypes, pointTypes;
+  query->MESExport_GetDataTypesList(queryTypes);
+  point->MESExport_GetDataTypesList(pointTypes);
+  EXPECT_FALSE(pointTypes.empty());
+  EXPECT_EQ(queryTypes, pointTypes);  // every point of the query is a sample
+
+  DemoObjects objects = ExpandDemoObjects(*project);
+  TSOMDB_Object* borehole = nullptr;
+  for (TSOM_Elementar* child : Children(*objects.Query))
+    if (auto* o = dynamic_cast<TSOMDB_Object*>(child); o && o->INV_ID().substr(0, 10) == u"DEMO010001") borehole = o;
+  ASSERT_NE(borehole, nullptr);
+  auto invTypes = TS_Stavix::CreateRoot<TSClass_MESEditInvTypes>();
+  MEASUREMENTS_GetInvTypes(*demo->NodeSDODatabase(), u"BOREHOLE", *invTypes);
+  TSClass_MESEditInvType* samples = invTypes->FindINVType(String(u"PRB"));
+  ASSERT_NE(samples, nullptr);
+  std::vector<String> invids;
+  names.clear();
+  TS_Stavix* selectors = borehole;
+  borehole->MESEdit_GetInvIDList(*samples, invids, selectors, names);
+  EXPECT_EQ(selectors, nullptr);
+  EXPECT_NE(std::find(invids.begin(), invids.end(), u"DEMO010001PRB001"), invids.end());
+  EXPECT_EQ(names.size(), invids.size());
+  // the boreholes of the query that keep samples
+  names.clear();
+  objects.Query->MESImportSamples_GetInvIDList(u"BHSAMPLE", names);
+  EXPECT_NE(std::find(names.begin(), names.end(), borehole->INV_ID() + u"\t" + borehole->GetUserClassName()),
+            names.end());
 }
 
 TEST(SystemNodeTexts, BracketDescriptors) {
