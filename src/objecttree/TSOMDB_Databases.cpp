@@ -448,13 +448,14 @@ TSOM_Elementar* TSOMDB_Databases::COM_SelectObject(const String& paramsText) {
   const String parentNode = ini.ReadString(section, u"ParentNode", String());
   const String queryName = ini.ReadString(section, u"Query", String());
   const bool expand = SameText(ini.ReadString(section, u"Expand", u"true"), u"true");
-  const String prjId = objectId.substr(0, 6);
+  // what characters 1 to 6, 7 to 10 and 11 to 13 hold (fewer in a shorter identifier)
+  auto part = [&objectId](size_t from, size_t count) {
+    return from < objectId.size() ? objectId.substr(from, count) : String();
+  };
+  const String prjId = part(0, 6);
   int32_t locNr = -1;
-  if (objectId.size() >= 10) {
-    int32_t v = 0;
-    if (ToInt(objectId.substr(6, 4), v)) locNr = v;
-  }
-  const String invType = objectId.size() >= 13 ? objectId.substr(10, 3) : String();
+  if (int32_t v = 0; ToInt(part(6, 4), v)) locNr = v;
+  const String invType = part(10, 3);
 
   TSOMDB_Database* dbNode = COM_OpenDatabase(database, userName, password);
   const bool projectParent = SameText(parentNode, u"Project") || SameText(parentNode, u"ProjectQueries");

@@ -132,5 +132,20 @@ TEST_F(DatabaseBranchTest, TheGeothermalPortalFollowsTheDatabasesConfigurationPa
   }
 }
 
+TEST_F(DatabaseBranchTest, ASelectionTakesTheLocationNumberFromWhatCharacters7To10Hold) {
+  struct Case {
+    const char16_t* objectId;
+    const char* selectedCaption;  // nullptr: the all-objects query
+  } cases[] = {{u"DEMO011", "Borehole 1"}, {u"DEMO01002", "Borehole 2"}, {u"DEMO01", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.objectId));
+    TSOM_Elementar* selected = tree_->Databases()->COM_SelectObject(
+        u"[Params]\nDatabase=Demo\nObjectType=1\nParentNode=ProjectQueries\nObjectID=" + String(c.objectId) + u"\n");
+    ASSERT_NE(selected, nullptr);
+    if (c.selectedCaption) EXPECT_EQ(ToUtf8(selected->GetUserClassName()), c.selectedCaption);
+    else EXPECT_EQ(selected->NodeKind(), TSOMNodeKind::ObjectQuery);
+  }
+}
+
 }  // namespace
 }  // namespace stavix
