@@ -259,9 +259,9 @@ void TSClass_DrawVarText::CalculateOutPutText(bool ForDrawToDevice) {
     TLTO_CalculatedLocTypeVars vars;
     if (const TSClass_ScaleParams* scale = GetGroupScaleProperties()) {
       VarTextAddVar(vars, 3, u"1:" + IntToStr(int64_t(scale->Scale())));
-      VarTextAddVar(vars, 9, VarTextFixed2(scale->RangeFrom()));
+      VarTextAddVar(vars, 9, VarTextFixed2(scale->RangeFinalFrom()));
       const IGraphicElementGroup* group = INFO_GetGraphicGroup();
-      const double rangeEnd = scale->AutoRange() && group ? group->GroupMaxTeufe() : scale->RangeTo();
+      const double rangeEnd = scale->AutoRange() && group ? group->GroupMaxTeufe() : scale->RangeFinalTo();
       VarTextAddVar(vars, 10, VarTextFixed2(rangeEnd));
     }
     AddWellElementVars(INFO_GetGraphicGroup(), vars);

@@ -203,6 +203,10 @@ TEST_F(VarTextLayoutTest, ScaleVariablesComeFromTheFrame) {
   TSClass_DrawVarText* element = VarTextOf(*doc);
   element->GetOutPutText(false);
   EXPECT_EQ(ToUtf8(element->OutPutText), "1:500 from 2.00 to 25.50");
+  // with a scale factor the range end is the one the group draws to
+  scale->SetScaleFactor(2);
+  element->GetOutPutText(false);
+  EXPECT_EQ(ToUtf8(element->OutPutText), "1:500 from 2.00 to 12.75");
 }
 
 TEST_F(VarTextLayoutTest, InAMultiObjectFrameTheTextShowsItsObject) {
