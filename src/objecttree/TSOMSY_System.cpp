@@ -346,6 +346,11 @@ TSClass_DictionaryRegistrationItem* EntryOf(const TSOMSY_Dictionary& node) {
 }
 }  // namespace
 
+void TSOMSY_Dictionary::InitRuntimeFields() {
+  inherited::InitRuntimeFields();
+  DefaultMethod = CWT_EditDic;
+}
+
 void TSOMSY_Dictionary::FreeRuntimeFields() {
   RegistrationItem.reset();
   inherited::FreeRuntimeFields();

@@ -78,6 +78,8 @@ STAVIX_SOMSY_CLASS(TSOMSY_Dictionaries)
 STAVIX_SOMSY_CLASS(TSOMSY_Dictionary)
   // A run-time copy of the dictionary's registration entry (owned).
   StavixPtr<TS_Stavix> RegistrationItem;
+  // The dictionary editor is the default until the method list knows the entry.
+  void InitRuntimeFields() override;
   void FreeRuntimeFields() override;
   void GetMethodList() override;
 };

@@ -15,6 +15,7 @@
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDataTypes.h"
 #include "measurements/TS_MeasurementDescription.h"
+#include "objecttree/TQ3_Methods.h"
 #include "objecttree/TSOMSY_System.h"
 #include "service/TS_StavixConfig.h"
 
@@ -121,6 +122,12 @@ TEST_F(SystemNodesTest, DataTypesAreListedByDescriptorWithTheirNames) {
   auto lone = TS_Stavix::CreateRoot<TSOMSY_DataType>();
   lone->DataTypeDesc = u"XYZ";
   EXPECT_EQ(lone->GetUserClassName(), u"XYZ");
+}
+
+TEST_F(SystemNodesTest, ADictionaryNodeStartsWithTheDictionaryEditorAsDefault) {
+  auto dictionary = TS_Stavix::CreateRoot<TSOMSY_Dictionary>();
+  EXPECT_EQ(dictionary->DefaultMethod, CWT_EditDic);
+  EXPECT_EQ(dictionary->GetUserClassName(), u"");  // no registration entry
 }
 
 }  // namespace
