@@ -739,6 +739,9 @@ String TSClass_DrawText::PORTAL_RenderDiv(const TWO_System& World) {
   // the placeholder of an empty text is for the screen only; rich text travels as its plain text
   String text;
   if (!OutScreenOnly) text = p->AsRTF() ? RTFToPlainText(OutPutText, true) : OutPutText;
+  // Escaped for every character set, Cyrillic (204) too: the texts are
+  // Unicode, so the encoding leaves Cyrillic letters as they are and only
+  // the markup characters and the German letters become entities.
   text = Ext_Str::ReplaceAll(Ext_Str::HTMLEncodeUmlauts(text), u"\r", u"<br>");
   String open, close;
   f->GetHTMLFontStyle(open, close);
