@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_StringList.h"
 #include "measurements/TS_MeasurementDataType.h"
@@ -17,6 +18,7 @@
 #include "measurements/TS_MeasurementDescription.h"
 #include "objecttree/TQ3_Methods.h"
 #include "objecttree/TSOMSY_System.h"
+#include "queries/TS_SVQ_LayerQueries.h"
 #include "service/TS_StavixConfig.h"
 
 namespace stavix {
@@ -128,6 +130,33 @@ TEST_F(SystemNodesTest, ADictionaryNodeStartsWithTheDictionaryEditorAsDefault) {
   auto dictionary = TS_Stavix::CreateRoot<TSOMSY_Dictionary>();
   EXPECT_EQ(dictionary->DefaultMethod, CWT_EditDic);
   EXPECT_EQ(dictionary->GetUserClassName(), u"");  // no registration entry
+}
+
+TEST_F(SystemNodesTest, OnlyTheUsersOwnLayerQueriesAreEditableOutsideEditMode) {
+  TSClass_StavixConfigSystem* sys = StavixConfig()->GetConfigSystem();
+  CreateLayerQueries(nullptr);
+  TSOM_MethodHost host;
+  TSOM_MethodHostScope scope(&host);
+  const auto methods = [&](TSOM_Elementar& node) {
+    host.ClearMethodList();
+    node.GetMethodList();
+    std::vector<String> names;
+    for (const auto& m : host.MethodList) names.push_back(m->MethodName);
+    return names;
+  };
+  auto system = TS_Stavix::CreateRoot<TSOMSY_LayerQuery>();
+  system->PhysFileName = Ext_Str::UpperCaseLocale(sys->QueryDefFolder()) + u"Q1.SLQ";
+  auto own = TS_Stavix::CreateRoot<TSOMSY_LayerQuery>();
+  own->PhysFileName = FromUtf8(folder_.string()) + u"/USER/Q2.SLQ";
+  sys->SystemEdit = false;
+  EXPECT_FALSE(system->AllowEdit());
+  EXPECT_EQ(methods(*system), std::vector<String>{GetMessage(2430)});
+  EXPECT_TRUE(own->AllowEdit());
+  EXPECT_EQ(methods(*own), (std::vector<String>{GetMessage(2427), GetMessage(4426)}));
+  sys->SystemEdit = true;
+  EXPECT_TRUE(system->AllowEdit());
+  EXPECT_EQ(system->GetUserClassName(), u"Q1");
+  FreeLayerQueries();
 }
 
 }  // namespace
