@@ -371,8 +371,8 @@ void TSClass_DatabaseObject::Compare_HandleSimpleTable(TSClass_Table& original, 
     TSClass_Record* changedRecord = node;
     auto* originalRecord = dynamic_cast<TSClass_Record*>(info->FCompareClass);
     switch (info->FCompareState) {
-      // A record whose own properties differ as well (its record id, say)
-      // is a changed record too: its values are merged the same way.
+      // A record whose own properties differ as well, not only its values,
+      // is a changed record too: it is merged the same way.
       case TClassCompareState::ccmpst_SameClassChildsDifferent:
       case TClassCompareState::ccmpst_SameClassPropsDifferent: {
         if (!originalRecord || !changedRecord) break;
