@@ -9,6 +9,7 @@
 #include <libxml/xmlsave.h>
 
 #include "core/Ext_Str.h"
+#include "core/Ext_math.h"
 #include "core/StavixMessages.h"
 #include "core/TS_String.h"
 #include "core/TS_ValidInfo.h"
@@ -730,9 +731,7 @@ bool TSClass_UGL_Layer::CheckInsertToGraphic(bool automaticRange, double& outTop
     outBottom = bottom;
     return true;
   }
-  outTop = std::max(top, rangeTop);
-  outBottom = std::min(bottom, rangeBottom);
-  return outTop < outBottom;
+  return Ext_math::RangeOverlap(outTop, outBottom, top, bottom, rangeTop, rangeBottom);
 }
 
 bool TSClass_UGL_Layer::ClassIsValid(TTS_ValidInfo& info) const {

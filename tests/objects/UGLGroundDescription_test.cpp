@@ -147,6 +147,35 @@ TEST_F(UGLGroundDescriptionTest, MainLayersAreFoundByDepth) {
   EXPECT_EQ(std::make_pair(top, bottom), std::make_pair(0.0, 5.0));
 }
 
+TEST_F(UGLGroundDescriptionTest, ALayerIsDrawnWhereItOverlapsTheRange) {
+  LoadConf(false);
+  TSClass_UGL_Borehole* b = NewBorehole();
+  AddLayer(b, 2.0);
+  TSClass_UGL_Layer* second = AddLayer(b, 5.0);
+  TSClass_UGL_Layer* thin = AddLayer(b, 5.0);  // no thickness: it lies at 5.0
+  struct Case {
+    const char* name;
+    TSClass_UGL_Layer* layer;
+    bool automatic;
+    double rangeTop, rangeBottom;
+    bool drawn;
+    double top, bottom;
+  } cases[] = {
+      {"automatic range", second, true, 0, 0, true, 2.0, 5.0},
+      {"inside the range", second, false, 3.0, 4.0, true, 3.0, 4.0},
+      {"across the range's top", second, false, 1.0, 3.0, true, 2.0, 3.0},
+      {"below the range", second, false, 5.5, 6.0, false, 0, 0},
+      {"a layer at one depth inside the range", thin, false, 4.0, 6.0, true, 5.0, 5.0},
+  };
+  for (const Case& c : cases) {
+    double top = -1, bottom = -1;
+    EXPECT_EQ(c.layer->CheckInsertToGraphic(c.automatic, top, bottom, c.rangeBottom, c.rangeTop), c.drawn) << c.name;
+    if (!c.drawn) continue;
+    EXPECT_DOUBLE_EQ(top, c.top) << c.name;
+    EXPECT_DOUBLE_EQ(bottom, c.bottom) << c.name;
+  }
+}
+
 TEST_F(UGLGroundDescriptionTest, SubLayerDepthsAndRemarkDepth) {
   LoadConf(false);
   TSClass_UGL_Borehole* b = NewBorehole();
