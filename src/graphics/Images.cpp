@@ -549,6 +549,56 @@ Bytes SaveBitmapAsPNG(const gfx::TBitmap& bitmap, int32_t quality, uint32_t pixe
   return out;
 }
 
+namespace {
+
+// The 16 colours of a 4-bit palette.
+constexpr uint32_t kImgPalette16[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                        0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                        0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+uint32_t ImgNearest16(uint32_t c) {
+  const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+  uint32_t best = 0;
+  int bestD = 1 << 30;
+  for (uint32_t p : kImgPalette16) {
+    const int dr = r - int((p >> 16) & 0xFF), dg = g - int((p >> 8) & 0xFF), db = b - int(p & 0xFF);
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < bestD) {
+      bestD = d;
+      best = p;
+    }
+  }
+  return best;
+}
+
+// A channel of `bits` bits spread back over the 8-bit range.
+uint32_t ImgChannel(uint32_t v, int bits) {
+  v &= (0xFFu << (8 - bits)) & 0xFFu;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 8; shift += bits) out |= v >> shift;
+  return out & 0xFFu;
+}
+
+}  // namespace
+
+void SetBitmapPixelFormat(gfx::TBitmap& bitmap, int32_t bitsPerPixel) {
+  if (bitsPerPixel == 32) return;
+  for (uint32_t& px : bitmap.Pixels) {
+    uint32_t c = px & 0xFFFFFFu;
+    const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    auto rgb = [](uint32_t rr, uint32_t gg, uint32_t bb) { return (rr << 16) | (gg << 8) | bb; };
+    switch (bitsPerPixel) {
+      case 1: c = (299 * r + 587 * g + 114 * b) / 1000 >= 128 ? 0xFFFFFFu : 0u; break;
+      case 4: c = ImgNearest16(c); break;
+      case 8: c = rgb(ImgChannel(r, 3), ImgChannel(g, 3), ImgChannel(b, 2)); break;
+      case 15: c = rgb(ImgChannel(r, 5), ImgChannel(g, 5), ImgChannel(b, 5)); break;
+      case 16: c = rgb(ImgChannel(r, 5), ImgChannel(g, 6), ImgChannel(b, 5)); break;
+      default: break;
+    }
+    px = 0xFF000000u | c;
+  }
+}
+
 Bytes SaveMetafileAsWMF(const TSMetafile& metafile) {
   const Bytes& emf = metafile.Image();
   if (!gfx::IsEnhancedMetafile(emf)) throw EStavixError::CreateRes(60990);

@@ -162,6 +162,12 @@ int32_t PNGCompressionLevel(int32_t quality);
 // The bitmap as PNG bytes; a pixelsPerUnit other than 0 is written as the
 // physical pixel size (pixels per metre).
 Bytes SaveBitmapAsPNG(const gfx::TBitmap& bitmap, int32_t quality, uint32_t pixelsPerUnit);
+// Converts a bitmap to the colours of a pixel format given by its bits per
+// pixel: 1 black and white, 4 the 16 colours of a 4-bit palette, 8 an 8-bit
+// palette (3-3-2 bits), 15 RGB15, 16 RGB16, 32 RGBA32 (unchanged), any other
+// RGB24. The pixels stay stored with 32 bits; a format without alpha leaves
+// them opaque.
+void SetBitmapPixelFormat(gfx::TBitmap& bitmap, int32_t bitsPerPixel);
 // An enhanced metafile as a placeable Windows metafile: the box of the EMF
 // header's bounds, 254 units per inch, the records converted; raises
 // "Invalid Metafile" for bytes that are no playable EMF.

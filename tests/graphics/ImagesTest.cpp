@@ -395,6 +395,27 @@ TEST_F(ImagesTest, PngQualityGivesTheCompressionLevelAndThePixelSize) {
   EXPECT_EQ(std::search(plain.begin(), plain.end(), std::begin("pHYs"), std::end("pHYs") - 1), plain.end());
 }
 
+TEST_F(ImagesTest, PixelFormatsReduceTheColoursTheyCannotHold) {
+  struct Case {
+    int32_t bits;
+    uint32_t in, out;
+  };
+  const Case cases[] = {
+      {1, 0xFF303030u, 0xFF000000u},  {1, 0xFFC0C0C0u, 0xFFFFFFFFu},  // black and white
+      {4, 0xFF7F0000u, 0xFF800000u},                                  // the 16 colours
+      {8, 0xFF2468ACu, 0xFF246DAAu},                                  // 3-3-2 bits
+      {15, 0xFF0F070Fu, 0xFF080008u},                                 // 5-5-5 bits
+      {16, 0xFF0F070Fu, 0xFF080408u},                                 // 5-6-5 bits
+      {24, 0x80402010u, 0xFF402010u},  {12, 0x80402010u, 0xFF402010u},  // no alpha
+      {32, 0x80402010u, 0x80402010u},
+  };
+  for (const Case& c : cases) {
+    gfx::TBitmap bmp(1, 1, c.in);
+    SetBitmapPixelFormat(bmp, c.bits);
+    EXPECT_EQ(bmp.Pixels[0], c.out) << c.bits << " bits";
+  }
+}
+
 TEST_F(ImagesTest, RotationTurnsClockwiseAndRefusesWhatItCannotTurn) {
   TSJPGImage img;
   img.LoadFromStream(ImgBmp(), TStavixImageFormat::sifmt_bmp);
