@@ -284,6 +284,9 @@ bool TSClass_DatabaseObject::AddDetailData(TPJO_Database&, TSClass_StavixObject&
     const String displayName = TSClass_Record::GenerateDisplayName(registerType, values);
     TSClass_Table* detail = details[size_t(r)];
     StavixPtr<TSClass_Table> taken;
+    // The detail table is taken from whichever temporary-table collection
+    // holds it, the category's own or another, so that a detail table filed
+    // under another category is not left behind in the object.
     for (size_t c = 0; detail && !taken && c < object.CategorieTables.size(); ++c) {
       TSClass_Tables* tables = c == size_t(category) && categoryTables ? categoryTables : object.CategorieTables[c].get();
       if (tables) taken = TakeTable(*tables, detail);
