@@ -642,11 +642,13 @@ void TSOM_Elementar::DataEdit_CheckAddMESEditInvType(TPJO_Database* database, co
   if (!types || types->FindINVType(invTypeDescriptor)) return;
   TSClass_MESEditInvType* entry = types->Add();
   entry->SetInvTypeDesc(invTypeDescriptor);
+  // the name the measurement description gives the type (as in every
+  // inventory-type list of a data entry), not the user's translation
   TSClass_MeasurementDescription* inv = database ? MEASUREMENTS_DatabaseINV(*database) : nullptr;
   if (TSClass_MeasurementInvTypes* invTypes = inv ? inv->GetInvTypes() : nullptr)
-    if (TSClass_MeasurementInvType* invType = invTypes->FindInvType(invTypeDescriptor)) {
-      entry->SetInvTypeName(invType->DisplayNameUILocalized());
-      entry->SetInvTypeRegType(uint8_t(invType->GetRegTyp()));
+    if (invTypes->FindInvType(invTypeDescriptor)) {
+      entry->SetInvTypeName(invTypes->GetInvTypeName(invTypeDescriptor));
+      entry->SetInvTypeRegType(uint8_t(invTypes->GetRegType(invTypeDescriptor)));
     }
 }
 

@@ -27,12 +27,15 @@
 #include "core/TS_String.h"
 #include "measurements/TS_MeasurementDataType.h"
 #include "measurements/TS_MeasurementDescription.h"
+#include "measurements/TS_MeasurementInvTypes.h"
+#include "measurements/TS_MeasurementInvType.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_SQQuery.h"
 #include "objectmanager/TS_Database.h"
 #include "objectmanager/TS_Databases.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objecttree/MEASUREMENTS_InvTypes.h"
+#include "objecttree/TS_MESEditInvType.h"
 #include "objecttree/TS_MESEditInvTypes.h"
 #include "objecttree/TQ3_Methods.h"
 #include "objecttree/TSOMDB_Databases.h"
@@ -1067,6 +1070,22 @@ TEST_F(DatabaseNodesTest, MeasurementNodesGiveTheirDataEntryInformation) {
     EXPECT_NE(info->NodeInvTypes()->FindINVType(String(u"PRB")), nullptr);
   }
   query->TreeViewUI_RemoveChildNode(selection);
+
+  // the entry is named by the measurement description's name of the type,
+  // not by the user's translation of it
+  TSClass_MeasurementDescription* inv = MEASUREMENTS_DatabaseINV(*demo->NodeSDODatabase());
+  ASSERT_NE(inv, nullptr);
+  TSClass_MeasurementInvType* samples = inv->GetInvTypes()->FindInvType(u"PRB");
+  ASSERT_NE(samples, nullptr);
+  ASSERT_NE(samples->DisplayName_LocalizeStrings(), nullptr);
+  const String translated = samples->DisplayName_LocalizeStrings()->GetString(UserLanguage());
+  samples->DisplayName_LocalizeStrings()->SetString(UserLanguage(), u"Translated samples");
+  auto info = TS_Stavix::CreateRoot<TSClass_DataEditNodeInfo>();
+  point->DataEdit_GetNodeInfo(*info, nullptr);
+  samples->DisplayName_LocalizeStrings()->SetString(UserLanguage(), translated);
+  ASSERT_NE(info->NodeInvTypes()->FindINVType(String(u"PRB")), nullptr);
+  EXPECT_EQ(info->NodeInvTypes()->FindINVType(String(u"PRB"))->InvTypeName(),
+            inv->GetInvTypes()->GetInvTypeName(u"PRB"));
 }
 
 // An object created on the all-objects query node appears below it, marked
