@@ -616,7 +616,10 @@ void TSOMDB_Database::TreeViewUI_AddChildsOnExpand() {
   TPJO_Database* db = NodeSDODatabase();
   if (!db) return;
   TSOM_Progress* progress = SOMProgress();
-  if (progress) progress->Start(GetMessage(2368), 0, false);
+  if (progress) {
+    progress->Start(GetMessage(2368), 0, false);
+    progress->Step(GetMessage(1997));
+  }
   try {
     if (!db->IsOpen()) {
       std::lock_guard<std::recursive_mutex> lock(FDatabase->Guard());

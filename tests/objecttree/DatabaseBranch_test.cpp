@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DemoSession.h"
+#include "core/StavixMessages.h"
 #include "objectmanager/TS_StavixApplication.h"
 #include "objecttree/TQ3_Methods.h"
 #include "objecttree/TSOMDB_Databases.h"
@@ -145,6 +146,23 @@ TEST_F(DatabaseBranchTest, ASelectionTakesTheLocationNumberFromWhatCharacters7To
     if (c.selectedCaption) EXPECT_EQ(ToUtf8(selected->GetUserClassName()), c.selectedCaption);
     else EXPECT_EQ(selected->NodeKind(), TSOMNodeKind::ObjectQuery);
   }
+}
+
+TEST_F(DatabaseBranchTest, ListingTheProjectsShowsItsProgress) {
+  struct Recorder : TSOM_Progress {
+    std::vector<String> texts;
+    int finished = 0;
+    void Start(const String& caption, int64_t, bool) override { texts.push_back(caption); }
+    void Step(const String& text) override { texts.push_back(text); }
+    void Finish() override { ++finished; }
+  } recorder;
+  demo_->Close();
+  TSOM_Progress* previous = SetSOMProgress(&recorder);
+  const bool expanded = demo_->ExpandNode();
+  SetSOMProgress(previous);
+  ASSERT_TRUE(expanded);
+  EXPECT_EQ(recorder.texts, (std::vector<String>{GetMessage(2368), GetMessage(1997)}));
+  EXPECT_EQ(recorder.finished, 1);
 }
 
 }  // namespace
