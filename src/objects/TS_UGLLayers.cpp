@@ -616,8 +616,10 @@ bool TSClass_UGL_SubLayer::ClassIsValid(TTS_ValidInfo& info) const {
 
 void TSClass_UGL_SubLayer::UGLXML(_xmlNode* parent, uint8_t translationId) const {
   xmlNodePtr e = AddElement(parent, "SUBLAYER");
+  // Without layer data above, the depths have no unit: the element stays empty.
   auto* ld = static_cast<TSClass_UGL_LayerData*>(GetParentClass(TSClass_UGL_LayerData::StaticClassInfo()));
-  const String unit = LocalizedUnit(DepthUnit(ld ? ld->UnitType() : TUnitType::tuc_metric), translationId);
+  if (!ld) return;
+  const String unit = LocalizedUnit(DepthUnit(ld->UnitType()), translationId);
   if (AtDefined()) {
     SetAttr(e, "At", Dot2(Top()));
     SetAttr(e, "Unit", unit);
@@ -626,7 +628,7 @@ void TSClass_UGL_SubLayer::UGLXML(_xmlNode* parent, uint8_t translationId) const
     if (BottomDefined()) SetAttr(e, "To", Dot2(Bottom()));
     if (TopDefined() || BottomDefined()) SetAttr(e, "Unit", unit);
   }
-  if (ld) UGL_Description()->UGLXML(e, translationId);
+  UGL_Description()->UGLXML(e, translationId);
 }
 
 void TSClass_UGL_SubLayer::RefreshGUIDS() {

@@ -540,6 +540,14 @@ TEST_F(UGLGroundDescriptionTest, LayerXMLIsWellFormedAndItsTextMatchesAnOutsideP
   EXPECT_NE(TSClass_UGL_Borehole::LayerXML(*l, 22).find("Unit=\"\xD0\xBC\""), std::string::npos);
 }
 
+TEST_F(UGLGroundDescriptionTest, ASubLayerWithoutLayerDataWritesAnEmptyElement) {
+  auto sub = TS_Stavix::CreateRoot<TSClass_UGL_SubLayer>();
+  sub->SetTop(1.5);
+  sub->SetTopDefined(true);
+  const std::string xml = TSClass_UGL_Borehole::LayerXML(*sub, 0);
+  EXPECT_NE(xml.find("<SUBLAYER/>"), std::string::npos) << xml;
+}
+
 TEST_F(UGLGroundDescriptionTest, AFaultyStyleSheetRaisesWithItsErrorLine) {
   LoadConf(false, "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
                   "<xsl:template match=\"/\"><xsl:value-of select=\"((\"/></xsl:template></xsl:stylesheet>");
