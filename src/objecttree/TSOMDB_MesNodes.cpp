@@ -220,7 +220,9 @@ void TSOMDB_MesQuery::MESExport_GetDataTypesList(std::vector<String>& dataTypes)
 void TSOMDB_MesQuery::GetMethodList() {
   TPJO_Database* db = GetSDODatabase();
   if (!db) {
+    // the pop-up methods alone, a group's name refresh among them
     AddPopupMethod(CWT_Refresh, 2378);
+    if (ThePrjDefObj && ThePrjDefObj->IsMesGroup()) AddPopupMethod(CWT_RefreshGONames, 4626);
     return;
   }
   TSOM_MethodHost* host = SOMMethodHost();

@@ -18,6 +18,7 @@
 #include "objecttree/TSOM_Elementar.h"
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/ADC_OBJ.h"
+#include "projectstore/PJO_PrjDefs.h"
 #include "queries/TSC_SQ.h"
 #include "queries/TS_PreSelection.h"
 
@@ -213,8 +214,13 @@ TEST_F(ObjectTreeNodes, MethodListsOfMeasurementNodes) {
   // hidden methods are left out
   EXPECT_EQ(Methods(*selection, {2, 5}),
             (std::vector<TMethodIdent>{CWT_EditSelection, CWT_DelSelection, CWT_MESEditor}));
-  // a measurement query outside a database offers only the pop-up refresh
+  // a measurement query outside a database offers only its pop-up methods
   EXPECT_EQ(Methods(*query, {}), (std::vector<TMethodIdent>{CWT_Refresh}));
+  TPJO_PrjDefObj group;
+  group.Obj_Desc = kPrjDefMesGroup;
+  query->ThePrjDefObj = &group;
+  EXPECT_EQ(Methods(*query, {}), (std::vector<TMethodIdent>{CWT_Refresh, CWT_RefreshGONames}));
+  query->ThePrjDefObj = nullptr;
   // the selection hands out its pre-selection's selectors (still owned there);
   // the query ancestor hands out none
   auto invType = TS_Stavix::CreateRoot<TSClass_MESEditInvType>();
