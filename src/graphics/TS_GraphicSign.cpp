@@ -1,6 +1,7 @@
 #include "graphics/TS_GraphicSign.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <mutex>
 
 #include "core/StavixMessages.h"
@@ -130,6 +131,22 @@ String TSClass_GraphicSign::GetUserClassName() const {
     }
   }
   return GetMessage(3085);
+}
+
+String TSClass_GraphicSign::GetFrameClassName() const {
+  for (const char16_t* owner : {u"TSClass_LogLayerSingleQuery", u"TSClass_SVQ_Folge", u"TSClass_SVQ_Layer",
+                                u"TSClass_SVQ_Paket", u"TSClass_GraphicSymbol"}) {
+    if (FindOwnerOfClass(*this, owner)) return u"TSFrame_SimpleVectorSign";
+  }
+  return u"TSFrame_Stavix";
+}
+
+void TSClass_GraphicSign::ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) {
+  if (insertOption != tclpo_PasteClass || !dynamic_cast<const TSClass_GraphicSign*>(clipClass)) return;
+  inherited::ExecutePasteFromClipboard(clipClass, insertOption);
+  if (GetFrameClassName() != u"TSFrame_SimpleVectorSign") return;
+  if (TSClass_MergedSign* defs = SignDefs()) defs->SortID = 0;
+  if (TSClass_SignColors* colors = Colors()) colors->SortID = 0;
 }
 
 TDrawSign TSClass_GraphicSign::GetDrawSign() const {

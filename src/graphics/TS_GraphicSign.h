@@ -108,6 +108,13 @@ class TSClass_GraphicSign : public TS_Stavix {
   // Named after the owner: background, fill or column heading.
   String GetUserClassName() const override;
   uint16_t GetClassChangeMsg() const override { return 201; }
+  // The editing frame: the simple vector-sign frame for the signs of layer
+  // queries and graphic symbols, else the frame of every object.
+  String GetFrameClassName() const;
+  // Only pasting a whole object takes the clip (a graphic sign): the sign
+  // becomes its copy; under the simple vector-sign frame its merged sign and
+  // colours get the sort id 0.
+  void ExecutePasteFromClipboard(const TS_Stavix* clipClass, TClipInsertOption insertOption) override;
 
   TSClass_MergedSign* SignDefs() const { return GetChild<TSClass_MergedSign>(1); }
   TSClass_SignColors* Colors() const { return GetChild<TSClass_SignColors>(2); }

@@ -227,6 +227,40 @@ TEST_F(GraphicSignTest, NamesByOwner) {
   }
 }
 
+TEST_F(GraphicSignTest, SignsOfLayerQueriesAndSymbolsEditAsSimpleVectorSigns) {
+  EXPECT_EQ(sign->GetFrameClassName(), u"TSFrame_Stavix");
+  auto clip = TS_Stavix::CreateRoot<TSClass_GraphicSign>();
+  clip->SetVectorSign(u"DIN4023", 12, 0x0000FF, 0x00FFFF);
+  clip->SignDefs()->SortID = 5;
+  clip->Colors()->SortID = 6;
+  struct Case {
+    const char16_t* Owner;
+    const char16_t* Frame;
+    bool Simple;  // the pasted merged sign and colours lose their sort ids
+  };
+  const std::vector<Case> cases = {
+      {u"TSClass_LogLayerSingleQuery", u"TSFrame_SimpleVectorSign", true},
+      {u"TSClass_SVQ_Paket", u"TSFrame_SimpleVectorSign", true},
+      {u"TSClass_LogTable", u"TSFrame_Stavix", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Owner));
+    StavixPtr<TS_Stavix> owner = TS_Stavix::CreateStavixClassByID(GetStavixClassGUID(c.Owner));
+    auto* target =
+        static_cast<TSClass_GraphicSign*>(owner->ResetStavixClass(TSClass_GraphicSign::StaticClassInfo(), 4));
+    EXPECT_EQ(target->GetFrameClassName(), c.Frame);
+    // Only pasting a whole object takes the clip.
+    target->ExecutePasteFromClipboard(clip.get(), tclpo_ReplaceItems);
+    EXPECT_EQ(target->SignDefs()->SignType(), FTSL_Brush);
+    target->ExecutePasteFromClipboard(clip.get(), tclpo_PasteClass);
+    EXPECT_EQ(target->SignDefs()->SignType(), FTSL_Vector);
+    EXPECT_EQ(target->MainSignIndex(), 12);
+    EXPECT_EQ(target->Colors()->BackColor(), 0x00FFFFu);
+    EXPECT_EQ(target->SignDefs()->SortID, c.Simple ? 0 : 5);
+    EXPECT_EQ(target->Colors()->SortID, c.Simple ? 0 : 6);
+  }
+}
+
 TEST_F(GraphicSignTest, VectorPreviewPaintsTheBackgroundAndHatchesTheSquare) {
   sign->SetVectorSign(u"DIN4023", 5, 0x0000FF, 0x00EEEE);
   std::vector<TSignPreviewFill> fills;
