@@ -10,6 +10,7 @@
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/GrfExpGroup.h"
+#include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_Line.h"
 
 namespace stavix {
@@ -64,6 +65,11 @@ TGraphicRegion ShapeRegion(const TRect& ExtR, TSL_DestType OutDest, const TWO_Sy
                         World.ConWY(ExtR.Bottom) + 1);
 }
 
+TS_Stavix* FillSignDefs(const TSClass_SignOutLine* so) {
+  const TSClass_GraphicSign* sign = so ? so->Sign() : nullptr;
+  return sign ? sign->SignDefs() : nullptr;
+}
+
 void CircleFaks(gfx::DeviceContext& dc, const TWO_System& World, int32_t x, int32_t y, int32_t r) {
   World.Circle(dc, x, y, r);
 }
@@ -85,6 +91,7 @@ void TSClass_DrawEllipse::SetDefaults() {
 
 String TSClass_DrawEllipse::GetUserClassName() const { return ElementNameOr(1006); }
 String TSClass_DrawEllipse::GetObjName() const { return GetMessage(1006); }
+TS_Stavix* TSClass_DrawEllipse::TreeViewUI_DefaultClass() const { return FillSignDefs(SignOutLine()); }
 
 TSClass_Line* TSClass_DrawEllipse::GetOutLine() const {
   const TSClass_SignOutLine* so = SignOutLine();
@@ -174,6 +181,7 @@ void TSClass_DrawCircle::SetDefaults() {
 
 String TSClass_DrawCircle::GetUserClassName() const { return ElementNameOr(1007); }
 String TSClass_DrawCircle::GetObjName() const { return GetMessage(1007); }
+TS_Stavix* TSClass_DrawCircle::TreeViewUI_DefaultClass() const { return FillSignDefs(SignOutLine()); }
 
 TSClass_Line* TSClass_DrawCircle::GetOutLine() const {
   const TSClass_SignOutLine* so = SignOutLine();

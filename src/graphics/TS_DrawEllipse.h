@@ -28,6 +28,8 @@ class TSClass_DrawEllipse : public TSClass_GraphicElementar {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 18; }
   String GetObjName() const override;
+  // The editor opens on the fill sign's definition.
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
 
   TSClass_SignOutLine* SignOutLine() const { return GetChild<TSClass_SignOutLine>(2); }
   IElementSignOutline* GetSignOutLine() const override { return SignOutLine(); }
@@ -60,6 +62,8 @@ class TSClass_DrawCircle : public TSClass_GraphicElementar {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 16; }
   String GetObjName() const override;
+  // The editor opens on the fill sign's definition.
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
 
   TSClass_SignOutLine* SignOutLine() const { return GetChild<TSClass_SignOutLine>(2); }
   IElementSignOutline* GetSignOutLine() const override { return SignOutLine(); }

@@ -94,6 +94,8 @@ String TSClass_DrawLine::GetUserClassName() const {
 
 String TSClass_DrawLine::GetObjName() const { return GetMessage(1027); }
 
+TS_Stavix* TSClass_DrawLine::TreeViewUI_DefaultClass() const { return GetOutLine(); }
+
 TSClass_Line* TSClass_DrawLine::GetOutLine() const {
   const TSClass_OutLine* o = LineOutLine();
   return o ? o->Line() : nullptr;

@@ -44,6 +44,8 @@ class TSClass_DrawLine : public TSClass_GraphicElementar {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 12; }
   String GetObjName() const override;
+  // The editor opens on the line style.
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
 
   TSClass_OutLine* LineOutLine() const { return GetChild<TSClass_OutLine>(2); }
   TSClass_Line* GetOutLine() const override;

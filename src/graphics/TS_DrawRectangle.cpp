@@ -43,6 +43,12 @@ String TSClass_DrawRectangle::GetUserClassName() const {
 
 String TSClass_DrawRectangle::GetObjName() const { return GetMessage(1004); }
 
+TS_Stavix* TSClass_DrawRectangle::TreeViewUI_DefaultClass() const {
+  const TSClass_SignOutLine* so = SignOutLine();
+  const TSClass_GraphicSign* sign = so ? so->Sign() : nullptr;
+  return sign ? sign->SignDefs() : nullptr;
+}
+
 TSClass_Line* TSClass_DrawRectangle::GetOutLine() const {
   const TSClass_SignOutLine* so = SignOutLine();
   return so ? so->OutLine() : nullptr;

@@ -22,6 +22,8 @@ class TSClass_DrawRectangle : public TSClass_GraphicElementar {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 15; }
   String GetObjName() const override;
+  // The editor opens on the fill sign's definition.
+  TS_Stavix* TreeViewUI_DefaultClass() const override;
 
   TSClass_SignOutLine* SignOutLine() const { return GetChild<TSClass_SignOutLine>(2); }
   IElementSignOutline* GetSignOutLine() const override { return SignOutLine(); }

@@ -11,10 +11,12 @@
 #include "TestElementGroup.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GrfExpGroup.h"
 #include "graphics/TS_DrawEllipse.h"
+#include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_PenBrushStyles.h"
 
 namespace stavix {
@@ -56,6 +58,15 @@ TEST_F(EllipseCircleTest, ClassIdsKindsAndNames) {
   c->Basic()->SetElementName(u"Well head");
   EXPECT_EQ(c->GetUserClassName(), u"Well head");
   EXPECT_EQ(c->GetObjName(), u"Circle");
+}
+
+TEST_F(EllipseCircleTest, TreeViewsOpenOnTheFillSignDefinition) {
+  auto e = TS_Stavix::CreateRoot<TSClass_DrawEllipse>();
+  auto c = TS_Stavix::CreateRoot<TSClass_DrawCircle>();
+  TSE_MemoryTreeViewHandler view;
+  EXPECT_EQ(e->TreeViewUI_AddRootClassTree(&view), e->SignOutLine()->Sign()->SignDefs());
+  TSE_MemoryTreeViewHandler view2;
+  EXPECT_EQ(c->TreeViewUI_AddRootClassTree(&view2), c->SignOutLine()->Sign()->SignDefs());
 }
 
 TEST_F(EllipseCircleTest, ExtentsAreCentredAndOddSizesLoseTheirLastUnit) {

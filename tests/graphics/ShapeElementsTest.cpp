@@ -12,12 +12,14 @@
 #include "TestElementGroup.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GrfExpGroup.h"
 #include "graphics/TS_DrawLine.h"
 #include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_GraphicAttributes.h"
+#include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_PenBrushStyles.h"
 
 namespace stavix {
@@ -95,6 +97,15 @@ TEST_F(ShapeElementsTest, ClassIdsDefaultsAndNames) {
   EXPECT_EQ(l->GetSignOutLine(), nullptr);
   EXPECT_EQ(l->LineOutLine()->GetUserClassName(), u"Properties");
   EXPECT_EQ(l->LineOutLine()->GetClassChangeMsg(), 201);
+}
+
+TEST_F(ShapeElementsTest, TreeViewsOpenOnTheFillSignDefinitionAndTheLineStyle) {
+  auto r = TS_Stavix::CreateRoot<TSClass_DrawRectangle>();
+  TSE_MemoryTreeViewHandler view;
+  EXPECT_EQ(r->TreeViewUI_AddRootClassTree(&view), r->SignOutLine()->Sign()->SignDefs());
+  auto l = TS_Stavix::CreateRoot<TSClass_DrawLine>();
+  TSE_MemoryTreeViewHandler view2;
+  EXPECT_EQ(l->TreeViewUI_AddRootClassTree(&view2), l->GetOutLine());
 }
 
 TEST_F(ShapeElementsTest, StreamAndClassXmlKeepShapesAndLeaveEmptyAttributesOut) {
