@@ -22,6 +22,7 @@
 #include "graphics/GfxMeasure.h"
 #include "graphics/GfxMetafile.h"
 #include "graphics/GrfExpGroup.h"
+#include "graphics/Images.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GraphicRound.h"
 #include "graphics/TS_DrawPolyLine.h"
@@ -72,51 +73,18 @@ OutputReferenceDevice OutputReferenceOf(int32_t dpi) {
   return {std::lround(210 * dpi / 25.4), 210, std::lround(297 * dpi / 25.4), 297};
 }
 
-// The 16 colours of a 4-bit bitmap.
-constexpr uint32_t kOutputVga16[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                       0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                       0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-
-uint32_t OutputNearest16(uint32_t px) {
-  const int r = int((px >> 16) & 0xFF), g = int((px >> 8) & 0xFF), b = int(px & 0xFF);
-  uint32_t best = 0;
-  int bestD = 1 << 30;
-  for (uint32_t c : kOutputVga16) {
-    const int dr = r - int((c >> 16) & 0xFF), dg = g - int((c >> 8) & 0xFF), db = b - int(c & 0xFF);
-    const int d = dr * dr + dg * dg + db * db;
-    if (d < bestD) {
-      bestD = d;
-      best = c;
-    }
-  }
-  return best;
-}
-
-// Reduces the colours of an opaque bitmap to those of the pixel format.
+// Reduces the colours of an opaque bitmap to those of the pixel format:
+// 0 four bits, then black and white; 1 four bits; 2 eight and 3 sixteen bits.
 void OutputConvertPixels(gfx::TBitmap& bmp, int32_t pixFormat) {
-  for (uint32_t& px : bmp.Pixels) {
-    uint32_t c = px & 0xFFFFFF;
-    switch (pixFormat) {
-      case 0: {
-        c = OutputNearest16(c);
-        const int lum = (299 * int((c >> 16) & 0xFF) + 587 * int((c >> 8) & 0xFF) + 114 * int(c & 0xFF)) / 1000;
-        c = lum >= 128 ? 0xFFFFFF : 0x000000;
-        break;
-      }
-      case 1: c = OutputNearest16(c); break;
-      case 2: {  // 3-3-2 bits, spread back over the 8-bit range
-        const uint32_t r = ((c >> 16) & 0xE0), g = ((c >> 8) & 0xE0), b = (c & 0xC0);
-        c = ((r | r >> 3 | r >> 6) << 16) | ((g | g >> 3 | g >> 6) << 8) | (b | b >> 2 | b >> 4 | b >> 6);
-        break;
-      }
-      case 3: {  // 5-5-5 bits
-        const uint32_t r = ((c >> 16) & 0xF8), g = ((c >> 8) & 0xF8), b = (c & 0xF8);
-        c = ((r | r >> 5) << 16) | ((g | g >> 5) << 8) | (b | b >> 5);
-        break;
-      }
-      default: break;
-    }
-    px = 0xFF000000u | c;
+  switch (pixFormat) {
+    case 0:
+      SetBitmapPixelFormat(bmp, 4);
+      SetBitmapPixelFormat(bmp, 1);
+      break;
+    case 1: SetBitmapPixelFormat(bmp, 4); break;
+    case 2: SetBitmapPixelFormat(bmp, 8); break;
+    case 3: SetBitmapPixelFormat(bmp, 16); break;
+    default: break;
   }
 }
 

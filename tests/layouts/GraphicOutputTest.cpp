@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -73,7 +74,7 @@ class OutputDocDouble : public IPageOutputDocument {
     if (Empty) return;
     const int32_t PX = PageWidth(), PY = PageHeight();
     dc.FillRect(TRect{world.ConWX(0), world.ConWY(0), world.ConWX(PX / 2.0), world.ConWY(PY)},
-                gfx::CreateSolidBrush(kOutputPageColour[(active_ - 1) % 3]));
+                gfx::CreateSolidBrush(Colour ? *Colour : kOutputPageColour[(active_ - 1) % 3]));
     if (Circle)
       dc.Ellipse(world.ConWX(PX / 4.0 - 400), world.ConWY(PY / 2.0 - 400), world.ConWX(PX / 4.0 + 400),
                  world.ConWY(PY / 2.0 + 400));
@@ -92,6 +93,7 @@ class OutputDocDouble : public IPageOutputDocument {
   int32_t SheetsPrinted = 0;
   bool Empty = false;   // draws nothing
   bool Circle = false;  // adds a circle of 40 mm radius in the left half
+  std::optional<TColor> Colour;  // the left half's colour instead of the page colour
   int32_t Calculations = 0;
   int32_t PrnPage = 1;
   int32_t FailOnPage = 0;
@@ -729,6 +731,22 @@ TEST_F(GraphicOutput, BitmapPixelFormatsAndFiles) {
   // 16 bits keep the pure colours
   auto b16 = out.CreateBitmap(kA4, 70, 99, 3, 2, false, SLDT_Printer);
   EXPECT_EQ(b16->Pixel(2, 2), gfx::clLime);
+  // the reduced formats: 16 bits hold green in six bits (5-6-5), 8 bits in three
+  // (3-3-2), and 4 bits take the nearest of the sixteen standard colours
+  struct Case {
+    int32_t PixFormat;
+    TColor In, Out;
+  } cases[] = {{3, gfx::RGB(0, 6, 0), gfx::RGB(0, 4, 0)},
+               {3, gfx::RGB(200, 100, 50), gfx::RGB(206, 101, 49)},
+               {2, gfx::RGB(200, 100, 50), gfx::RGB(219, 109, 0)},
+               {1, gfx::RGB(150, 10, 10), gfx::RGB(128, 0, 0)},
+               {0, gfx::RGB(200, 10, 10), gfx::clBlack}};
+  for (const Case& c : cases) {
+    doc.Colour = c.In;
+    EXPECT_EQ(out.CreateBitmap(kA4, 70, 99, c.PixFormat, 2, false, SLDT_Printer)->Pixel(2, 2), c.Out)
+        << c.PixFormat << " " << std::hex << c.In;
+  }
+  doc.Colour.reset();
   auto first = out.CreateBitmap(500);
   EXPECT_EQ(first->Width(), 354);
   EXPECT_EQ(first->Height(), 500);
