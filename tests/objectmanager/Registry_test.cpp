@@ -242,6 +242,33 @@ TEST_F(RegistryFixture, ADuplicatedProjectIsRegisteredInTheDestinationAndClosedT
   EXPECT_NE(registry_->ProjectNeeded(*Params(u"A", u"PRJ001")), nullptr);
 }
 
+TEST_F(RegistryFixture, AnUnknownLinkDatabaseIsAskedForOncePerRun) {
+  auto params = Params(u"gone", u"PRJ001");
+  EXPECT_FALSE(registry_->CheckChooseDatabaseName(*params));  // no user to ask
+  app_->UserInterfaceAllowed = true;
+  int asked = 0;
+  app_->OnUIChooseGraphicLinkDatabase = [&](const String& name, String& newName) {
+    ++asked;
+    newName = u"b";
+    return name == u"moved";
+  };
+  EXPECT_FALSE(registry_->CheckChooseDatabaseName(*params));
+  EXPECT_FALSE(registry_->CheckChooseDatabaseName(*params));
+  auto moved = Params(u"moved", u"PRJ001");
+  EXPECT_TRUE(registry_->CheckChooseDatabaseName(*moved));
+  EXPECT_EQ(moved->PrjDatabaseName(), u"b");
+  moved->SetPrjDatabaseName(u"moved");
+  EXPECT_TRUE(registry_->CheckChooseDatabaseName(*moved));
+  EXPECT_EQ(moved->PrjDatabaseName(), u"b");
+  EXPECT_FALSE(registry_->CheckChooseDatabaseName(*moved));  // a known name
+  EXPECT_EQ(asked, 2);
+  registry_->ResetChooseRenameDatabases();
+  EXPECT_FALSE(registry_->CheckChooseDatabaseName(*params));
+  EXPECT_EQ(asked, 3);
+  app_->UserInterfaceAllowed = false;
+  app_->OnUIChooseGraphicLinkDatabase = nullptr;
+}
+
 TEST_F(RegistryFixture, ConnectionsAreKeyedByLogin) {
   registry_->InitConfigDataBases();
   TPJO_Database* configured = registry_->OpenDB(u"b", String(), true, String());
