@@ -163,7 +163,9 @@ void TSClass_DrawVarText::DATA_HandleFrameQueryNames(const String& OldName, cons
                                                      std::vector<String>* List) {
   TSClass_GraphicObjectLink* link = GetGraphicObjectLink();
   if (!link || !StartsWithText(link->QueryName(), kVarTextFrameQueryPrefix)) return;
-  if (!OldName.empty() && link->QueryName() == kVarTextFrameQueryPrefix + OldName)
+  // The frame finds its queries by name in any letter case, so the rename
+  // follows a data source written in another case too.
+  if (!OldName.empty() && SameText(link->QueryName(), kVarTextFrameQueryPrefix + OldName))
     link->SetQueryName(kVarTextFrameQueryPrefix + NewName);
   if (List) List->push_back(link->QueryName());
 }

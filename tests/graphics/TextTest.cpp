@@ -952,6 +952,7 @@ TEST_F(VarTextElementTest, RenamedFrameQueriesFollowAndAreListed) {
     size_t Listed;
   } cases[] = {
       {u"-> A", u"A", "-> B", 1},
+      {u"-> depths", u"Depths", "-> B", 1},  // the frame finds its queries in any letter case
       {u"-> C", u"A", "-> C", 1},
       {u"->UTQREP", u"A", "->UTQREP", 0},
       {u"", u"A", "", 0},
