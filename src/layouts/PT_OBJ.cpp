@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/AtomicFile.h"
+#include "core/CodePages.h"
+#include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 
 namespace stavix {
@@ -22,7 +24,7 @@ String ProtokollUnderline(char16_t LineChar, size_t Length) {
 void TPTO_Protokoll::Add(uint16_t ResourceID) { FProtokolllist.push_back(GetMessage(ResourceID)); }
 
 void TPTO_Protokoll::AddUnderline(char16_t LineChar) {
-  if (FProtokolllist.empty()) return;
+  if (FProtokolllist.empty()) throw std::out_of_range("List index out of bounds (-1)");
   FProtokolllist.push_back(ProtokollUnderline(LineChar, FProtokolllist.back().size()));
 }
 
@@ -83,7 +85,7 @@ void TPTO_Protokoll::ChangeCRLF() {
 void TPTO_Protokoll::SaveToFile() {
   ChangeCRLF();
   std::string text;
-  for (const String& line : FProtokolllist) text += ToUtf8(line) + "\r\n";
+  for (const String& line : FProtokolllist) text += Ext_Str::WideToCodePage(line, uint16_t(TCodePage::Ansi)) + "\r\n";
   WriteFileAtomic(ToUtf8(SaveName), text);
 }
 

@@ -13,7 +13,7 @@ class TPTO_Protokoll {
   // Appends the message text with the number in the user language.
   void Add(uint16_t ResourceID);
   // Appends LineChar as often as the last line has characters, at most 50
-  // times; nothing on an empty list.
+  // times; an empty list raises the list's index error and adds nothing.
   void AddUnderline(char16_t LineChar);
   void AddEmptyLine() { FProtokolllist.emplace_back(); }
   void AddEmptyLines(int32_t N);
@@ -31,7 +31,7 @@ class TPTO_Protokoll {
 
   void SetSaveName(const String& ASaveName) { SaveName = ASaveName; }
   // ChangeCRLF, then writes the lines to SaveName, each ended by CR LF, as
-  // UTF-8 text without byte-order mark; a failed write raises the file error
+  // text in the ANSI code page without byte-order mark; a failed write raises the file error
   // and keeps an existing file.
   void SaveToFile();
   // Once until Clear: every LF inside a line becomes CR LF (a CR LF stays).

@@ -172,8 +172,8 @@ std::vector<std::string> ProtokollLines(const TPTO_Protokoll& p) {
 
 TEST(ProtokollTest, UnderlinesFollowTheLastLineUpToFifty) {
   TPTO_Protokoll p;
-  p.AddUnderline(u'_');
-  EXPECT_EQ(p.GetCount(), 0) << "nothing to underline";
+  EXPECT_THROW(p.AddUnderline(u'_'), std::out_of_range) << "nothing to underline";
+  EXPECT_EQ(p.GetCount(), 0);
   p.Add(u"Export");
   p.AddUnderline(u'_');
   p.Add(String(80, u'x'));
@@ -222,9 +222,9 @@ TEST(ProtokollTest, SavedLinesEndWithCrLfAndAreConvertedOnce) {
   p.SetSaveName(FromUtf8((dir / "export.log").string()));
   p.SaveToFile();
   EXPECT_TRUE(p.ConvCRLF);
-  EXPECT_EQ(read(dir / "export.log"), "a\r\nb\r\nc\r\nd \u00FC\r\n");
+  EXPECT_EQ(read(dir / "export.log"), "a\r\nb\r\nc\r\nd \xFC\r\n") << "ANSI code page";
   p.SaveToFile();
-  EXPECT_EQ(read(dir / "export.log"), "a\r\nb\r\nc\r\nd \u00FC\r\n") << "no CR CR LF";
+  EXPECT_EQ(read(dir / "export.log"), "a\r\nb\r\nc\r\nd \xFC\r\n") << "no CR CR LF";
   p.Clear();
   EXPECT_FALSE(p.ConvCRLF);
   EXPECT_EQ(p.GetCount(), 0);
