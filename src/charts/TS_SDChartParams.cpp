@@ -19,6 +19,7 @@
 #include "charts/TS_ValueAxis.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixTypes.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_Property.h"
@@ -338,7 +339,8 @@ void TSClass_SDChartSeries::DATA_HandleFrameQueryNames(const String& OldName, co
     if (!ds) continue;
     const String name = ds->QueryName();
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    if (!OldName.empty() && name == prefix + OldName) ds->SetQueryName(prefix + NewName);
+    // the frame finds its queries by name in any letter case
+    if (!OldName.empty() && SameText(name, prefix + OldName)) ds->SetQueryName(prefix + NewName);
     if (List) List->push_back(ds->QueryName());
   }
 }

@@ -340,7 +340,9 @@ void TSClass_DrawPicture::DATA_HandleFrameQueryNames(const String& OldName, cons
   if (!source) return;
   const String current = source->MacroDataSource();
   if (!current.starts_with(u"-> ")) return;
-  if (!OldName.empty() && current == u"-> " + OldName) source->SetMacroDataSource(u"-> " + NewName);
+  // The frame finds its queries by name in any letter case, so the rename
+  // follows a data source written in another case too.
+  if (!OldName.empty() && SameText(current, u"-> " + OldName)) source->SetMacroDataSource(u"-> " + NewName);
   if (List) List->push_back(source->MacroDataSource());
 }
 

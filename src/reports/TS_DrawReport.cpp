@@ -7,6 +7,7 @@
 #include "boreholelogs/TS_LegendItems.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixTypes.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_StavixTree.h"
 #include "core/TS_StringList.h"
@@ -257,7 +258,9 @@ void TSClass_DrawReport::DATA_HandleFrameQueryNames(const String& OldName, const
   if (!source) return;
   const String current = source->FullDataSource();
   if (!current.starts_with(u"-> ")) return;
-  if (!OldName.empty() && current == u"-> " + OldName) source->SetDataSource(u"-> " + NewName);
+  // The frame finds its queries by name in any letter case, so the rename
+  // follows a data source written in another case too.
+  if (!OldName.empty() && SameText(current, u"-> " + OldName)) source->SetDataSource(u"-> " + NewName);
   if (List) List->push_back(source->FullDataSource());
 }
 

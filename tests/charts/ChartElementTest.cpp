@@ -12,7 +12,9 @@
 #include "ChartTestSupport.h"
 #include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_DrawSDChart.h"
+#include "charts/TS_SDChartParams.h"
 #include "charts/TS_SDTimeLineChart.h"
+#include "charts/TS_SDTimeLineSerie.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "core/AtomicFile.h"
@@ -261,11 +263,16 @@ TEST_F(ChartElementTest, FrameQueryRenamingReachesTheSeries) {
   TSClass_SDChartSeries* series = chart->SDChartParams()->DrawSeries()->Series();
   series->AddSerie()->DataSource()->SetQueryName(u"-> A");
   series->AddSerie();
+  // a time-line series naming the query in another letter case follows too,
+  // as the frame finds its queries in any case
+  TSClass_SDTimeLineSeries* timeLine = chart->SDChartParams()->TimeLineDrawSeries()->TimeLineSeries();
+  timeLine->AddSerie()->DataSource()->SetQueryName(u"-> a");
   std::vector<String> list;
   chart->DATA_HandleFrameQueryNames(u"A", u"B", &list);
   EXPECT_EQ(series->Serie(0)->DataSource()->QueryName(), u"-> B");
   EXPECT_EQ(series->Serie(1)->DataSource()->QueryName(), u"->UTQREP");
-  EXPECT_EQ(list, std::vector<String>{u"-> B"});
+  EXPECT_EQ(timeLine->Serie(0)->DataSource()->QueryName(), u"-> B");
+  EXPECT_EQ(list, (std::vector<String>{u"-> B", u"-> B"}));
   EXPECT_FALSE(chart->HasPictures());
   SetType(TCTO_DiagrammTyp::sdtXY);
   series->Serie(1)->Pictures()->AppendRecord();

@@ -238,7 +238,8 @@ TEST_F(ChartSettingsTest, TrendLinesSpanTheXRangeOfThePoints) {
 TEST_F(ChartSettingsTest, RenamingAFrameQueryChangesOnlyThatFrameQuery) {
   auto params = TS_Stavix::CreateRoot<TSClass_SDChartParams>();
   TSClass_SDChartSeries* series = params->DrawSeries()->Series();
-  for (const char16_t* name : {u"-> A", u"->UTQREP", u"-> AB", u"-> B", u"QUERY A", u"-> A"})
+  // the frame finds its queries in any letter case, so "-> a" is renamed too
+  for (const char16_t* name : {u"-> A", u"->UTQREP", u"-> AB", u"-> B", u"QUERY A", u"-> a"})
     series->AddSerie()->DataSource()->SetQueryName(name);
   struct Case {
     String OldName, NewName;
@@ -247,8 +248,8 @@ TEST_F(ChartSettingsTest, RenamingAFrameQueryChangesOnlyThatFrameQuery) {
   const Case cases[] = {
       // no old name: nothing changes, the frame queries are listed
       {u"", u"X",
-       {u"-> A", u"->UTQREP", u"-> AB", u"-> B", u"QUERY A", u"-> A"},
-       {u"-> A", u"-> AB", u"-> B", u"-> A"}},
+       {u"-> A", u"->UTQREP", u"-> AB", u"-> B", u"QUERY A", u"-> a"},
+       {u"-> A", u"-> AB", u"-> B", u"-> a"}},
       {u"A", u"B",
        {u"-> B", u"->UTQREP", u"-> AB", u"-> B", u"QUERY A", u"-> B"},
        {u"-> B", u"-> AB", u"-> B", u"-> B"}},

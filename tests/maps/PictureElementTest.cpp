@@ -378,6 +378,8 @@ TEST_F(PictureElementTest, QueryRenamesFollowOnlyLinkedNames) {
       {u"-> Q3", u"Q1", u"-> Q3", true},
       {u"Q1", u"Q1", u"Q1", false},
       {u"-> Q1", u"", u"-> Q1", true},
+      // the frame finds its queries in any letter case, so the rename follows
+      {u"-> q1", u"Q1", u"-> Q2", true},
   };
   for (const Case& c : cases) {
     Source().SetMacroDataSource(c.before);

@@ -119,7 +119,8 @@ TEST_F(DrawReportQuickView, RenamedFrameQueries) {
     bool listed;
   };
   for (const Case& c : {Case{u"-> A", "-> B", true}, Case{u"-> AB", "-> AB", true}, Case{u"->SMPREP", "->SMPREP", false},
-                        Case{u"A", "A", false}}) {
+                        Case{u"A", "A", false},
+                        Case{u"-> a", "-> B", true}}) {
     auto e = TS_Stavix::CreateRoot<CountingDrawReport>();
     e->GetReport()->ReportDataSource()->SetDataSource(c.source);
     std::vector<String> list;
