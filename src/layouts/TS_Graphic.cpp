@@ -204,6 +204,11 @@ bool TSClass_Graphic::IsLayout() const {
   return GetGraphicOption(0) || HasAncestorOfClass(*this, kLayoutCollectionClassId);
 }
 
+bool TSClass_Graphic::IsTiledQuickLayout() const {
+  const TSClass_GraphicPage* page = GetGraphicPageClass();
+  return IsQuickLayout() && page && page->PageInformation.Tiled_SingleFrameCount > 1;
+}
+
 bool TSClass_Graphic::IsInsertedPicture() const {
   for (const TS_Stavix* p = ParentStavix; p; p = p->ParentStavix)
     if (p->Is<TSClass_GraphicElementar>()) return true;

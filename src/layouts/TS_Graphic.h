@@ -103,6 +103,8 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   bool IsPelkarPrint() const { return GetGraphicOption(1); }
   bool IsQuickLayout() const { return GetGraphicOption(2); }
   void SetIsQuickLayout(bool v) { SetGraphicOption(2, v); }
+  // A quick layout whose page tiles more than one single-object frame.
+  bool IsTiledQuickLayout() const;
   bool IsSampleDescriptionLayout() const { return GetGraphicOption(3); }
   void SetIsSampleDescriptionLayout(bool v) { SetGraphicOption(3, v); }
   bool IsInsertedPicture() const;
@@ -664,6 +666,7 @@ class TSClass_Graphic : public TS_Stavix, public IGraphicElementDocument {
   bool GraphSectionSceneName(const TSClass_GraphicElementar& Element, String& AName) override;
   bool GraphMasterSectionScales(double& HorizontalScale, String& Scale) const override;
   bool GraphPageInformation(TSL_PageInformation& Info) const override;
+  bool GraphIsTiledQuickLayout() const override { return IsTiledQuickLayout(); }
   // The site plans (master first, then the sub-site-plans): by name (case
   // ignored), their names, the master's map scale (TS_GraphicSitePlans.cpp).
   TS_Stavix* GraphFindSitePlan(const String& AName) override;

@@ -301,6 +301,26 @@ TEST_F(GraphicDocumentTest, NamesStatesAndPlaceholders) {
   EXPECT_EQ(doc->COM_ASBVersionName(), u"Well B\tC");
 }
 
+// A quick layout is tiled when its page holds more than one single-object
+// frame; its elements see that in the page information of portal links.
+TEST_F(GraphicDocumentTest, TiledQuickLayoutNeedsAQuickLayoutOfSeveralFrames) {
+  auto doc = SampleLayout();
+  const TSClass_GraphicElementar* element = doc->GraphicObjects()->Element(0);
+  struct Case {
+    bool quick;
+    int32_t frames;
+    bool tiled;
+  };
+  for (const Case& c : {Case{true, 2, true}, Case{true, 1, false}, Case{false, 3, false}}) {
+    doc->SetIsQuickLayout(c.quick);
+    doc->GetGraphicPageClass()->PageInformation.Tiled_SingleFrameCount = c.frames;
+    EXPECT_EQ(doc->IsTiledQuickLayout(), c.tiled) << c.frames;
+    TSL_PageInformation info;
+    ASSERT_TRUE(element->PORTAL_GetGraphicPageInfo(info));
+    EXPECT_EQ(info.IsTiledQuickLayout, c.tiled) << c.frames;
+  }
+}
+
 // Without a request's version names the document shows those of the first
 // log and well columns of its first single-object frame.
 TEST_F(GraphicDocumentTest, VersionNamesComeFromTheColumnsOfTheFirstFrame) {
