@@ -8,6 +8,7 @@
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixTypes.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/GfxMeasure.h"
@@ -734,12 +735,15 @@ void TSClass_GraphicGroup::PORTAL_CheckGraphic(String& Protocol) {
                            ? entry.Text.substr(open + 1, close - open - 1)
                            : entry.Text);
   }
+  // The frame finds its queries by name in any letter case, so a data
+  // source written in another case is used and provided all the same.
   std::vector<String> used;
   DATA_HandleFrameQueryNames(String(), String(), &used);
-  std::sort(used.begin(), used.end());
-  used.erase(std::unique(used.begin(), used.end()), used.end());
+  std::sort(used.begin(), used.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+  used.erase(std::unique(used.begin(), used.end(), [](const String& a, const String& b) { return SameText(a, b); }),
+             used.end());
   auto contains = [](const std::vector<String>& list, const String& name) {
-    return std::find(list.begin(), list.end(), name) != list.end();
+    return std::any_of(list.begin(), list.end(), [&](const String& entry) { return SameText(entry, name); });
   };
   for (size_t i = 1; i < provided.size(); ++i)
     if (!contains(used, provided[i])) Protocol += u"- " + GetMessageFmt(1567, {provided[i]}) + u"\r\n";

@@ -494,6 +494,11 @@ TEST_F(GraphicGroupTest, PortalCheckReportsUnusedFrameQueriesAndMissingSources) 
   protocol.clear();
   frame->PORTAL_CheckGraphic(protocol);
   EXPECT_EQ(protocol, u"");
+  // The frame finds its queries by name in any letter case.
+  frame->Queries = {u"Master", u"USED", u"missing"};
+  protocol.clear();
+  frame->PORTAL_CheckGraphic(protocol);
+  EXPECT_EQ(protocol, u"");
 }
 
 TEST_F(GraphicGroupTest, PageDepthsOfTheMembersGiveTheDepthRangeOfAPage) {
