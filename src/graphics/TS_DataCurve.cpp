@@ -270,7 +270,10 @@ void DrawCurveFromTable(const TWO_System& World, gfx::DeviceContext* DC, IGrfExp
       b.Separator();
       b.Flush();
     } else if (p.Gap) {
-      // A new area starts at the base line at the current height.
+      // A new area starts at the base line at the current height. The record
+      // after a gap is also the first point of the new piece, as the first
+      // record of the table is: starting only the base line there would drop
+      // its value from both the area and the outline.
       CurveRunStart(b, c);
     } else {
       CurveSegment(b, ClipRect, p, c);
