@@ -513,6 +513,9 @@ bool TSClass_LayoutList::PORTAL_HasLayout(const String& LayoutName) const {
 }
 
 TPoint TSClass_LayoutList::PORTAL_GetInitialPageSize(const String& AReportName) const {
+  // An unknown report and a report that begins with no layout are refused
+  // with the layout engine's messages 3304 and 1590 (as a reference list
+  // refuses them), so the error answer names the report or the list.
   TSClass_LayoutReport* report = Reports() ? Reports()->GetReportByName(AReportName) : nullptr;
   if (!report) throw EStavixError::CreateResFmt(3304, TStavixErrorCategorie::EC_LayoutEngine_Error, {AReportName});
   TSClass_Graphic* first = GetFirstLayoutOfReport(*report);
