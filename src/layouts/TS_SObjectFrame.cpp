@@ -377,15 +377,21 @@ void TSClass_SObjectFrame::DATA_DataFromSOM(gfx::DeviceContext* CalcDC, TS_Stavi
 
 void TSClass_SObjectFrame::JoinedObjectFromSOM(TS_Stavix* SOMObject) {
   TSOM_Elementar* node = AsNode(SOMObject);
-  if (!node || CheckAssignSOMDB(SOMObject)) return;
+  if (!node) return;
+  // the portal's service query named the frame's former binding
+  if (CheckAssignSOMDB(SOMObject)) {
+    PORTAL_ResetServiceQuery();
+    return;
+  }
   const TSOMNodeKind kind = node->NodeKind();
   if (kind != TSOMNodeKind::Object && kind != TSOMNodeKind::MesPoint) return;
   TSClass_ProjectParams* nodeParams = node->GetProjectParams();
   TSClass_Databases* registry = FrameDatabaseRegistry();
   TSClass_DatabaseProject* project = nodeParams && registry ? registry->ProjectNeeded(*nodeParams) : nullptr;
-  if (!project) return;
-  SetNewSV(SLSCon_Link, project, node->LOC_ID(), nullptr, NodeParentQuery(*node),
-           kind == TSOMNodeKind::MesPoint ? node->INV_ID() : String(), true, true);
+  if (project)
+    SetNewSV(SLSCon_Link, project, node->LOC_ID(), nullptr, NodeParentQuery(*node),
+             kind == TSOMNodeKind::MesPoint ? node->INV_ID() : String(), true, true);
+  PORTAL_ResetServiceQuery();
 }
 
 void TSClass_SObjectFrame::DATA_SetDatabaseConnection(TPJO_Database* DataBase) {

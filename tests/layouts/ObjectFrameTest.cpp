@@ -818,11 +818,17 @@ TEST_F(ObjectFrameNodes, TheSingleFrameBindsToTheNodeOfABorehole) {
   EXPECT_EQ(single->FrameParams()->ProjectParams()->PrjID(), u"DEMO01");
   EXPECT_EQ(single->FrameParams()->ProjectParams()->PrjDatabaseName(), u"Demo");
 
-  // joining moves the frame to the node's borehole
+  // joining moves the frame to the node's borehole and drops the portal's service query
+  doc->LinkMapItems().ServiceQuery = u"LOCQ";
   single->JoinedObjectFromSOM(ChildrenOf(*all).at(1));  // borehole three
   EXPECT_EQ(single->ConnectionType(), SLSCon_Link);
   EXPECT_EQ(single->FrameParams()->LocationID(), 3);
   EXPECT_TRUE(single->HasJoinedLoc(u"DEMO01", 3));
+  EXPECT_EQ(doc->LinkMapItems().ServiceQuery, u"");
+  doc->LinkMapItems().ServiceQuery = u"LOCQ";
+  single->JoinedObjectFromSOM(project_node_);  // an accepted project node
+  EXPECT_EQ(single->ConnectionType(), SLSCon_Project);
+  EXPECT_EQ(doc->LinkMapItems().ServiceQuery, u"");
 }
 
 TEST_F(ObjectFrameNodes, TheDocumentReloadsTheFramesJoinedToANode) {
