@@ -1,6 +1,7 @@
 #include "boreholelogs/TS_TableSelection.h"
 
 #include <mutex>
+#include <vector>
 
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
@@ -39,6 +40,27 @@ bool AcceptableQuickViewExpression(const String& text) {
     return false;
   }
   return true;
+}
+
+// The field names of the "$...$" references of a selection expression: each
+// reference taken apart by the macro-reference parser, whose remaining name
+// (without "%" marker, bracketed options and "@" format) is the field. A
+// qualified name keeps its qualifier, since the selection filters on it.
+std::vector<String> SelectionFieldNames(StringView text) {
+  std::vector<String> names;
+  size_t from = 0;
+  for (;;) {
+    const size_t first = text.find(u'$', from);
+    if (first == StringView::npos) break;
+    const size_t second = text.find(u'$', first + 1);
+    if (second == StringView::npos) break;
+    String name, lead, cond, unit, trail;
+    bool percent = false;
+    Ext_Str::ParseMacroReference(text.substr(first, second - first + 1), name, lead, percent, cond, unit, trail);
+    if (!name.empty()) names.push_back(name);
+    from = second + 1;
+  }
+  return names;
 }
 
 }  // namespace
@@ -155,11 +177,18 @@ String TSClass_TableSelection::GetParamFrameText() const {
 }
 
 void TSClass_TableSelection::AddQueryFieldNames(std::vector<String>& List) const {
-  Ext_Str::ExtractFieldNamesUpper(ExpressionMacro(), List);
+  for (const String& name : SelectionFieldNames(UpperCaseAscii(ExpressionMacro()))) {
+    const String field = Ext_Str::ReplaceChar(name, u':', u'.');
+    if (Ext_Str::IndexOfStr(List, field) < 0) List.push_back(field);
+  }
 }
 
 void TSClass_TableSelection::AddUsedDatTypes(std::vector<String>& List) const {
-  Ext_Str::ExtractDataTypeCodes(ExpressionMacro(), List);
+  for (const String& name : SelectionFieldNames(ExpressionMacro())) {
+    if (name.find(u':') != 3) continue;
+    const String code = name.substr(0, 3);
+    if (Ext_Str::IndexOfStr(List, code) < 0) List.push_back(code);
+  }
 }
 
 bool TSClass_TableSelection::HasQVSelector(TQVSelectorList* List) const {

@@ -178,6 +178,16 @@ TEST_F(TableSelectionTest, FieldAndDataTypeReferences) {
   EXPECT_EQ(types, (std::vector<String>{u"WAS", u"PHX"}));
 }
 
+TEST_F(TableSelectionTest, FieldReferencesLoseTheirMarkerAndOptionsOnly) {
+  auto s = Selection(u"$%kind$ = 1 AND $[x]BHR.DEPTH@0.0$ > 2", u"");
+  std::vector<String> fields;
+  s->AddQueryFieldNames(fields);
+  EXPECT_EQ(fields, (std::vector<String>{u"KIND", u"BHR.DEPTH"}));
+  std::vector<String> types;
+  Selection(u"$%WAS:CA$ > 1", u"")->GetUsedDatTypes(types);
+  EXPECT_EQ(types, (std::vector<String>{u"WAS"}));
+}
+
 TEST_F(TableSelectionTest, UserNameAndStoredForm) {
   auto alone = TS_Stavix::CreateRoot<TSClass_TableSelection>();
   EXPECT_EQ(alone->GetUserClassName(), GetMessage(3323));
