@@ -551,8 +551,11 @@ void TLogTextPainter::DrawUserBreakLayout() {
   }
   const int32_t end = std::max(lastBottom, blocks.back().MainBottom);
   if (log_.IsPlainTable()) {
+    // closed like a following row: the row line at the end, tied to the last
+    // layer's bottom by the row ticks
     Sides(lastBottom, end);
     RowLine(end);
+    RowTicks(lastBottom, end);
   }
   if (log_.ShowsDataTicks() && lastOnPage && align != 1) DataTick(lastBottom, lastBottom);
   // The bottom of the last layer, when it lies on this page, gets its depth as

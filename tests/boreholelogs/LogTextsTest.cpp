@@ -498,6 +498,22 @@ TEST_F(LogTableTest, PlainTableDrawsRowLinesAndRowTicks) {
   EXPECT_EQ(CountText(texts, u"0.00"), 0);
 }
 
+// Pages cut by depth close a plain table as pages cut by picture do: the row
+// line and the row ticks at the last layer's bottom.
+TEST_F(LogTableTest, UserBreakPlainTableClosesWithRowTicks) {
+  UseTable(TLogTableType::dlogtt_table);
+  Scale().SetUserBreak(true);
+  Scale().SetUserBreakBy(10);
+  state_->Layers = {{0, 0.1, u"A"}, {0.1, 2, u"B"}};
+  Prepare();
+  auto dc = DrawPage(0, 10);
+  const auto paths = Paths(dc->Recording());
+  const int32_t x = log_->Basic()->XPos(), w = log_->Basic()->XWide();
+  EXPECT_TRUE(HasPath(paths, {{x + 20, kY + 200}, {x + w - 20, kY + 200}})) << PathsText(paths);
+  EXPECT_TRUE(HasPath(paths, {{x, kY + 200}, {x + 10, kY + 200}, {x + 20, kY + 200}})) << PathsText(paths);
+  EXPECT_TRUE(HasPath(paths, {{x + w, kY + 200}, {x + w - 10, kY + 200}, {x + w - 20, kY + 200}})) << PathsText(paths);
+}
+
 TEST_F(LogTableTest, FramedTablesDrawAFrameAroundEachBlock) {
   state_->Layers = {{0, 1, u"AB"}};
   const RecordKind kinds[] = {RecordKind::Rectangle, RecordKind::RoundRect, RecordKind::Ellipse};
