@@ -2,6 +2,7 @@
 // every macro resolved against the element's object and record.
 #include "core/Ext_Str.h"
 #include "core/StavixTypes.h"
+#include "graphics/TS_GraphicElementar.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_LinkMapItems.h"
 #include "graphics/TS_SLLink.h"
@@ -174,7 +175,21 @@ bool TSClass_SLLink::GetLinkParams(TSLLinkParams& SLLinkParams, const String& Ac
                                    TSClass_StavixObject* StavixObject, const TSLLinkContext& Context) const {
   SLLinkParams.Action.clear();
   SLLinkParams.Params.clear();
-  SLLinkMacroResolver resolver(ActFrameObjectID, TableStructure, DS, StavixObject, Context.CalculatedVars);
+  // A caller that brings no calculated variables (a report cell, a map
+  // feature) gets those of the element that owns the link, with its page
+  // information and link map.
+  TLTO_CalculatedLocTypeVars ownerVars;
+  TSL_PageInformation ownerPage;
+  TSLLinkContext context = Context;
+  if (!context.CalculatedVars)
+    if (const TSClass_GraphicElementar* owner = ParentGraphicElementar(*this)) {
+      TSLLinkContext own;
+      owner->PORTAL_LinkContext(ownerVars, ownerPage, own);
+      context.CalculatedVars = own.CalculatedVars;
+      if (!context.PageInfo) context.PageInfo = own.PageInfo;
+      if (!context.LinkMap) context.LinkMap = own.LinkMap;
+    }
+  SLLinkMacroResolver resolver(ActFrameObjectID, TableStructure, DS, StavixObject, context.CalculatedVars);
   const TLinkValueTranslate value = [&resolver](const String& text) { return resolver.Value(text); };
   String& params = SLLinkParams.Params;
   switch (LinkType()) {
@@ -191,10 +206,10 @@ bool TSClass_SLLink::GetLinkParams(TSLLinkParams& SLLinkParams, const String& Ac
     }
     case slinkt_GoToPage: {
       int32_t target = 0;
-      if (!GoToPageTarget(Context, target)) break;
+      if (!GoToPageTarget(context, target)) break;
       SLLinkParams.ClientJumpPageNumber = target;
       SLLinkParams.Action = u"/getportalpage?";
-      params = SLLinkGoToPageQuery(Context.LinkMap ? Context.LinkMap->ServiceQuery : String(), target);
+      params = SLLinkGoToPageQuery(context.LinkMap ? context.LinkMap->ServiceQuery : String(), target);
       if (LinkGoToPage()->CreateImageOnly()) params += u"&IMAGEONLY=1";
       break;
     }

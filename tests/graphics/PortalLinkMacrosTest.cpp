@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../objects/MacroObjectFixture.h"
+#include "OnePageTestDocument.h"
+#include "graphics/TS_GraphicBasic.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/TS_SLLink.h"
@@ -46,6 +48,38 @@ TEST_F(PortalLinkMacros, ValuesComeFromTheObjectAndTheRecord) {
   ASSERT_TRUE(link->GetLinkParams(p, String(), nullptr, nullptr, o.get()));
   EXPECT_EQ(p.Params.rfind(u"LAYOUT=Log%20", 0), 0u) << ToUtf8(p.Params);
   EXPECT_EQ(p.Params.find(u'$'), String::npos) << ToUtf8(p.Params);
+}
+
+// A layout element in a document with a description.
+class MacroLinkElement : public TSClass_GraphicElementar {
+  STAVIX_CLASS(MacroLinkElement, TSClass_GraphicElementar)
+ public:
+  void InitProperties() override {
+    inherited::InitProperties();
+    InitStavixClass<TSClass_GraphicBasic>(1);
+  }
+};
+STAVIX_IMPLEMENT_CLASS(MacroLinkElement, TSClass_GraphicElementar)
+
+class MacroLinkDocument : public OnePageTestDocument {
+  STAVIX_CLASS(MacroLinkDocument, OnePageTestDocument)
+ public:
+  String GraphDescription() const override { return u"Probe layout"; }
+};
+STAVIX_IMPLEMENT_CLASS(MacroLinkDocument, OnePageTestDocument)
+
+TEST_F(PortalLinkMacros, ALinkAskedWithoutContextTakesTheVariablesOfItsElement) {
+  // the layout's description is calculated variable 39
+  type->ObjectTypeVars()->AddVar(u"GDESC", u"Layout description", 1, u"39");
+  auto doc = TS_Stavix::CreateRoot<MacroLinkDocument>();
+  auto element = TS_Stavix::CreateRuntime<MacroLinkElement>(doc.get());
+  auto owned = TS_Stavix::CreateRuntime<TSClass_SLLink>(element.get());
+  owned->SetLinkType(slinkt_GetPortalPage);
+  owned->LinkGetPortalPage()->SetLayoutName(u"$%GDESC$");
+  // a report cell asks its link with the object and record only
+  TSLLinkParams p;
+  ASSERT_TRUE(owned->GetLinkParams(p, String(), nullptr, nullptr, o.get()));
+  EXPECT_EQ(p.Params, u"LAYOUT=Probe%20layout");
 }
 
 }  // namespace
