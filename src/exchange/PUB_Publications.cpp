@@ -58,14 +58,14 @@ String PublicationConfigFolder() {
 }
 
 // The element's object query filled with its definition and executed on the
-// database; none when the element has none.
+// whole database (its conditions name the element's project and objects);
+// none when the element has none.
 StavixPtr<TSClass_SQQuery> PreparedElementQuery(TPublicationRunContext& context) {
   auto* element = const_cast<TSOM_Elementar*>(ElementOf(context.Element));
   if (!element || !context.Database) return nullptr;
   StavixPtr<TSClass_SQQuery> query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
   if (!element->PrepareObjectQuery(*query)) return nullptr;
-  TSClass_DatabaseProject* project = query->AllowForeignObjects() ? nullptr : element->GetProjekt();
-  query->ExecuteQuery(*context.Database, project, 0, context.CallerCancel ? context.CallerCancel : context.Cancel);
+  query->ExecuteQuery(*context.Database, nullptr, 0, context.CallerCancel ? context.CallerCancel : context.Cancel);
   return query;
 }
 

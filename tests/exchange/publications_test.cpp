@@ -357,6 +357,25 @@ TEST_F(PublicationsTest, TheDemoPublicationCopiesTheProjectsObjects) {
   EXPECT_EQ(SQLiteCount(DemoDb(), "SELECT COUNT(*) FROM PUBLISHED_DEMO01 WHERE SHORTNAME IS NULL"), 0);
 }
 
+// The query steps run an object node's query on the whole database: its
+// conditions already name the object's project.
+TEST_F(PublicationsTest, QueryStepsOfAnObjectNodeRunItsQueryOnTheDatabase) {
+  TSOM_Elementar* all = AllObjects();
+  ASSERT_TRUE(all->ExpandNode());
+  TSOM_Elementar* object = nullptr;
+  for (TS_Object* item : all->Items())
+    if (item->IsObject() && static_cast<TS_Stavix*>(item)->Is<TSOMDB_Object>() && !object)
+      object = static_cast<TSOM_Elementar*>(item);
+  ASSERT_NE(object, nullptr);
+  TPublicationRunContext context;
+  context.Database = Db();
+  context.Element = object;
+  auto unzip = TS_Stavix::CreateRoot<TSClass_PublicationElementUnzipDataSequences>();
+  EXPECT_TRUE(unzip->Execute(context));
+  auto ground = TS_Stavix::CreateRoot<TSClass_PublicationElementExportGroundDesc>();
+  EXPECT_TRUE(ground->Execute(context));
+}
+
 TEST_F(PublicationsTest, ACloseDatabaseStepIsOnlyRecorded) {
   auto method = TS_Stavix::CreateRoot<TSClass_PublicationMethodUserConfig>();
   auto* close = method->PublicationConfig()->Elements()->AddElement<TSClass_PublicationElementCloseDatabase>();
