@@ -423,21 +423,26 @@ void TSClass_SObjectFrame::DATA_ExecuteMasterFrameQuery(TPJO_Database* DataBase,
 
 void TSClass_SObjectFrame::ReadANewLoc(gfx::DeviceContext* CalcDC) {
   FreeFrameObjects();
-  struct Finish {
-    TSClass_SObjectFrame& f;
-    gfx::DeviceContext* dc;
-    ~Finish() {
-      if (!f.GetFirstFrameObject()) f.SetElementParams();
-      if (dc) f.CalcDraw(dc);
+  // The frame is calculated also when the load fails, before the failure
+  // passes on; the calculation runs outside any destructor, as it may fail too.
+  auto finish = [&] {
+    if (!GetFirstFrameObject()) SetElementParams();
+    if (CalcDC) CalcDraw(CalcDC);
+  };
+  try {
+    TSClass_SObjectFrameParams* params = FrameParams();
+    if (params->LocationID() != 0) {
+      TSClass_Databases* registry = FrameDatabaseRegistry();
+      if (TSClass_DatabaseProject* project = registry ? registry->ProjectNeeded(*params->ProjectParams()) : nullptr) {
+        LoadedSVs()->AddLStavixObject(*project, params->LocationID());
+        SetElementParams();
+      }
     }
-  } finish{*this, CalcDC};
-  TSClass_SObjectFrameParams* params = FrameParams();
-  if (params->LocationID() == 0) return;
-  TSClass_Databases* registry = FrameDatabaseRegistry();
-  TSClass_DatabaseProject* project = registry ? registry->ProjectNeeded(*params->ProjectParams()) : nullptr;
-  if (!project) return;
-  LoadedSVs()->AddLStavixObject(*project, params->LocationID());
-  SetElementParams();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
 }
 
 bool TSClass_SObjectFrame::HasJoinedLoc(const String& APrjID, int32_t ALocID) const {

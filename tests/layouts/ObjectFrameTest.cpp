@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "FrameTestSupport.h"
 #include "core/EStavixError.h"
@@ -13,6 +14,7 @@
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Property.h"
+#include "graphics/GfxMeasure.h"
 #include "graphics/TS_GraphicPage.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicOutput.h"
@@ -67,6 +69,11 @@ class FrameTestMember : public TestLayoutElement {
     ++MapOffers;
     return TakesMap;
   }
+  void CalcDraw(gfx::DeviceContext* CalcDC) override {
+    if (FailCalc) throw std::runtime_error("member failed");
+    inherited::CalcDraw(CalcDC);
+  }
+  bool FailCalc = false;
   std::vector<int32_t> Used;
   bool DocumentsChanged = false;
   int DocumentChecks = 0;
@@ -189,6 +196,14 @@ TEST_F(ObjectFrameStore, AFrameBoundToDataWithoutObjectStoresNoBinding) {
   auto back = StoredAndReloaded(*doc);
   EXPECT_EQ(FirstFrameOf<TSClass_SObjectFrame>(*back)->ConnectionType(), SLSCon_Empty);
   EXPECT_EQ(single->ConnectionType(), SLSCon_Data);
+}
+
+TEST_F(ObjectFrameStore, ReadingANewLocationCalculatesTheFrameAndPassesAFailureOn) {
+  auto doc = NewDocument(false);
+  auto* single = AddFrame<TSClass_SObjectFrame>(*doc, SLOT_SObjectFrame, u"S");
+  AddTestElement<FrameTestMember>(*single->GroupObjects(), SLOT_ESCText, u"T", 1)->FailCalc = true;
+  gfx::MeasureDC dc;
+  EXPECT_THROW(single->ReadANewLoc(&dc), std::runtime_error);
 }
 
 TEST_F(ObjectFrameStore, NamesOfFramesAndTheirObjects) {
