@@ -353,7 +353,18 @@ TPortalReportResult TSClass_LayoutReferenceList::PORTAL_ProduceReport(const Stri
           throw EStavixError::CreateResFmt(1590, TStavixErrorCategorie::EC_LayoutEngine_Error, {Displayname()});
         if (!LayoutReports() || !LayoutReports()->GetReportByName(name))
           throw EStavixError::CreateResFmt(3304, TStavixErrorCategorie::EC_LayoutEngine_Error, {name});
+        // The job begins with the size of the first layout the report prints:
+        // the paper only changes from the second layout on, so beginning with
+        // the first reference's size would print a report that starts with
+        // another reference on paper of the wrong size.
         TSClass_Graphic* first = FRuntimeLayouts->Layout(0);
+        const TSClass_LayoutReport* report = LayoutReports()->GetReportByName(name);
+        for (int32_t i = 0; i < report->IDCount(); ++i)
+          if (const TSClass_LayoutReference* r = LayoutReferences()->FindByID(report->IDAt(i));
+              r && r->ReferencedLayout()) {
+            first = r->ReferencedLayout();
+            break;
+          }
         return TPoint{first->GetPageSizeX(), first->GetPageSizeY()};
       },
       [this](const String& name, TSClass_PortalReportPrinter& printer, const TSO_PortalData& data) {

@@ -739,11 +739,11 @@ TEST_F(LayoutListTest, AReferenceListPrintsTheReferenceNamedByItsID) {
   const TPortalReportResult result = read->PORTAL_ProduceReport(u"[Params]\r\nREPORTNAME=LOGS\r\n");
   ASSERT_TRUE(std::holds_alternative<Bytes>(result));
   // The missing reference and the unknown id 4 print nothing; the job
-  // begins with the size of the first reference's layout (Wide), whatever
-  // the report's first entry is, and the sizes change from the second page on.
+  // begins with the size of the first layout it prints (Small), not with
+  // that of the first reference (Wide), so every page has its layout's size.
   const auto sizes = PdfPageSizesMm(std::get<Bytes>(result));
   ASSERT_EQ(sizes.size(), 3u);
-  EXPECT_NEAR(sizes[0].first, 420, 0.5);
+  EXPECT_NEAR(sizes[0].first, 210, 0.5);
   EXPECT_NEAR(sizes[1].first, 420, 0.5);
   EXPECT_NEAR(sizes[2].first, 210, 0.5);
   EXPECT_EQ(StavixErrorOf([&] { read->PORTAL_ProduceReport(u"[Params]\r\nREPORTNAME=Nope\r\n"); }), 3304);
