@@ -42,7 +42,6 @@ constexpr int32_t kImageBorehole = 23;
 constexpr int32_t kImageGWater = 25;
 constexpr int32_t kImagePiezo = 83;
 constexpr int32_t kImageDocuments = 30;
-constexpr int32_t kImageTableOfType = 22;
 
 // The name of the layer the boundary aids work on.
 constexpr const char16_t* kEditLayerName = u"edit layer";
@@ -325,9 +324,15 @@ void TSClass_DrawLog::TabList_AddListItems(TS_Stavix* PropStavix, uint8_t PropID
     if (const TSClass_TableStructure* gw = defs->TableStructureByDescriptor(u"ONGRUNDW");
         gw && defs->FindObjectType(type, false) && defs->FindObjectType(type, false)->HasTableName(u"ONGRUNDW"))
       TabList_AddListItem(List, gw->Description()->DisplayNameDesc(), kImageGWater);
-    for (int tableType : {9, 8, 4, 5, 6, 7, 15})
-      if (const TSClass_TableStructure* s = defs->TableStructureByType(tableType, true, type, -1))
-        TabList_AddListItem(List, s->Description()->DisplayNameDesc(), kImageTableOfType + tableType);
+    // Kind by kind, every visible table of the kind that the object type has,
+    // with the table's own image: an object type may hold several tables of one kind.
+    for (int tableType : {9, 8, 4, 5, 6, 7, 15}) {
+      TStringObjectList kindTables;
+      defs->AddTableNames(kindTables, TTableKinds{tableType},
+                          BTLOpt(lbtlo_excludeUnvisible) | BTLOpt(lbtlo_addImageIndex) | BTLOpt(lbtlo_localizeUIName),
+                          type);
+      for (const auto& entry : kindTables) List.push_back(entry.first);
+    }
     if (defs->TableStructureByType(6, true, type, -1))
       for (int n = 1; n <= 9; ++n)
         TabList_AddListItem(List,
