@@ -236,6 +236,8 @@ TPortalReportResult PortalProduceReport(
     TSO_PortalData data;
     data.InitFromParams(ini);
     PrintReport(reportName, *printer, data);
+    // The job writes its PDF file itself and has finished it when EndDoc
+    // returns: there is no spooler to wait for (no SpoolTimeOut wait).
     printer->EndDoc();
   } catch (...) {
     // The job is dropped and nothing of the run stays behind.
