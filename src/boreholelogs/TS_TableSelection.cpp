@@ -207,6 +207,8 @@ bool TSClass_TableSelection::HasChangedQVSelector(const String& SelectorName, co
     if (!AcceptableQuickViewExpression(SelectorParam)) throw EStavixError::CreateRes(3291);
     SetPVString(1, SelectorParam);
   }
+  // The selector follows at once, so that the quick view and the expression
+  // never show two different parameters until the settings are next read.
   RefreshSelector();
   return true;
 }
