@@ -99,6 +99,17 @@ String ReportJSONNumber(const String& CellText) {
 
 String ReportJSONQuoted(const String& Text) { return u"\"" + Ext_Str::JSONEscape(Text) + u"\""; }
 
+// The definition of a column without a field: the report designer writes the
+// column title as the members of the definition, which stand unchanged in
+// braces; a title that is not such member text (a plain title) would make the
+// whole answer unreadable as JSON, so it becomes the text of a "title" member.
+String ReportJSONColumnDefinition(const String& ColumnTitle) {
+  const String asWritten = u"{" + ColumnTitle + u"}";
+  const nlohmann::json parsed = nlohmann::json::parse(ToUtf8(asWritten), nullptr, false);
+  if (!parsed.is_discarded() && parsed.is_object()) return asWritten;
+  return u"{\"title\":" + ReportJSONQuoted(ColumnTitle) + u"}";
+}
+
 }  // namespace
 
 void ReportColumnTitles(const IReportTableElement& Report, std::vector<String>& List) {
@@ -196,7 +207,7 @@ void ReportToJSON(const IReportTableElement& Report, std::vector<String>& List) 
         defs += u"{\"param\":" + ReportJSONQuoted(c.FieldName) + u", \"name\":" + ReportJSONQuoted(c.FieldLong) +
                 u", \"unit\":" + ReportJSONQuoted(c.FieldUnit) + u"}";
       else
-        defs += u"{\"title\":" + ReportJSONQuoted(c.ColumnTitle) + u"}";
+        defs += ReportJSONColumnDefinition(c.ColumnTitle);
     }
     List.push_back(defs);
     List.push_back(u"  ],");

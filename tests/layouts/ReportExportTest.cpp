@@ -161,6 +161,7 @@ TEST(ReportExportTest, JsonWithHeaderParsesBackWithTheColumnDefinitionsAndValues
   r.Cols[0].FieldLong = u"Sample \"name\"";
   r.Cols[0].FieldUnit = u"-";
   r.Cols[1].ColumnTitle = u"Depth";
+  r.Cols[2].ColumnTitle = u"\"param\":\"DATE\", \"name\":\"Taken on\"";  // written as the definition's members
   r.Table->Lines.push_back(Cells({u"W03", u"1.234,5", u"", u"", u"beyond"}));
   std::vector<String> lines;
   ReportToJSON(r, lines);
@@ -173,7 +174,7 @@ TEST(ReportExportTest, JsonWithHeaderParsesBackWithTheColumnDefinitionsAndValues
   ASSERT_EQ(defs.size(), 4u);
   EXPECT_EQ(defs[0], (nlohmann::json{{"param", "PROBE"}, {"name", "Sample \"name\""}, {"unit", "-"}}));
   EXPECT_EQ(defs[1], (nlohmann::json{{"title", "Depth"}}));
-  EXPECT_EQ(defs[2], (nlohmann::json{{"title", "Taken\r\non"}}));
+  EXPECT_EQ(defs[2], (nlohmann::json{{"param", "DATE"}, {"name", "Taken on"}}));
 
   const nlohmann::json& rows = j.at("Analyses");
   ASSERT_EQ(rows.size(), 5u);
