@@ -17,6 +17,7 @@
 #include "graphics/GraphicRound.h"
 #include "graphics/Images.h"
 #include "graphics/TS_Font.h"
+#include "graphics/TS_Line.h"
 #include "graphics/World.h"
 #include "layouts/TS_GraphicOutput.h"
 #include "model/TS_FieldDefs.h"
@@ -207,7 +208,10 @@ int DIN4022TableKind(StringView Desc) {
 
 void TDIN4022Sheet::DrawBlockGrid(gfx::DeviceContext& DC, const TWO_System& World, int32_t BlockNumber) {
   const int32_t o = kBlockStep * BlockNumber;
-  const gfx::Pen old = DC.SelectPen(gfx::CreatePen(gfx::PenStyle::Solid, 1, gfx::clBlack));
+  // The grid takes the pen of a default line (0.1 mm, scaled to the
+  // printer), unlike the frame's fixed pixel widths.
+  const StavixPtr<TSClass_Line> line = TS_Stavix::CreateRoot<TSClass_Line>();
+  const gfx::Pen old = DC.SelectPen(line->CreatePen(World));
   for (int32_t y : {644, 738, 831}) WorldLine(DC, World, 420, y + o, 1400, y + o);
   WorldLine(DC, World, 770, 738 + o, 770, 925 + o);
   WorldLine(DC, World, 1120, 738 + o, 1120, 925 + o);

@@ -22,6 +22,7 @@
 #include "core/TS_String.h"
 #include "graphics/GfxRecording.h"
 #include "core/TS_StringList.h"
+#include "graphics/TS_Line.h"
 #include "graphics/World.h"
 #include "layouts/TS_GraphicOutput.h"
 #include "model/TS_FieldDef.h"
@@ -197,6 +198,24 @@ TEST_F(DIN4022Test, SevenLayersFillTwoPagesAndTheLastGetsEmptyGrids) {
   EXPECT_FALSE(Has(page2, "10.00"));
   // every block of page 2 has its grid labels: the header block, two layers, three empty blocks
   for (int block = 0; block <= 5; ++block) EXPECT_EQ(Count(InBlock(page2, block, 430, 440), "a)"), 1) << block;
+}
+
+TEST_F(DIN4022Test, TheBlockGridTakesThePenOfADefaultLine) {
+  // a printer with four pixels to the tenth of a millimetre: the grid's pen
+  // is the default line's 0.1 mm, not one pixel
+  gfx::RecordingDC dc{TRect{0, 0, 8400, 11880}};
+  const TWO_System world(0, 0, 2100, 2970, 0, 0, 8400, 11880, false, FitType::UnFit);
+  StavixPtr<TSClass_Line> line = TS_Stavix::CreateRoot<TSClass_Line>();
+  const gfx::Pen expected = line->CreatePen(world);
+  TDIN4022Sheet sheet(loc_, settings_);
+  sheet.DrawBlockGrid(dc, world, 1);
+  std::vector<gfx::Pen> pens;
+  for (const gfx::TRecord& r : dc.Recording().Records)
+    if (r.Kind == gfx::RecordKind::SelectPen && r.PenObj) pens.push_back(r.PenObj);
+  ASSERT_FALSE(pens.empty());
+  EXPECT_EQ(pens.front()->Width, expected->Width);
+  EXPECT_EQ(pens.front()->Geometric, expected->Geometric);
+  EXPECT_GT(expected->Width, 1);
 }
 
 TEST_F(DIN4022Test, LongRemarksAndManySamplesContinueInTheNextBlocks) {
