@@ -10,6 +10,7 @@
 
 #include "core/EXT_REG.h"
 #include "core/StavixIOUtils.h"
+#include "core/StavixTypes.h"
 #include "core/ExtIniFile.h"
 #include "core/TS_ClassRegistry.h"
 #include "graphics/GfxDeviceContext.h"
@@ -323,6 +324,18 @@ TSClass_GraphicElementar* FrameLog(const TSClass_SObjectFrame& Frame) {
   return nullptr;
 }
 
+// The template's log column for a drawing table: the first log column of the
+// frame whose element name is the table's (letter case aside; an empty name
+// matches an empty one).
+TSClass_GraphicElementar* TemplateLog(const TSClass_SObjectFrame& Frame, const String& DrawTableDescriptor) {
+  if (const TSClass_GraphicObjects* members = TSClass_GraphicObjects::GroupMembers(&Frame))
+    for (int i = 0; i < members->Count(); ++i)
+      if (TSClass_GraphicElementar* e = members->Element(i); e && e->Basic() && e->Basic()->Ident() == SLOT_EDinCol &&
+                                                             SameText(e->Basic()->ElementName(), DrawTableDescriptor))
+        return e;
+  return nullptr;
+}
+
 ILayerPreviewLog* PreviewLog(const TSClass_SObjectFrame* Frame) {
   return Frame ? dynamic_cast<ILayerPreviewLog*>(FrameLog(*Frame)) : nullptr;
 }
@@ -381,7 +394,8 @@ void TSClass_Graphic::LayerPreview_Init(TSClass_StavixObject& StavixObject, cons
     scale->SetScale(kPreviewScale);
   }
   // The template layout "LAYERPREVIEW.SLO" of the system library gives the
-  // template log: its first single-object frame's log column. Without the
+  // template log: the log column of its first single-object frame named like
+  // the drawing table. Without the
   // file, or when it cannot be read, the preview's column has no template.
   StavixPtr<TSClass_Graphic> templateLayout;
   TSClass_GraphicElementar* templateLog = nullptr;
@@ -392,7 +406,7 @@ void TSClass_Graphic::LayerPreview_Init(TSClass_StavixObject& StavixObject, cons
         templateLayout = TS_Stavix::CreateRoot<TSClass_Graphic>();
         templateLayout->LoadFromFileExt(fileName);
         if (const TSClass_SObjectFrame* templateFrame = FirstSingleFrame(*templateLayout))
-          templateLog = FrameLog(*templateFrame);
+          templateLog = TemplateLog(*templateFrame, DrawTableDescriptor);
       } catch (const std::exception&) {
         templateLog = nullptr;
       }

@@ -33,6 +33,11 @@
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_TranslationTypes.h"
+#include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicObjects.h"
+#include "layouts/TS_ObjectFrame.h"
+#include "layouts/TS_SObjectFrame.h"
+#include "objects/TS_StavixObject.h"
 #include "queries/TS_LogLayerQueryGeothermic.h"
 #include "queries/TS_SVQ_Execute.h"
 #include "queries/TS_SVQ_LayerQuery.h"
@@ -1165,6 +1170,47 @@ TEST_F(ImageLogTest, ImageLogRefreshesUpToTheGroupTop) {
   // a graphic log keeps its own rectangle
   log_->ExtR = TRect{100, 100, 900, 2100};
   EXPECT_EQ(log_->CalculateScreenRefreshRectangle(), (TRect{100, 100, 900, 2100}));
+}
+
+// The layer preview takes its log settings from the template layout of the
+// system library: the log column named like the drawing table, not merely
+// the first one of the template's frame.
+TEST(LayerPreviewTemplateTest, TheTemplateLogIsTheOneNamedLikeTheDrawingTable) {
+  PrepareBoreholeLogTests();
+  AddLayoutClasses();
+  AddObjectFrameClasses();
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("layerpreview_" + std::to_string(::getpid()));
+  fs::create_directories(root / "SYSLIB");
+  std::ofstream(root / "STAVIX.INI") << "[System]\n";
+  CreateStavixConfig(FromUtf8(root.string() + "/"));
+  {
+    auto templ = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    auto* frame = static_cast<TSClass_SObjectFrame*>(
+        templ->GraphicObjects()->AddClassToCollection(TSClass_SObjectFrame::StaticClassInfo()));
+    frame->Basic()->SetIdent(SLOT_SObjectFrame);
+    frame->SetElementPosition(0, 0, 1000, 1000);
+    for (auto [name, macro] : {std::pair{u"OTHER", u"$FIRST$"}, std::pair{u"bhlayers", u"$NAMED$"}}) {
+      auto* log = static_cast<TSClass_DrawLog*>(
+          TSClass_GraphicObjects::GroupMembers(frame)->AddClassToCollection(TSClass_DrawLog::StaticClassInfo()));
+      log->Basic()->SetIdent(SLOT_EDinCol);
+      log->Basic()->SetElementName(name);
+      log->LogParams()->LogText()->LogTextMacro()->SetTextMacro(macro);
+    }
+    templ->SaveToFile(FromUtf8((root / "SYSLIB" / "LAYERPREVIEW.SLO").string()));
+  }
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  doc->LayerPreview_Prepare();
+  auto object = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  doc->LayerPreview_Init(*object, u"BHLAYERS", 1);
+  const auto* frame = doc->GraphicObjects()->Element(1)->As<TSClass_SObjectFrame>();
+  ASSERT_NE(frame, nullptr);
+  const auto* log = dynamic_cast<const TSClass_DrawLog*>(TSClass_GraphicObjects::GroupMembers(frame)->Element(0));
+  ASSERT_NE(log, nullptr);
+  EXPECT_EQ(log->LogParams()->LogText()->LogTextMacro()->TextMacro(), u"$NAMED$");
+  FreeStavixConfig();
+  std::error_code ec;
+  fs::remove_all(root, ec);
 }
 
 }  // namespace
