@@ -22,6 +22,7 @@
 #include "graphics/WorldDraw.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicObjects.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableDescription.h"
 #include "model/TS_TableStructure.h"
@@ -359,8 +360,10 @@ bool TSClass_DrawLog::BuildParameterTree(TS_Stavix* PropStavix, uint8_t PropID, 
     // the location's variables and those of the layer queries
     location->DATASEQ_BuildLayerParameters(Tree, nullptr);
   } else if (IsImageLog()) {
-    // the head tables name the documents
-    location->TABLES_AddFieldNames(1, Tree, nullptr, TLTO_BuildFieldListOptions{}, String());
+    // the head tables name the documents: every head table of the object type
+    if (const TSClass_ObjectTypeDefinitions* defs = location->ObjectTypeDefinitions())
+      defs->BuildObjectTypeParameters(Tree, nullptr, location->ObjectDescriptor(), {}, -1, -1,
+                                      LBOpt(lbtvo_addallheadtables), String());
   } else {
     location->TRANSLATE_BuildParameters(TableDesc(), Tree, nullptr, true);
   }
