@@ -873,8 +873,10 @@ TEST_F(ServiceProgram, TheDevToolPrintsEachGroundDescriptionLayersXMLAndText) {
     ASSERT_TRUE(std::getline(in, declaration) && std::getline(in, xml) && std::getline(in, text)) << line;
     SCOPED_TRACE(line);
     EXPECT_NE(xml.find("<GROUNDTYPE ID="), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<PROPERTY ID=\"1\" Name=\"Soil\"><CONTENT Code="), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<PROPERTY ID=\"2\" Name=\"Colour\"><CONTENT Code=\"br\" Value=\"brown\"/>"), std::string::npos)
+    // each code names its code type first; the demo's codes have none
+    EXPECT_NE(xml.find("<PROPERTY ID=\"1\" Name=\"Soil\"><CONTENT Type=\"UNKNOWN\" Code="), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<PROPERTY ID=\"2\" Name=\"Colour\"><CONTENT Type=\"UNKNOWN\" Code=\"br\" Value=\"brown\"/>"),
+              std::string::npos)
         << xml;
     const std::string file = (dir_ / ("layer" + std::to_string(count) + ".xml")).string();
     std::ofstream(file) << declaration << "\n" << xml << "\n";
