@@ -513,7 +513,7 @@ void TSClass_MObjectFrame::CalcDraw(gfx::DeviceContext* CalcDC) {
       if (IsInLayout()) ClearObjects(true);
       const TSL_MFrameConType type = ConnectionType();
       if (type == SLMCon_Project || type == SLMCon_Database)
-        FrameTryOpenDataConnection(*this, *FrameParams()->ProjectParams());
+        DATA_TryOpenDataConnection(*FrameParams()->ProjectParams());
       SetElementParams();
     } catch (const std::exception& e) {
       AddGraphException(e);

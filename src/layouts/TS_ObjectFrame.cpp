@@ -41,23 +41,6 @@ TSClass_Databases* FrameDatabaseRegistry() {
   return app ? app->GetDatabases() : nullptr;
 }
 
-void FrameTryOpenDataConnection(const TSClass_GraphicElementar& element, TSClass_ProjectParams& params) {
-  TSClass_Databases* registry = FrameDatabaseRegistry();
-  if (!registry) return;
-  try {
-    if (!params.PrjID().empty()) {
-      bool changed = false;
-      registry->ProjectNeededAllowChooseDB(params, changed);
-      if (changed) element.SetGraphBad();
-    } else {
-      if (registry->CheckChooseDatabaseName(params)) element.SetGraphBad();
-      registry->DataBaseNeed(params.PrjDatabaseName());
-    }
-  } catch (const std::exception& e) {
-    element.AddGraphException(e);
-  }
-}
-
 void FrameRequestedProjectsNeeded(const TSClass_SQResult& result) {
   TSClass_Databases* registry = FrameDatabaseRegistry();
   if (!registry) return;

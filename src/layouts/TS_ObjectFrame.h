@@ -29,11 +29,6 @@ void AddObjectFrameClasses();
 // (frames then answer no project and no database).
 TSClass_Databases* FrameDatabaseRegistry();
 
-// Opens the database a frame bound to a project or database refers to: the
-// project when the parameters name one, else the database; a failure goes
-// to the document's problem list.
-void FrameTryOpenDataConnection(const TSClass_GraphicElementar& element, TSClass_ProjectParams& params);
-
 // Opens every project of a result that a portal request named by its object
 // ids; an id the request's database does not hold (or any other failure to
 // open it) raises, so that the request fails instead of drawing empty frames.

@@ -525,7 +525,7 @@ void TSClass_SObjectFrame::CalcDraw(gfx::DeviceContext* CalcDC) {
       case SLSCon_Project:
       case SLSCon_Database:
         FreeFrameObjects();
-        FrameTryOpenDataConnection(*this, *params->ProjectParams());
+        DATA_TryOpenDataConnection(*params->ProjectParams());
         break;
       default: break;
     }
