@@ -16,6 +16,7 @@
 #include "charts/TS_SDChartCalcRun.h"
 #include "charts/TS_RegressionResults.h"
 #include "charts/TS_SDChartAxes.h"
+#include "charts/TS_SDChartCircle.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "charts/TS_SDTimeLineChart.h"
@@ -1416,6 +1417,13 @@ bool TSClass_DrawSDChart::QView_HasQVSelectors(TQVSelectorList* List) const {
     case TCTO_DiagrammTyp::sdtSingleCharts: {
       const TSClass_SDSingleCharts* single = SingleCharts();
       const TSClass_SDChartDataSource* ds = single ? single->SDChartDataSource() : nullptr;
+      return ds && ds->PreSelection() && ds->PreSelection()->HasQVSelectors(List);
+    }
+    case TCTO_DiagrammTyp::sdtRose: {
+      // A rose chart reads its records through its own data source.
+      TS_Stavix* settings = SDChart() ? SDChart()->RoseChart() : nullptr;
+      const TSClass_SDChartRose* rose = settings ? settings->As<TSClass_SDChartRose>() : nullptr;
+      const TSClass_SDChartDataSource* ds = rose ? rose->DataSource() : nullptr;
       return ds && ds->PreSelection() && ds->PreSelection()->HasQVSelectors(List);
     }
     default: {

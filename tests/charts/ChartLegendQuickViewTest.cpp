@@ -14,6 +14,7 @@
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_LegendMacros.h"
 #include "charts/TS_RegressionResults.h"
+#include "charts/TS_SDChartCircle.h"
 #include "charts/TS_SDChartAxes.h"
 #include "charts/TS_SDTimeLineChart.h"
 #include "charts/TS_SDTimeLineRegression.h"
@@ -31,6 +32,7 @@
 #include "model/TS_Table.h"
 #include "charts/TS_SDChartParams.h"
 #include "core/TS_StavixTree.h"
+#include "queries/TS_PreSelection.h"
 #include "queries/TS_Selector.h"
 #include "service/TS_StavixConfig.h"
 
@@ -336,6 +338,34 @@ TEST_F(ChartLegendQuickViewTest, TheAssistantOnlyWithItsSpecialFunction) {
   }
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
+}
+
+// Each kind of chart offers the selectors of the data source it reads; a
+// rose chart those of its own data source, not of the chart series.
+TEST_F(ChartLegendQuickViewTest, SelectorsComeFromTheDataSourceOfTheChartKind) {
+  auto addSelector = [](TSClass_PreSelection* pre, const String& name) {
+    TSClass_Selector* s = pre->Selectors()->AddSelector();
+    s->SetSelectorName(name);
+    s->SetExpressionMacro(u"$SOIL$ = %STRINGPARAM");
+    s->SetSelectorDefaultParam(u"G");
+    s->SetAllowQuickConfig(true);
+  };
+  addSelector(chart->SDChartParams()->DrawSeries()->Series()->AddSerie()->DataSource()->PreSelection(), u"Series");
+  addSelector(chart->SDChart()->RoseChart()->As<TSClass_SDChartRose>()->DataSource()->PreSelection(), u"Rose");
+  struct Case {
+    TCTO_DiagrammTyp type;
+    const char16_t* offered;
+  } cases[] = {{TCTO_DiagrammTyp::sdtXY, u"Series"}, {TCTO_DiagrammTyp::sdtRose, u"Rose"}};
+  auto control = Control<TSClass_QVC_SelectionSelElement>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.offered));
+    SetType(c.type);
+    TQVSelectorList offered;
+    EXPECT_TRUE(chart->QView_HasQVSelectors(&offered));
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].first, c.offered);
+    EXPECT_EQ(chart->QView_IAmQVClassHandler(control.get()), chart.get());
+  }
 }
 
 TEST_F(ChartLegendQuickViewTest, OnlyATimeLineWithAxisLinksHasALinkMap) {
