@@ -424,6 +424,8 @@ void TSClass_DrawSDChart::IntDrawSeriesPoints(gfx::DeviceContext* DrawDC, IGrfEx
       IntDrawPoints(DrawDC, ExpBlock, World, ChartWorld, *pics, 3, 4, s->Symbol());
       IntDrawPoints(DrawDC, ExpBlock, World, ChartWorld, *pics, 5, 6, s->Symbol());
     }
+    // Calculated lines belong to XY charts and stand over a series' points.
+    if (type != TCTO_DiagrammTyp::sdtXY || pics->RecordCount() == 0) continue;
     if (TS_Stavix* lines = s->CalculatedLines())
       if (auto* specials = lines->As<TSClass_SDTimeLineSpecials>())
         IntDrawLineSpecials(*specials, DrawDC, ExpBlock, World, ChartWorld, DrawOpt, s->FullStatisticResults,

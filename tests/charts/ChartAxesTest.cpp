@@ -19,6 +19,7 @@
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_SDChartAxes.h"
 #include "charts/TS_SDChartTemplate.h"
+#include "charts/TS_SDTimeLineSpecial.h"
 #include "charts/TS_ValueAxis.h"
 #include "core/EXT_REG.h"
 #include "graphics/GfxRecording.h"
@@ -503,6 +504,31 @@ TEST_F(ChartAxesDrawTest, PiperLabelsStandAtAllThreePositions) {
   });
   // Ternary points are not bound to 0..1.
   EXPECT_EQ(shapes.TextStrings(), (std::vector<std::string>{"\"W01\"", "\"W01\"", "\"W01\""}));
+}
+
+// A series' calculated lines stand only in an XY chart and only over a
+// series that has points.
+TEST_F(ChartAxesDrawTest, CalculatedLinesOnlyOverTheXYPointsOfTheirSeries) {
+  TSClass_SDChartSerie* s = AddSerie();
+  Fill(*s->Pictures(), {});
+  TSClass_SDTimeLineSpecial* fixed = s->CalculatedLines()->As<TSClass_SDTimeLineSpecials>()->AddLine();
+  fixed->SetSLineType(tlsl_macro);
+  fixed->MacroValueOK = true;
+  fixed->NMacroValue = 0.5;
+  // what the calculation of an XY chart sets
+  s->FullStatisticResults.NSerieMinX = 0;
+  s->FullStatisticResults.NSerieMaxX = 1;
+  auto lineDrawn = [&](TCTO_DiagrammTyp type) {
+    chart->SDChart()->SetChartType(type);
+    return Record([&](gfx::DeviceContext* dc, TSL_DrawOptions& opt) {
+             chart->IntDrawChartSeries(dc, nullptr, page, cw, opt);
+           }).HasLine(100, 600, 1100, 600);
+  };
+  EXPECT_FALSE(lineDrawn(TCTO_DiagrammTyp::sdtXY));
+  Fill(*s->Pictures(), {{0.5, 0.5, u""}});
+  EXPECT_TRUE(lineDrawn(TCTO_DiagrammTyp::sdtXY));
+  EXPECT_FALSE(lineDrawn(TCTO_DiagrammTyp::sdtTri));
+  EXPECT_FALSE(lineDrawn(TCTO_DiagrammTyp::sdtGrain));
 }
 
 TEST_F(ChartAxesDrawTest, SchoellerSamplesAreOneLineEach) {
