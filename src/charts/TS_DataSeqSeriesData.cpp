@@ -352,18 +352,24 @@ bool TSClass_DataSeqSerie::CalcSONPic(TDataSequenceObjectData& objectData, doubl
     }
 
     if (!autoRange) {
-      // The values just outside the range draw the curve into it.
+      // The values just outside the range draw the curve into it. The
+      // second value is that of the linked record at the same depth: without
+      // one there is none, rather than the one of a record further away.
+      const auto secondValue = [&](double& value, bool& found) {
+        if (!linkedTable) return;
+        const TSClass_Record* l = linked.Find(d, 1);
+        found = false;
+        value = l ? DataSeqValue(l->GetValue(sondi_Value), found) : 0;
+      };
       if (d < von && d >= range.BeforeRangeDepth) {
         range.BeforeRangeDepth = d;
         range.BeforeRangeValue = DataSeqValue(record.GetValue(sondi_Value), range.BeforeRangeFnd);
-        if (const TSClass_Record* l = linked.Find(d, 1))
-          range.BeforeRangeSecValue = DataSeqValue(l->GetValue(sondi_Value), range.BeforeRangeSecFnd);
+        secondValue(range.BeforeRangeSecValue, range.BeforeRangeSecFnd);
       }
       if (d > bis && d < range.AfterRangeDepth) {
         range.AfterRangeDepth = d;
         range.AfterRangeValue = DataSeqValue(record.GetValue(sondi_Value), range.AfterRangeFnd);
-        if (const TSClass_Record* l = linked.Find(d, 1))
-          range.AfterRangeSecValue = DataSeqValue(l->GetValue(sondi_Value), range.AfterRangeSecFnd);
+        secondValue(range.AfterRangeSecValue, range.AfterRangeSecFnd);
       }
     }
 

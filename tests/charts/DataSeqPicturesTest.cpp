@@ -169,6 +169,28 @@ TEST_F(DataSeqPicturesTest, RepeatedDepthsTakeTheLinkedValuesInTurn) {
   EXPECT_FALSE(alone.SONPics[0].SecWertOK);
 }
 
+// The values just outside the range take the linked value of their own
+// depth: a record nearer the range without a linked record leaves none.
+TEST_F(DataSeqPicturesTest, ValuesOutsideTheRangeTakeTheLinkedValueOfTheirOwnDepth) {
+  TDataSequenceObjectData& od =
+      Data(0, {{u"0.5", u"1"}, {u"1", u"2"}, {u"2", u"3"}, {u"3", u"4"}, {u"3.5", u"5"}});
+  Fill(*od.LinkedData, {{u"0.5", u"10"}, {u"2", u"30"}, {u"3.5", u"50"}});
+  ASSERT_TRUE(Serie(0).CalcSONPic(od, 1.5, 2.5, false));
+  const TSVO_DataSeqRangeInfo& r = od.SONPics.RangeInfo;
+  EXPECT_DOUBLE_EQ(r.BeforeRangeDepth, 1);
+  EXPECT_DOUBLE_EQ(r.BeforeRangeValue, 2);
+  EXPECT_FALSE(r.BeforeRangeSecFnd);
+  EXPECT_DOUBLE_EQ(r.AfterRangeDepth, 3);
+  EXPECT_FALSE(r.AfterRangeSecFnd);
+  // With a linked record at that depth it is taken.
+  Fill(*od.LinkedData, {{u"1", u"20"}, {u"3", u"40"}});
+  ASSERT_TRUE(Serie(0).CalcSONPic(od, 1.5, 2.5, false));
+  EXPECT_TRUE(r.BeforeRangeSecFnd);
+  EXPECT_DOUBLE_EQ(r.BeforeRangeSecValue, 20);
+  EXPECT_TRUE(r.AfterRangeSecFnd);
+  EXPECT_DOUBLE_EQ(r.AfterRangeSecValue, 40);
+}
+
 TEST_F(DataSeqPicturesTest, LabelsComeFromTheMacroColumnAndAnglesForSymbols) {
   TSClass_DataSeqSerie& s = Serie(0);
   s.Graphic()->Tabelle()->SetOptionalMacro(u"$SAMPLE$");
