@@ -376,15 +376,15 @@ TSClass_SectionObject* TSClass_Section::AddQueryResult(TSClass_SQQuery& Query, c
 void TSClass_Section::CheckObjectsCoordinates(TSClass_SectionObject& Obj, TSClass_StavixObject& Loaded) {
   TSClass_SectionPoints* points = SectionPoints();
   TSClass_SectionPoint* node = points ? points->FindSectionPoint(Obj.XCalcCoord(), Obj.YCalcCoord()) : nullptr;
+  // A location without an elevation keeps the mark of a missing one (9999).
   double z = 0;
   if (!TryStrToFloat(Loaded.GENDATA_GetFieldContent(u"ZCOORDB"), z)) z = 9999;
-  double x = 0, y = 0, depth = 0;
-  TryStrToFloat(Loaded.GENDATA_GetFieldContent(u"XCOORD"), x);
-  TryStrToFloat(Loaded.GENDATA_GetFieldContent(u"YCOORD"), y);
-  TryStrToFloat(Loaded.GENDATA_GetFieldContent(u"ENDDEPTH"), depth);
-  double epsg = 0;
-  TryStrToFloat(Loaded.GENDATA_GetFieldContent(u"EPSG"), epsg);
-  if (!SetSectionObjectParams(Obj, x, y, z, z - depth, epsg > 0 ? uint32_t(epsg) : 0)) return;
+  // The end depth is stored as the register holds it (ZCOORDE), as when the
+  // object was added.
+  const int32_t epsg = Loaded.GENDATA_GetEPSG();
+  if (!SetSectionObjectParams(Obj, Loaded.GENDATA_GetX(), Loaded.GENDATA_GetY(), z, Loaded.GENDATA_GetEndDepth(),
+                              epsg > 0 ? uint32_t(epsg) : 0))
+    return;
   CoordinatesChanged = true;
   if (Obj.PositionType() == spt_direct && node) {
     node->SetXCoord(Obj.XCalcCoord());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 
+#include <utility>
 #include <vector>
 
 #include "SectionTestSupport.h"
@@ -259,6 +260,84 @@ TEST(SectionModel, AddingAnObjectNeedsCoordinatesAndShowsEveryScene) {
   EXPECT_EQ(section->ProjectList()->Count(), 1);
   EXPECT_EQ(section->AddSectionObject(*project, 4, info, u"Other")->LongName(), u"Other");
   EXPECT_EQ(section->ProjectList()->Count(), 1);
+}
+
+// The Gauss-Krueger modes move a point (easting X, northing Y) into the
+// 3-degree strip of the section's meridian; a point already in that strip
+// stays as it is, and the way back into its own strip restores it.
+TEST(SectionModel, GaussKruegerModesMoveAPointIntoTheStripOfTheMeridian) {
+  auto section = NewSection();
+  TSClass_SectionParams* p = section->SectionParams();
+  p->SetCoordinateHandlingMode(chm_Meridian12);
+  p->SetMeridian(9);
+  TSClass_SectionObject* o = AddObjectAt(*section, 1, 0, 0);
+  section->SetSectionObjectParams(*o, 3500000, 5600000, 0, 0, 0);
+  EXPECT_EQ(o->XCalcCoord(), 3500000);
+  EXPECT_EQ(o->YCalcCoord(), 5600000);
+  p->SetMeridian(12);
+  section->TransformSingleCoordinate(*o);
+  const double e = o->XCalcCoord(), n = o->YCalcCoord();
+  EXPECT_GE(e, 4000000);
+  EXPECT_LT(e, 5000000);
+  EXPECT_NEAR(n, 5600000, 20000);
+  p->SetMeridian(9);
+  section->SetSectionObjectParams(*o, e, n, 0, 0, 0);
+  EXPECT_NEAR(o->XCalcCoord(), 3500000, 1e-3);
+  EXPECT_NEAR(o->YCalcCoord(), 5600000, 1e-3);
+}
+
+// A location in memory of a type whose head table holds the coordinate fields.
+StavixPtr<TSClass_StavixObject> LocationWithCoordinates(StavixPtr<TSClass_ObjectTypeDefinitions>& otd) {
+  sectiontest::RegisterSectionClasses();
+  AddProjectStoreClasses();
+  AddObjectsClasses();
+  CreateSystemStructures();
+  otd = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  TSClass_ObjectType* type = otd->ObjectTypes()->AddObjectType(u"TESTOBJ", u"Test", 0);
+  auto* head = static_cast<TSClass_TableStructure*>(
+      otd->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  head->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(u"LOCHEAD")->FieldDefs());
+  for (const char16_t* f : {u"XCOORD", u"YCOORD", u"ZCOORDB", u"ZCOORDE", u"EPSG"})
+    if (!head->FieldDefs()->FindFieldDef(f)) head->FieldDefs()->AddField(f, u"N", 12, 2);
+  head->FieldDefs()->RenumberFieldCnt();
+  head->Description()->SetTab_Desc(u"HEAD1");
+  head->Description()->SetTab_Type(1);
+  head->Description()->SetFlag(0, true);
+  head->Description()->SetTab_InvestigationType(u"BOR");
+  type->TableNames()->AddString(u"HEAD1");
+  otd->CheckObjectTypeStructures();
+  auto location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  location->RUNTIME_Initialisation(u"DEMO01", 7, *otd, u"TESTOBJ");
+  return location;
+}
+
+// A refresh stores the location's general data in the object: the
+// coordinates, the elevation and the end depth as they are; a node bound to
+// the object moves with it, and only a change of X or Y counts as one.
+TEST(SectionModel, ARefreshTakesTheCoordinatesAndTheEndDepthOfTheLocation) {
+  StavixPtr<TSClass_ObjectTypeDefinitions> otd;
+  StavixPtr<TSClass_StavixObject> location = LocationWithCoordinates(otd);
+  for (const auto& [field, value] : {std::pair{u"XCOORD", u"10"}, std::pair{u"YCOORD", u"5"},
+                                     std::pair{u"ZCOORDB", u"50"}, std::pair{u"ZCOORDE", u"12.5"}})
+    location->GENDATA_SetFieldContent(field, value, true, false);
+  auto section = NewSection();
+  TSClass_SectionObject* o = AddObjectAt(*section, 7, 0, 0);
+  section->LoadSLine({{{0, 0}, {100, 0}}});
+  ASSERT_EQ(o->PositionType(), spt_direct);
+  section->CheckObjectsCoordinates(*o, *location);
+  EXPECT_EQ(o->XCoord(), 10);
+  EXPECT_EQ(o->YCoord(), 5);
+  EXPECT_EQ(o->ZCoordB(), 50);
+  EXPECT_EQ(o->ZCoordE(), 12.5);
+  EXPECT_TRUE(section->CoordinatesChanged);
+  EXPECT_EQ(section->SectionPoints()->Point(0)->XCoord(), 10);
+  EXPECT_EQ(section->SectionPoints()->Point(0)->YCoord(), 5);
+  // the same data again: no change
+  section->CoordinatesChanged = false;
+  location->GENDATA_SetFieldContent(u"ZCOORDE", u"14", true, false);
+  section->CheckObjectsCoordinates(*o, *location);
+  EXPECT_FALSE(section->CoordinatesChanged);
+  EXPECT_EQ(o->ZCoordE(), 14);
 }
 
 // The elevation of an object adds the general-data field named by the
