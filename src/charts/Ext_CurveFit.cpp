@@ -34,8 +34,8 @@ double Determination(const std::vector<double>& y, const std::vector<double>& fi
   return ssTot == 0 ? 1.0 : 1.0 - ssRes / ssTot;
 }
 
-double Pearson(const std::vector<double>& x, const std::vector<double>& y) {
-  if (x.size() <= 2) return 0;
+// Pearson's r over any number of pairs; 0 when x or y does not vary.
+double Correlation(const std::vector<double>& x, const std::vector<double>& y) {
   const double mx = Mean(x), my = Mean(y);
   double sxy = 0, sxx = 0, syy = 0;
   for (size_t i = 0; i < x.size(); ++i) {
@@ -45,6 +45,11 @@ double Pearson(const std::vector<double>& x, const std::vector<double>& y) {
   }
   if (sxx == 0 || syy == 0) return 0;
   return sxy / std::sqrt(sxx * syy);
+}
+
+// The correlation a fit reports for its entered pairs: 0 for at most 2.
+double Pearson(const std::vector<double>& x, const std::vector<double>& y) {
+  return x.size() <= 2 ? 0 : Correlation(x, y);
 }
 
 // The least-squares coefficients of y on the basis functions of x.
@@ -103,7 +108,8 @@ std::vector<double> TCurveFit::CalcPolyFit(int Grade, double& Quality, bool& Nea
   if (Grade < 1) throw ECurveFitError("CalcPolyFit: the grade must be at least 1");
   if (int(X.size()) < Grade + 1) throw ECurveFitError("CalcPolyFit: not enough data points");
   const auto c = LeastSquares(X, Y, Grade + 1, [](double x, int j) { return std::pow(x, j); }, &NearSingular);
-  const double r = Pearson(Y, Fitted(X, c, PolyValue));
+  // Two pairs fitted by a line correlate as well as more pairs do.
+  const double r = Correlation(Y, Fitted(X, c, PolyValue));
   Quality = r * r;
   // Fitted values that reproduce y without variation: a perfect fit.
   double spread = 0;

@@ -200,6 +200,35 @@ TEST_F(CurveFitTest, FormulasOfTheFits) {
   EXPECT_EQ(text, u"CalcLinFit: not enough data points");
 }
 
+// A polynomial of grade g has g + 1 coefficients, its formula from the
+// highest power down, and as quality the squared correlation between fitted
+// and entered y, also for as few pairs as it has coefficients.
+TEST_F(CurveFitTest, APolynomialFitsItsGrade) {
+  auto cubic = [](double x) { return x * x * x - 2 * x * x + 0.5 * x - 1; };
+  struct Case {
+    const char* name;
+    int grade;
+    std::vector<std::pair<double, double>> points;
+    const char16_t* formula;
+  } cases[] = {
+      {"a line through two points", 1, {{0, 1}, {1, 3}}, u"y = 2x + 1"},
+      {"a cubic", 3, {{0, cubic(0)}, {1, cubic(1)}, {2, cubic(2)}, {3, cubic(3)}, {4, cubic(4)}},
+       u"y = 1x^3 - 2x^2 + 0.5x - 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pts = Points(c.points);
+    TCurveFitCalculator fit(pts.get(), 0, 0, false, 1, 0);
+    fit.CalcFit_Polynom(c.grade);
+    ASSERT_FALSE(fit.FFitError) << ToUtf8(fit.FFitErrorMsg);
+    EXPECT_EQ(fit.FCoeffCount, c.grade + 1);
+    EXPECT_NEAR(fit.FFitQuality, 1, 1e-12);
+    String text;
+    fit.Text_Formula(text);
+    EXPECT_EQ(text, c.formula);
+  }
+}
+
 TEST_F(CurveFitTest, StatisticsAndBandsAgreeWithR) {
   auto pts = Points({{0, 1}, {1, 2.9}, {2, 5.2}, {3, 6.8}, {4, 9.1}});
   TCurveFitCalculator fit(pts.get(), 0, 0, false, 1, 0);
