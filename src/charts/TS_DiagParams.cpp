@@ -463,7 +463,8 @@ String TSClass_DiagParams::GetUserClassName() const { return GetMessage(3700); }
 void TSClass_DiagParams::GetCollectionClassInfo(TCollectionOptions& options) const {
   inherited::GetCollectionClassInfo(options);
   options.CollectionClass = &TSClass_DiagParam::StaticClassInfo();
-  options.CollectionFrameButton.clear();
+  // The 22 ions are fixed: their items are edited, never added or removed.
+  options.CollectionFrameOption = {TCollectionFrameOption::tcfb_hidebuttons};
   options.HintRes = 3256;
 }
 

@@ -287,8 +287,7 @@ String TSClass_SchoellerChartParams::GetUserClassName() const { return GetMessag
 void TSClass_SchoellerChartParams::GetCollectionClassInfo(TCollectionOptions& options) const {
   inherited::GetCollectionClassInfo(options);
   options.CollectionClass = &TSClass_SchoellerChartParam::StaticClassInfo();
-  options.CollectionFrameButton = {TCollectionFrameButton::tcfbtn_Add, TCollectionFrameButton::tcfbtn_Duplicate,
-                                   TCollectionFrameButton::tcfbtn_Delete};
+  options.CollectionFrameOption = {TCollectionFrameOption::tcfb_allbuttons};
   options.HintRes = 3256;
   options.MinItemCount = 0;
 }

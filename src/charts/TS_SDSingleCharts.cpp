@@ -80,8 +80,7 @@ String TSClass_SingleChartParams::GetUserClassName() const { return GetMessage(3
 void TSClass_SingleChartParams::GetCollectionClassInfo(TCollectionOptions& options) const {
   inherited::GetCollectionClassInfo(options);
   options.CollectionClass = &TSClass_SingleChartParam::StaticClassInfo();
-  options.CollectionFrameButton = {TCollectionFrameButton::tcfbtn_Add, TCollectionFrameButton::tcfbtn_Duplicate,
-                                   TCollectionFrameButton::tcfbtn_Delete};
+  options.CollectionFrameOption = {TCollectionFrameOption::tcfb_allbuttons};
   options.HintRes = 3256;
   options.MinItemCount = 0;
 }
@@ -300,6 +299,13 @@ TSClass_SDChartDataSource* TSClass_SDSingleCharts::SDChartDataSource() const {
 
 TSClass_SDChartTemplateSingleCharts* TSClass_SDSingleCharts::ChartTemplateSingleCharts() const {
   return GetChild<TSClass_SDChartTemplateSingleCharts>(4);
+}
+
+void TSClass_SDSingleCharts::TreeViewUI_CreateChildNodes() {
+  if (!TreeViewUI_HasConnection()) return;
+  TreeViewUI_AddChildClass(SDChartDataSource());
+  TreeViewUI_AddChildClass(SingleChartParams());
+  if (ChartType() == TSDChartType::sdpie) TreeViewUI_AddChildClass(ChartTemplateSingleCharts());
 }
 
 // ----------------------------------------------------------------------------- user symbol

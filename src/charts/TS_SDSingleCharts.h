@@ -110,6 +110,10 @@ class TSClass_SDSingleCharts : public TS_Stavix {
 
   TSClass_Table* ResultTable() const { return FResultTable.get(); }
 
+  // The editor tree: data source and parameters; the pie's frame only for a
+  // pie chart.
+  void TreeViewUI_CreateChildNodes() override;
+
  private:
   StavixPtr<TSClass_Table> FResultTable;
 };

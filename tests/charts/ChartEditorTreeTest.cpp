@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "TreeViewTestSupport.h"
@@ -27,6 +28,7 @@
 #include "charts/TS_SDTimeLineSerie.h"
 #include "charts/TS_SDTimeLineSpecial.h"
 #include "core/TSE_ViewHandlers.h"
+#include "core/TS_Collections.h"
 #include "core/TS_IDList.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicSymbol.h"
@@ -201,6 +203,39 @@ TEST_F(ChartEditorTreeTest, ParametersAndSymbolsShowTheirStyles) {
   auto symbol = TS_Stavix::CreateRoot<TSClass_UserSymbol>();
   const Nodes symbolNodes = {S(symbol->Symbol()->SymbolDefs()), S(symbol->Symbol()->SignOutLine())};
   EXPECT_EQ(ShownBelow(*symbol), symbolNodes);
+}
+
+TEST_F(ChartEditorTreeTest, APieChartShowsItsFrameABarChartDoesNot) {
+  auto single = TS_Stavix::CreateRoot<TSClass_SDSingleCharts>();
+  const Nodes bar = {S(single->SDChartDataSource()), S(single->SingleChartParams())};
+  Nodes pie = bar;
+  pie.push_back(S(single->ChartTemplateSingleCharts()));
+  EXPECT_EQ(ShownBelow(*single), pie);
+  single->SetChartType(TSDChartType::sdbar);
+  EXPECT_EQ(ShownBelow(*single), bar);
+}
+
+// The ordered parameter lists of the Schoeller and single charts offer every
+// button; the ion list of the hydrochemical charts offers none.
+TEST_F(ChartEditorTreeTest, ParameterListsOfferTheirCollectionButtons) {
+  auto schoeller = TS_Stavix::CreateRoot<TSClass_SchoellerChartParams>();
+  auto single = TS_Stavix::CreateRoot<TSClass_SingleChartParams>();
+  auto ions = TS_Stavix::CreateRoot<TSClass_DiagParams>();
+  const struct {
+    TS_Stavix* List;
+    TCollectionFrameOption Option;
+  } cases[] = {
+      {schoeller.get(), TCollectionFrameOption::tcfb_allbuttons},
+      {single.get(), TCollectionFrameOption::tcfb_allbuttons},
+      {ions.get(), TCollectionFrameOption::tcfb_hidebuttons},
+  };
+  for (const auto& c : cases) {
+    TCollectionOptions options;
+    c.List->GetCollectionClassInfo(options);
+    EXPECT_EQ(options.CollectionFrameOption, std::set<TCollectionFrameOption>{c.Option})
+        << ToUtf8(c.List->GetUserClassName());
+    EXPECT_EQ(options.HintRes, 3256);
+  }
 }
 
 TEST_F(ChartEditorTreeTest, ATimeLineSeriesShowsTheSettingsOfItsKind) {
