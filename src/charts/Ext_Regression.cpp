@@ -235,6 +235,8 @@ TRegression_ANOVA* TRegression::AnovaTable() {
   a->FDOF_Model = FNrOfVariables - 1;
   a->FDOF_Errors = FNrOfObservations - FNrOfVariables;
   a->FDOF_Total = FNrOfObservations - 1;
+  // Without a degree of freedom for the model (a constant only) or for the
+  // errors the mean squares and the F test divide by zero: no table then.
   if (a->FDOF_Model <= 0 || a->FDOF_Errors <= 0 || a->FDOF_Total <= 0) return nullptr;
   FAnovaTable = std::move(a);
   return FAnovaTable.get();
