@@ -431,6 +431,7 @@ void TSClass_Section::ChangeInternalDocumentLinks(const TSClass_DocumentLinksCha
     const String& oldID = ChangeInfo.SourceProjectID;
     for (int i = 0; i < CountOf(projects); ++i)
       if (TSClass_ProjectParams* p = projects->Project(i); p && p->PrjID() == oldID) {
+        // the change names the new project by its id and database only
         p->SetPrjID(ChangeInfo.DestinationProjectID);
         if (!ChangeInfo.DestinationDatabase().empty()) p->SetPrjDatabaseName(ChangeInfo.DestinationDatabase());
       }
@@ -438,6 +439,12 @@ void TSClass_Section::ChangeInternalDocumentLinks(const TSClass_DocumentLinksCha
     for (int i = 0; i < CountOf(objects); ++i)
       if (auto* o = ItemAt<TSClass_SectionObject>(objects, i); o && o->ProjectID() == oldID)
         o->SetProjectID(ChangeInfo.DestinationProjectID);
+    // The nodes bound to those objects follow them: a node that kept the old
+    // id would lose its object, and the object its distance along the line.
+    TSClass_SectionPoints* points = SectionPoints();
+    for (int i = 0; i < CountOf(points); ++i)
+      if (TSClass_SectionPoint* node = points->Point(i); node && node->LocationID() != -1 && node->ProjectID() == oldID)
+        node->SetProjectID(ChangeInfo.DestinationProjectID);
     return;
   }
   for (int i = 0; i < CountOf(projects); ++i)

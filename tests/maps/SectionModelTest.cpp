@@ -26,7 +26,9 @@
 #include "model/TS_TableStructure.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
+#include "projectstore/ADC_OBJ.h"
 #include "projectstore/ProjectStoreClasses.h"
+#include "projectstore/TS_ProjectParams.h"
 
 namespace stavix {
 namespace {
@@ -284,6 +286,38 @@ TEST(SectionModel, GaussKruegerModesMoveAPointIntoTheStripOfTheMeridian) {
   section->SetSectionObjectParams(*o, e, n, 0, 0, 0);
   EXPECT_NEAR(o->XCalcCoord(), 3500000, 1e-3);
   EXPECT_NEAR(o->YCalcCoord(), 5600000, 1e-3);
+}
+
+// A project whose identity changed is followed by the project list, the
+// objects and the nodes bound to them, so that a node object keeps its
+// distance; a new database alone renames the database of every project.
+TEST(SectionModel, AChangedProjectIsFollowedByTheListTheObjectsAndTheirNodes) {
+  auto section = NewSection();
+  auto project = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  project->SetPrjID(u"DEMO01");
+  project->SetPrjDatabaseName(u"Demo");
+  section->ProjectList()->CheckAddProjectParams(*project);
+  AddObjectAt(*section, 1, 0, 0);
+  TSClass_SectionObject* b = AddObjectAt(*section, 2, 30, 40);
+  section->LoadSLine({{{0, 0}, {30, 40}, {30, 100}}});
+  ASSERT_EQ(b->PositionType(), spt_direct);
+  auto change = TS_Stavix::CreateRoot<TSClass_DocumentLinksChangeInfo>();
+  change->SourceProjectID = u"DEMO01";
+  change->DestinationProjectID = u"DEMO02";
+  section->ChangeInternalDocumentLinks(*change);
+  EXPECT_EQ(section->ProjectList()->Project(0)->PrjID(), u"DEMO02");
+  EXPECT_EQ(section->ProjectList()->Project(0)->PrjDatabaseName(), u"Demo");
+  EXPECT_EQ(b->ProjectID(), u"DEMO02");
+  EXPECT_EQ(section->SectionPoints()->Point(1)->ProjectID(), u"DEMO02");
+  EXPECT_EQ(section->SectionPoints()->Point(2)->ProjectID(), u"");
+  section->CalcHorizontalOrder();
+  EXPECT_DOUBLE_EQ(b->Abstand, 50);
+  // the database alone
+  auto database = TS_Stavix::CreateRoot<TSClass_DocumentLinksChangeInfo>();
+  database->SetDestinationDatabase(u"Other");
+  section->ChangeInternalDocumentLinks(*database);
+  EXPECT_EQ(section->ProjectList()->Project(0)->PrjDatabaseName(), u"Other");
+  EXPECT_EQ(b->ProjectID(), u"DEMO02");
 }
 
 // A location in memory of a type whose head table holds the coordinate fields.
