@@ -340,6 +340,78 @@ TEST_F(ChartLegendQuickViewTest, TheAssistantOnlyWithItsSpecialFunction) {
   std::filesystem::remove_all(folder, ec);
 }
 
+// The time-line assistant reads the measured series, its two reference
+// lines and the left axis, and applies the visitor's choices to every series
+// before the chart is recalculated.
+TEST_F(ChartLegendQuickViewTest, TheAssistantReadsAndAppliesTheMeasuredSeries) {
+  const std::string folder = ::testing::TempDir() + "timeline_assistant_" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/STAVIX.INI") << "[SpecialFunctions]\nNetworkOrvel=1\n";
+  CreateStavixConfig(FromUtf8(folder + "/"));
+  TSClass_SDTimeLineSerie* measured = AddSerie(u"m", false);
+  measured->SetUserCaption(u"Messwertserie");
+  measured->Graphic()->SetBreakCurve(true);
+  measured->Graphic()->SetBreakCurveValue(4);
+  measured->Graphic()->SetBreakCurveTime(tiaxrt_hours);
+  measured->CalculatedLines()->AddLine()->SetLegendText(u"Gel\u00E4ndeh\u00F6he");
+  measured->CalculatedLines()->AddLine()->SetLegendText(u"Maximum");
+  measured->CalculatedLines()->Line(1)->SetShowLine(false);
+  TSClass_SDTimeLineSerie* other = AddSerie(u"o", false);
+  TSClass_ValueAxisParams& left = *chart->TimeLineSettings()->LeftYAxis()->AxisParams();
+  left.SetUserRange(true);
+  left.SetUserVon(2);
+  left.SetUserBis(8);
+  TSClass_SDTimeAxisRange* range = chart->TimeLineSettings()->TimeAxis()->AxisRange();
+  range->SetStartAbsolute(timeline::SafeEncodeDate(2020, 1, 1));
+  range->SetEndAbsolute(timeline::SafeEncodeDate(2023, 1, 1));
+
+  auto wizard = Control<TSClass_QVC_TimeLine_Wizzard>();
+  EXPECT_FALSE(chart->QView_PrepareConfigClass(wizard.get()));
+  EXPECT_TRUE(wizard->TimeScale_Auto());
+  EXPECT_TRUE(wizard->BreakCurve());
+  EXPECT_EQ(wizard->BreakValue(), 4u);
+  EXPECT_EQ(wizard->BreakTime(), tiaxrt_hours);
+  EXPECT_TRUE(wizard->ShowGelaendehoehe());
+  EXPECT_FALSE(wizard->ShowMaximum());
+  EXPECT_TRUE(wizard->YScale_UserRange());
+  EXPECT_EQ(wizard->YScale_UserStart(), 2);
+  EXPECT_EQ(wizard->YScale_UserEnd(), 8);
+  EXPECT_EQ(wizard->TimeScale_UserStart(), timeline::SafeEncodeDate(2020, 1, 1));
+  ASSERT_NE(wizard->Series(), nullptr);
+  EXPECT_EQ(wizard->Series()->Count(), 2);
+
+  wizard->SetShowSymbols(true);
+  wizard->SetBreakValue(2);
+  wizard->SetBreakTime(tiaxrt_days);
+  wizard->SetShowGelaendehoehe(false);
+  wizard->SetShowMaximum(true);
+  wizard->SetYScale_UserRange(false);
+  wizard->SetTimeScale_Auto(false);
+  wizard->SetTimeScale_UserEnd(timeline::SafeEncodeDate(2024, 1, 1));
+  chart->QView_DoPropChange(wizard.get(), 0);
+  measured = chart->TimeLineSeries()->Serie(0);
+  other = chart->TimeLineSeries()->Serie(1);
+  for (TSClass_SDTimeLineSerie* s : {measured, other}) {
+    EXPECT_TRUE(s->Graphic()->DrawSymbols());
+    EXPECT_TRUE(s->Graphic()->BreakCurve());
+    EXPECT_EQ(s->Graphic()->BreakCurveValue(), 2u);
+    EXPECT_EQ(s->Graphic()->BreakCurveTime(), tiaxrt_days);
+  }
+  EXPECT_FALSE(measured->CalculatedLines()->Line(0)->ShowLine());
+  EXPECT_TRUE(measured->CalculatedLines()->Line(1)->ShowLine());
+  EXPECT_FALSE(left.UserRange());
+  EXPECT_TRUE(left.UseAnzahlHaupt());
+  EXPECT_EQ(left.Decimals(), 2);
+  EXPECT_EQ(range->StartType(), tiaxt_absolut);
+  EXPECT_EQ(range->EndType(), tiaxt_absolut);
+  EXPECT_EQ(range->EndAbsolute(), timeline::SafeEncodeDate(2024, 1, 1));
+  EXPECT_EQ(wizard->RT_YScaleVon, left.GesamtMin);
+  EXPECT_EQ(wizard->RT_YScaleBis, left.GesamtMax);
+  FreeStavixConfig();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
 // Each kind of chart offers the selectors of the data source it reads; a
 // rose chart those of its own data source, not of the chart series.
 TEST_F(ChartLegendQuickViewTest, SelectorsComeFromTheDataSourceOfTheChartKind) {
