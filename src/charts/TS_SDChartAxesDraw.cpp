@@ -159,15 +159,15 @@ void TSClass_DrawSDChart::DrawValueAxis(gfx::DeviceContext* DrawDC, IGrfExpGroup
   TChartText text(*this, labelFont);
   if (TSClass_Font* f = text.Font()) f->SetFontAngle(OptionalFontAngle);
   const TWO_System page = TWO_System::CreatePage(GetGraphPageFX(), GetGraphPageFY());
-  int32_t lineHeight = 0;
-  if (labelFont) {
-    int32_t w = 0;
-    labelFont->GetTextExtend(&page, u"0", w, lineHeight);
-  }
+  // The shift of y-axis labels: half or a whole line height of the label
+  // font, as its special vertical alignment asks.
   int32_t shift = 0;
-  if (labelFont) {
-    if (labelFont->SpecialVerAlign() == 1) shift = lineHeight / 2;
-    else if (labelFont->SpecialVerAlign() == 2) shift = lineHeight;
+  if (TSClass_Font* f = text.Font()) {
+    const uint8_t verAlign = f->SpecialVerAlign();
+    if (verAlign == 1 || verAlign == 2) {
+      const int32_t lineHeight = f->GetLineHighWorld(page);
+      shift = verAlign == 1 ? lineHeight / 2 : lineHeight;
+    }
   }
 
   AxisParams.CalculateDrawing();
@@ -211,6 +211,8 @@ void TSClass_DrawSDChart::DrawValueAxis(gfx::DeviceContext* DrawDC, IGrfExpGroup
       painter.MainTick(p, AxisLabelText(AxisParams, v), subCount, s, L, true);
     }
   } else {
+    // Divided by its stored step the axis has a sub step of 0: its sub ticks
+    // fall on the main ticks (log10 of 0 counts as 0).
     const double step = AxisParams.Step();
     const double span = AxisParams.EndValue - AxisParams.StartValue;
     if (step > 0 && std::isfinite(span / step)) {
@@ -220,14 +222,14 @@ void TSClass_DrawSDChart::DrawValueAxis(gfx::DeviceContext* DrawDC, IGrfExpGroup
       const int64_t stride = q > double(kMaxAxisTicks) ? n : 1;
       for (int64_t k = 0; k <= n; k += stride) {
         if (k == 0) {
-          painter.MainTick(0, AxisLabelText(AxisParams, AxisParams.StartValue), 0, 0, L, true);
+          painter.MainTick(0, AxisLabelText(AxisParams, AxisParams.StartValue), subCount, 0, L, true);
         } else if (k == n) {
-          painter.MainTick(1, AxisLabelText(AxisParams, AxisParams.EndValue), 0, 0, L, true);
+          painter.MainTick(1, AxisLabelText(AxisParams, AxisParams.EndValue), subCount, 0, L, true);
         } else {
           const double v = double(k) * step + AxisParams.StartValue;
           double p = AxisParams.NormiereEinzelWert(v);
           if (AxisParams.Spiegel()) p = 1 - p;
-          painter.MainTick(p, AxisLabelText(AxisParams, v), 0, 0, L, true);
+          painter.MainTick(p, AxisLabelText(AxisParams, v), subCount, 0, L, true);
         }
       }
     }

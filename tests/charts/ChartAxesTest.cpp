@@ -776,7 +776,67 @@ TEST_F(ChartAxesDrawTest, AStepFarFinerThanTheRangeLabelsOnlyTheEnds) {
   axis->SetStep(1e-9);
   const TShapes s = DrawAxis(kOuterInner);
   EXPECT_LE(s.Texts.size(), 2u);
-  EXPECT_LE(s.Lines.size(), 4u);
+  // two main ticks, the grid line at the end and its sub tick and sub grid line
+  EXPECT_LE(s.Lines.size(), 5u);
+}
+
+}  // namespace
+}  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// The special vertical alignment of the label font moves y-axis labels down
+// by half or a whole line height, so that they stand centred on or hang from
+// their tick; x-axis labels keep their place.
+TEST_F(ChartAxesDrawTest, YAxisLabelsShiftByTheLineHeightOfTheirFont) {
+  TSClass_Font* font = chart->SDChartParams()->ChartTemplate()->Labels()->Font();
+  ASSERT_NE(font, nullptr);
+  const int32_t lineHeight = font->GetLineHighWorld(page);
+  ASSERT_GT(lineHeight, 0);
+  auto labelY = [&](Tvap_DrawOptions op, const std::string& label) {
+    for (const std::string& t : DrawAxis(op).Texts)
+      if (t.substr(t.find('"')) == "\"" + label + "\"") {
+        std::istringstream in(t);
+        int x = 0, y = 0;
+        in >> x >> y;
+        return y;
+      }
+    return -1;
+  };
+  const struct {
+    uint8_t Align;
+    int32_t Shift;
+  } cases[] = {{0, 0}, {1, lineHeight / 2}, {2, lineHeight}, {3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Align));
+    font->SetSpecialVerAlign(c.Align);
+    // "20" of the left axis stands at y = 900, that of the bottom axis below the chart.
+    EXPECT_EQ(labelY(VapDrawOpt(vapdo_AsLeftYAxis), "20"), 900 + c.Shift);
+    EXPECT_EQ(labelY(VapDrawOpt(vapdo_AsRightYAxis), "20"), 900 + c.Shift);
+    EXPECT_EQ(labelY(Tvap_DrawOptions{}, "20"), 1100 + 30);
+  }
+}
+
+// A logarithmic axis divided by its stored step has a sub step of 0: its
+// sub ticks and sub grid lines fall on its main ticks, except at the start.
+TEST_F(ChartAxesDrawTest, ALogarithmicAxisByStepHasItsSubTicksOnItsMainTicks) {
+  axis->SetLogScale(true);
+  axis->SetUserVon(1);
+  axis->SetUserBis(4);
+  axis->SetUseAnzahlHaupt(false);
+  axis->SetStep(1);  // main ticks at 1, 2, 3 and 4
+  axis->SetAnzahlTeil(2);
+  const TShapes s = DrawAxis(kOuterInner);
+  EXPECT_EQ(s.TextStrings(), (std::vector<std::string>{"\"1\"", "\"2\"", "\"3\"", "\"4\""}));
+  // 2 stands at log10(2) / log10(4) = 0.5 of the axis, 4 at its end
+  for (int x : {600, 1100}) {
+    SCOPED_TRACE(x);
+    EXPECT_TRUE(s.HasLine(x, 1100, x, 1120));                                            // main tick
+    EXPECT_EQ(std::count(s.Lines.begin(), s.Lines.end(), TShapes::Key(x, 1100, x, 1110)), 2);  // sub ticks
+    EXPECT_EQ(std::count(s.Lines.begin(), s.Lines.end(), TShapes::Key(x, 1100, x, 100)), 1 + 2);  // grid
+  }
+  EXPECT_FALSE(s.HasLine(100, 1100, 100, 1110));  // none at the start
 }
 
 }  // namespace
