@@ -14,6 +14,7 @@
 #include "graphics/TS_Font.h"
 #include "graphics/TS_QuickViewControl.h"
 #include "graphics/TS_ScaleParams.h"
+#include "layouts/TS_GraphicGroup.h"
 #include "layouts/TS_QuickViewControls.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "objects/TS_StavixObject.h"
@@ -597,7 +598,12 @@ void TSClass_DrawWell::CalcDraw(gfx::DeviceContext* CalcDC) {
   CalcWorldCoord();
   inherited::CalcDraw(CalcDC);
   IGraphicElementGroup* g = GetGroup();
-  if (g && !g->InParentUpdate()) g->ParentUpdate(*this, IsMaster ? SLPU_Master : SLPU_NoMaster);
+  if (g && !g->InParentUpdate()) {
+    g->ParentUpdate(*this, IsMaster ? SLPU_Master : SLPU_NoMaster);
+    // The column's base y may have changed: the group's largest one, which
+    // the pages and texts of its members start below, follows it.
+    if (auto* group = dynamic_cast<TSClass_GraphicGroup*>(g)) group->CalcMaxBasePY();
+  }
   if (CalcOK) WellParams()->WellHorScale()->RememberApplied();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -26,6 +27,8 @@
 #include "graphics/TS_ScaleParams.h"
 #include "graphics/TS_WellElementValues.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicGroup.h"
+#include "layouts/TS_LoadedStavixObjects.h"
 #include "layouts/TS_QuickViewControls.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 
@@ -341,6 +344,44 @@ TEST_F(WellElementTest, FollowerTakesTheMastersPages) {
   group_->Master = nullptr;
   Calculate();
   EXPECT_EQ(well_->CalcError, 7);
+}
+
+// A frame group whose members read its scale settings and page division.
+class WellTestFrame : public TSClass_GraphicGroup {
+  STAVIX_CLASS(WellTestFrame, TSClass_GraphicGroup)
+ public:
+  TSClass_ScaleParams* GroupScaleParams() const override { return Params.get(); }
+  TFlexPages* GetGroupFlexPages() const override { return &Pages; }
+  StavixPtr<TSClass_ScaleParams> Params = TS_Stavix::CreateRoot<TSClass_ScaleParams>();
+  mutable TFlexPages Pages;
+};
+STAVIX_IMPLEMENT_CLASS(WellTestFrame, TSClass_GraphicGroup)
+
+TEST_F(WellElementTest, ACalculationOnItsOwnUpdatesTheGroupsLargestBaseY) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    AddImplementedClass(WellTestFrame::StaticClassInfo());
+    AddImplementedClass(TestDrawWell::StaticClassInfo());
+  });
+  AddLayoutClasses();
+  auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+  auto* frame = static_cast<WellTestFrame*>(
+      doc->GraphicObjects()->AddClassToCollection(WellTestFrame::StaticClassInfo()));
+  frame->SetElementPosition(0, 0, 2100, 2970);
+  frame->Params->SetAutoScale(false);
+  auto* well = static_cast<TestDrawWell*>(frame->GroupObjects()->AddClassToCollection(TestDrawWell::StaticClassInfo()));
+  well->SetElementPosition(100, 100, 800, 2000);
+  well->Location = state_;
+  well->IsMaster = true;
+  ASSERT_EQ(frame->GroupMaxBasePY(), 0);
+  // The construction begins 2 m above the ground: 200 units above depth 0 at 1:100.
+  state_->MinT = -2;
+  gfx::MeasureDC dc;
+  well->CreateElementPictures();
+  well->CalcDraw(&dc);
+  ASSERT_TRUE(well->CalcOK) << int(well->CalcError);
+  ASSERT_EQ(well->Basic()->BasePY(), 200);
+  EXPECT_EQ(frame->GroupMaxBasePY(), 200);
 }
 
 TEST_F(WellElementTest, ProblemReports) {
