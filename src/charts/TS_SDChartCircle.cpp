@@ -7,6 +7,7 @@
 
 #include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_AngleParam.h"
+#include "charts/TS_DrawSDChart.h"
 #include "charts/TS_SDChartParams.h"
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_ValueAxis.h"
@@ -19,11 +20,14 @@
 #include "graphics/GrfExpGroup.h"
 #include "graphics/LinkRequestValues.h"
 #include "graphics/TS_GraphicElementar.h"
+#include "graphics/TS_DrawPolyLine.h"
 #include "graphics/TS_DrawText.h"
 #include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicSymbol.h"
 #include "graphics/TS_Line.h"
+#include "graphics/TS_PolyPoints.h"
+#include "graphics/TS_SignOutLine.h"
 #include "graphics/World.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
@@ -90,16 +94,23 @@ TPointLabelView PointLabelOf(const TSClass_SDChartSerie& serie) {
   return v;
 }
 
-void DrawPolylineOf(gfx::DeviceContext* dc, IGrfExpGroup* group, const TWO_System& world, uint8_t layer,
-                    const TSClass_Line& line, const std::vector<TDoublePoint>& points) {
-  if (points.size() < 2 || line.Style() == 0) return;
-  if (group) {
-    group->AddPolyline(line, layer, points, false);
-    return;
-  }
-  if (!dc) return;
-  for (size_t i = 1; i < points.size(); ++i)
-    line.DrawDCWorld(*dc, world, points[i - 1].X, points[i - 1].Y, points[i].X, points[i].Y);
+// The connection of a series through its page points: a temporary polyline
+// on the layer in the connection's curve style (straight, spline) and with
+// its line, outline only.
+void DrawConnectionOf(gfx::DeviceContext* dc, IGrfExpGroup* group, const TWO_System& world, TSL_DrawOptions& opt,
+                      uint8_t layer, const TSClass_SDChartLineConnection& connection,
+                      const std::vector<TDoublePoint>& points, const TSL_RenderSettings& render) {
+  if (points.size() < 2 || !connection.Line() || connection.Line()->Style() == 0) return;
+  if (!group && !dc) return;
+  auto poly = TS_Stavix::CreateRoot<TSClass_DrawPolyLine>();
+  poly->Basic()->SetLayer(layer);
+  if (poly->PolyCurve() && connection.PolyCurve()) poly->PolyCurve()->AssignProperties(connection.PolyCurve());
+  TSClass_PolyPoints* pp = poly->PolyPoints();
+  for (const TDoublePoint& p : points) pp->AddSimplePoint(int32_t(p.X), int32_t(p.Y));
+  if (TSClass_SignOutLine* so = poly->SignOutLinePair())
+    if (so->OutLine()) so->OutLine()->AssignProperties(connection.Line());
+  poly->SimpleSignOutLineOut(group ? nullptr : dc, group, world, opt, TSL_DrawFillOptions(DrawFillOption(SLDT_OutLine)),
+                             render);
 }
 
 TSClass_SDChartTemplate* TemplateAbove(const TS_Stavix& self) {
@@ -244,6 +255,8 @@ void TSClass_SDChartCircle::IntDrawCircleChart(gfx::DeviceContext* DrawDC, IGrfE
   TSClass_ValueAxisParams* scale = axis ? axis->AxisParams() : nullptr;
   if (!scale) return;
   TSClass_GraphicElementar* element = ParentGraphicElementar(AGraphicBasic);
+  const TSClass_DrawSDChart* chartElement = element ? element->As<TSClass_DrawSDChart>() : nullptr;
+  const TSL_RenderSettings render = chartElement ? chartElement->FDrawRender : TSL_RenderSettings{};
   const uint8_t layer = AGraphicBasic.Layer();
   IGrfExpGroup* group = ParentClass && element ? element->CheckExportBlock(ParentClass, u"ChartSeries") : nullptr;
   gfx::DeviceContext* dc = group ? nullptr : DrawDC;
@@ -327,7 +340,7 @@ void TSClass_SDChartCircle::IntDrawCircleChart(gfx::DeviceContext* DrawDC, IGrfE
       if (connect) line.push_back(TDoublePoint{double(px), double(py)});
     }
     if (defs) defs->SetScaleRotatedSymbol(scaleRotated);
-    if (connect && connection->Line()) DrawPolylineOf(dc, group, World, layer, *connection->Line(), line);
+    if (connect) DrawConnectionOf(dc, group, World, DrawOpt, layer, *connection, line, render);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "graphics/GrfExpGroup.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_Line.h"
+#include "graphics/TS_PolyPoints.h"
 #include "graphics/TS_SignOutLine.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
@@ -256,12 +257,37 @@ TEST_F(CircleChartTest, PointsOnTheCircle) {
   chart->CalcDraw(nullptr);
   const std::unique_ptr<TWO_System> world = chart->CreateChartWorld();
   const long cx = world->ConWX(0), cy = world->ConWY(0), r = world->ConWS(1);
-  const auto lines = RecordsOf(dump, "LineTo");
-  const auto moves = RecordsOf(dump, "MoveTo");
-  ASSERT_EQ(lines.size(), 1u) << dump;
-  ASSERT_EQ(moves.size(), 1u) << dump;
-  EXPECT_EQ(moves[0], (std::vector<long>{cx + r, cy}));
-  EXPECT_EQ(lines[0], (std::vector<long>{cx, cy}));
+  // the connection: one line from the right edge to the centre
+  std::vector<std::string> polys;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Polyline ", 0) == 0) polys.push_back(line.substr(9));
+  ASSERT_EQ(polys.size(), 1u) << dump;
+  EXPECT_EQ(polys[0], std::to_string(cx + r) + "," + std::to_string(cy) + " " + std::to_string(cx) + "," +
+                          std::to_string(cy));
+}
+
+// The connection of a series is drawn in its curve style: a spline through
+// three points is drawn in more than two pieces.
+TEST_F(CircleChartTest, TheConnectionFollowsItsCurveStyle) {
+  chart->SDChartParams()->ChartTemplate()->Contour()->SetStyle(0);
+  chart->SDChartParams()->ChartTemplate()->MainDivisions()->SetStyle(0);
+  chart->SDChartParams()->ChartTemplate()->HelpDivisions()->SetStyle(0);
+  TSClass_SDChartLineConnection* connection = serie->SDChartLineConnection();
+  connection->SetDrawConnection(true);
+  connection->Line()->SetStyle(1);
+  connection->PolyCurve()->SetPolyCurveType(tspdt_spline);
+  connection->PolyCurve()->SetSplineQuality(8);
+  AddPoint(-0.5, 0);
+  AddPoint(0, 0.5);
+  AddPoint(0.5, 0);
+  const std::string dump = Draw();
+  // the segments drawn: lines, and the pieces of polylines
+  size_t segments = RecordsOf(dump, "LineTo").size();
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Polyline ", 0) == 0) segments += size_t(std::count(line.begin(), line.end(), ',')) - 1;
+  EXPECT_GT(segments, 2u) << dump;
 }
 
 TEST_F(CircleChartTest, TemplateRaysAndDivisionCircles) {
