@@ -629,3 +629,61 @@ TEST_F(TimeLineDrawTest, AnAxisThatCannotBeCalculatedDrawsOnlyTheContour) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// A stack trend fills the band of each source between two consecutive time
+// stamps, from the source below it (the chart's bottom for the first) up to
+// its own cumulative value; the percent kind divides each time stamp by its
+// largest value. A pair of time stamps with a largest value of 0 is left out.
+TEST_F(TimeLineDrawTest, AStackTrendFillsBandsBetweenConsecutiveTimes) {
+  const struct {
+    TSDTimeLineStackGraphicType Type;
+    std::vector<std::pair<double, double>> Records;  // two sources per time stamp
+    std::vector<std::string> Bands;
+  } cases[] = {
+      {sdtsPercentTrend,
+       {{0.2, 2}, {0.2, 4}, {0.6, 1}, {0.6, 5}, {0.9, 0}, {0.9, 0}},
+       {"300,1100 300,600 700,900 700,1100", "300,600 300,100 700,100 700,900"}},
+      {sdtsStackTrend,
+       {{0.2, 0.2}, {0.2, 0.4}, {0.6, 0.1}, {0.6, 0.5}, {0.9, 0}, {0.9, 0}},
+       {"300,1100 300,900 700,1000 700,1100", "300,900 300,700 700,600 700,1000"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Type));
+    chart->TimeLineSeries()->FreeAll();
+    for (int i = 0; i < 2; ++i) Solid(*AddSerie({})->Graphic()->StackSignOutLine(), 0);
+    TSClass_SDTimeLineSerie* stack = AddSerie(c.Records);
+    stack->SetSerieType(sdtlsAggregation);
+    stack->Aggregation()->SetStatisticType(tsm_Stack);
+    for (uint32_t id : {1u, 2u}) stack->Aggregation()->SourceSeries()->AddID(id);
+    stack->StackGraphic()->SetStackGraphicType(c.Type);
+    const TShapes shapes = Record([&](gfx::DeviceContext* dc, TSL_DrawOptions& opt) {
+      chart->IntDrawStackFull(dc, nullptr, page, cw, opt, *stack);
+    });
+    EXPECT_EQ(shapes.Polys.size(), c.Bands.size());
+    for (const std::string& band : c.Bands) EXPECT_TRUE(shapes.HasPolyWith(band)) << band;
+  }
+}
+
+// Over a mirrored left axis the segments of a stack start at the chart's top.
+TEST_F(TimeLineDrawTest, AStackOverAMirroredLeftAxisStartsAtTheTop) {
+  TSClass_SDTimeLineSerie* a = AddSerie({});
+  TSClass_SDTimeLineSerie* b = AddSerie({});
+  for (TSClass_SDTimeLineSerie* src : {a, b}) Solid(*src->Graphic()->StackSignOutLine(), 0);
+  TSClass_SDTimeLineSerie* stack = AddSerie({{0.5, 0.2}, {0.5, 0.5}});
+  stack->SetSerieType(sdtlsAggregation);
+  stack->Aggregation()->SetStatisticType(tsm_Stack);
+  for (uint32_t id : {1u, 2u}) stack->Aggregation()->SourceSeries()->AddID(id);
+  stack->StackGraphic()->SetStackGraphicType(sdtsStack);
+  stack->StackGraphic()->SetStackWide(40);
+  chart->TimeLineSettings()->LeftYAxis()->AxisParams()->SetSpiegel(true);
+  const TShapes shapes = Record(
+      [&](gfx::DeviceContext* dc, TSL_DrawOptions& opt) { chart->IntDrawStack(dc, nullptr, page, cw, opt, *stack); });
+  EXPECT_TRUE(shapes.HasPolyWith("580,100 580,900 620,900 620,100"));
+  EXPECT_TRUE(shapes.HasPolyWith("580,900 580,600 620,600 620,900"));
+}
+
+}  // namespace
+}  // namespace stavix
