@@ -289,7 +289,12 @@ void TSClass_DrawDataSequence::LoadValueTable(TSClass_DataSeqSerie& Serie, TSCla
                                               const String& FinalName, const TSClass_AngleParam* Angle,
                                               const String& LabelMacro, bool ForLink) {
   uint8_t source = Param.DataSequenceSource(FinalName);
-  const String angleName = Angle ? Angle->Title() : String();
+  // The angle parameter is named like a series' parameter: a "$" name is a
+  // head-data macro of the object. An empty title names no angle (it is not
+  // the object's first data sequence, as an empty series name would be).
+  const String angleName = Angle && !Ext_Str::Trim(Angle->Title()).empty()
+                               ? TSClass_DataSeqSerie::GetFinalParamName(Angle->Title(), &Location)
+                               : String();
   const String sequence = DataSequenceNameOf(FinalName);
   if (UseLocSondData(&Location)) {
     // The stored sequences are read on demand; in a single-object frame

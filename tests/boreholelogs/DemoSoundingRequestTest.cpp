@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DemoCoreFixture.h"
+#include "charts/TS_AngleParam.h"
 #include "charts/TS_DataSeq.h"
 #include "charts/TS_DrawDataSequence.h"
 #include "core/StavixTypes.h"
@@ -18,6 +19,7 @@
 #include "layouts/TS_GraphicPortal.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
+#include "objects/TS_LayerPictures.h"
 #include "objects/TS_StavixObject.h"
 
 namespace stavix {
@@ -149,6 +151,44 @@ TEST_F(DemoSoundingRequestTest, AColourLegendOfAnotherSequenceReadsEveryStoredSe
     const TSClass_Table* data = borehole->TABLES_FindTableByType(11);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(Values(*data), expected);
+  }
+}
+
+// Symbols of the samples' pH turned by their water temperature: the angle
+// parameter names the measured parameter itself, or a head-data macro of the
+// borehole that gives it.
+TEST_F(DemoSoundingRequestTest, SymbolsOfMeasuredValuesTakeTheirAngleFromTheNamedParameter) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((root_ / "demo" / "DEMO.db").string().c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "update STAVIX_LOC_BHHEAD set DRILLER='-}  W01:Water temperature' where LOCID=1",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  for (const char16_t* title : {u"-}  W01:Water temperature", u"$DRILLER$"}) {
+    SCOPED_TRACE(ToUtf8(title));
+    {
+      auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
+      layout->LoadFromFileExt(FromUtf8((root_ / "demo" / "web" / "Profile.slo").string()));
+      auto* element = FindElement<TSClass_DrawDataSequence>(*layout);
+      ASSERT_NE(element, nullptr);
+      TSClass_DataSeqSerie& serie = *element->Series()->Serie(0);
+      serie.Graphic()->SetDrawType(TDataSeqDrawType::dsqdt_symbols);
+      serie.Graphic()->AngleParam()->SetTitle(title);
+      layout->SaveToFile(FromUtf8((root_ / "demo" / "web" / "ProfileAngle.slo").string()));
+    }
+    auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    TGraphicPortal portal(*doc);
+    portal.PORTAL_PrepareLayout(Command("ProfileAngle.slo"), true, false, nullptr);
+    auto* element = FindElement<TSClass_DrawDataSequence>(*doc);
+    ASSERT_NE(element, nullptr);
+    const TSVO_DataSeqPics* pics = element->Series()->Serie(0)->SeriesData()->GetMasterSONPics();
+    ASSERT_NE(pics, nullptr);
+    // the interval above the first sample holds no value
+    ASSERT_GE(pics->Count(), 4);
+    EXPECT_FALSE((*pics)[0].WertOK);
+    EXPECT_DOUBLE_EQ((*pics)[1].Angle, 10.5);
+    EXPECT_DOUBLE_EQ((*pics)[2].Angle, 10.1);
+    EXPECT_DOUBLE_EQ((*pics)[3].Angle, 9.8);
   }
 }
 
