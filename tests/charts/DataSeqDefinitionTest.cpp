@@ -283,6 +283,24 @@ TEST_F(DataSeqDefinitionTest, NewSeriesTakeTheMasterScaleWhenAllSeriesUseIt) {
     EXPECT_DOUBLE_EQ(back->Serien()->Serie(i)->ParamAxisSerie()->UserVon(), 9);
 }
 
+TEST_F(DataSeqDefinitionTest, SeriesLabelTheirOwnAxisWhenTheLayoutSeparatesThem) {
+  const struct {
+    bool horizontal, master, eachSerie, separate;
+  } cases[] = {
+      {true, false, false, true},  {true, true, true, false},  {false, false, false, false},
+      {false, true, true, true},
+  };
+  TSClass_DataSeqSeriesOptions& options = *seq_->DrawSeries()->SeriesOptions();
+  TSClass_ValueAxis& axis = *seq_->ParameterAchse();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.horizontal << c.master << c.eachSerie);
+    options.SetArangeHorizontal(c.horizontal);
+    options.SetParameterAxisEachSerie(c.eachSerie);
+    axis.SetUseMasterSkala(c.master);
+    EXPECT_EQ(axis.Beschriftung()->SeparateAxisOnSeries(), c.separate);
+  }
+}
+
 TEST_F(DataSeqDefinitionTest, CollectionFlagsLookAtEverySeries) {
   TSClass_DataSeqSeries& series = *seq_->Serien();
   TSClass_DataSeqSerie& a = First();
