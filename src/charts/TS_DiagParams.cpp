@@ -6,6 +6,7 @@
 
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixTypes.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "measurements/TS_MacroParser.h"
@@ -679,7 +680,7 @@ void TSClass_DiagParams::GetUsedDatTypes(std::vector<String>& AList) const {
     if (colon == String::npos || colon == 0) continue;
     const String code = name.substr(0, colon);
     bool known = false;
-    for (const String& s : AList) known = known || s == code;
+    for (const String& s : AList) known = known || SameText(s, code);
     if (!known) AList.push_back(code);
   }
 }

@@ -101,6 +101,8 @@ TEST_F(ChartHydrochemistryTest, TheParameterListIsCompletedAndKeepsWhatWasStored
   EXPECT_EQ(back->Daten().Param[1], 12);
   EXPECT_EQ(back->Daten().Param[2], 12);
 
+  // Codes are told apart without regard to case.
+  back->ItemByID(2)->SetParameterName(u"lab:NA");
   std::vector<String> types{u"LAB"};
   back->GetUsedDatTypes(types);
   EXPECT_EQ(types, (std::vector<String>{u"LAB", u"WAS"}));
