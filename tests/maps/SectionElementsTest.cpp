@@ -41,6 +41,9 @@
 #include "maps/TS_DistanceRuler.h"
 #include "maps/TS_Section.h"
 #include "maps/TS_SectionScenes.h"
+#include "core/TS_IDList.h"
+#include "queries/TS_SQQuery.h"
+#include "queries/TS_SQResult.h"
 
 namespace stavix {
 namespace {
@@ -612,6 +615,33 @@ TEST_F(SectionOverProject, ASceneHandsItsObjectsTheElementThatShowsIt) {
 
 // A copy of a section moves its paper origin, builds layers of its own and
 // ends by switching work mode.
+// A location of a query's result joins a section once, with the register's
+// coordinates, elevation and names; a location the register does not hold
+// or one without coordinates stays out.
+TEST_F(SectionOverProject, AQueryResultAddsItsLocationOnce) {
+  db_->ExecuteSQL(u"UPDATE STAVIX_LOC_LOCREG SET XCOORD = 10, YCOORD = 20, ZCOORDE = 12 WHERE LOCID = 1");
+  auto query = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  query->MakeResultFromObjectIDs(*db_, {LocationINVID(1), LocationINVID(2), LocationINVID(9)});
+  ASSERT_EQ(query->ObjectCount(), 3);
+  query->ObjectAt(0)->SetVisName(u"West from the query");
+  auto section = sectiontest::NewSection();
+  TSClass_SectionObject* o = section->AddQueryResult(*query, *query->ObjectAt(0));
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->ProjectID(), u"DEMO01");
+  EXPECT_EQ(o->LocationID(), 1);
+  EXPECT_EQ(o->XCalcCoord(), 10);
+  EXPECT_EQ(o->YCalcCoord(), 20);
+  EXPECT_EQ(o->ZCoordB(), 50);
+  EXPECT_EQ(o->ZCoordE(), 12);
+  EXPECT_EQ(o->LongName(), u"West from the query");
+  EXPECT_EQ(o->SceneIDs()->Count(), section->SectionScenes()->Count());
+  EXPECT_EQ(section->ProjectList()->Count(), 1);
+  EXPECT_EQ(section->AddQueryResult(*query, *query->ObjectAt(0)), nullptr);  // once
+  EXPECT_EQ(section->AddQueryResult(*query, *query->ObjectAt(1)), nullptr);  // no coordinates
+  EXPECT_EQ(section->AddQueryResult(*query, *query->ObjectAt(2)), nullptr);  // not in the register
+  EXPECT_EQ(section->SectionObjects()->Count(), 1);
+}
+
 TEST_F(SectionOverProject, ADuplicateGetsItsOwnLayers) {
   section_->SectionObjectsChanged(socfl_RecalcAllObjects);
   const int16_t before = ByLocation(1)->GraphicLayerID();
