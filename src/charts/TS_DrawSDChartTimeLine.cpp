@@ -344,11 +344,14 @@ void TSClass_DrawSDChart::FinalTimeLineCalculation() {
   TSClass_SDTimeLineAxis* axis = tl ? tl->TimeAxis() : nullptr;
   const TSClass_SDTimeAxisRange* range = axis ? axis->AxisRange() : nullptr;
   if (!series || !range) return;
+  const double mn = series->MinTimeStamp, mx = series->MaxTimeStamp;
+  // Without a start and end of the time axis nothing is normalised.
+  double finalStart = 0, finalEnd = 0;
+  if (!range->FinalStartEnd(mn, mx, finalStart, finalEnd)) return;
   TSClass_ValueAxisParams* left = AxisParamsOf(tl, tlca_aLeft);
   TSClass_ValueAxisParams* right = AxisParamsOf(tl, tlca_aRight);
   for (TSClass_ValueAxisParams* a : {left, right})
     if (a) a->ResetGesamtMinMax();
-  const double mn = series->MinTimeStamp, mx = series->MaxTimeStamp;
   for (int i = 0; i < series->Count(); ++i) {
     TSClass_SDTimeLineSerie* s = series->Serie(i);
     if (!s) continue;

@@ -687,3 +687,43 @@ TEST_F(TimeLineDrawTest, AStackOverAMirroredLeftAxisStartsAtTheTop) {
 
 }  // namespace
 }  // namespace stavix
+
+namespace stavix {
+namespace {
+
+// The final calculation puts each point on the time axis and its value on
+// the series' axis; when the time axis has no range for the data, nothing
+// is normalised and the values stay as loaded.
+TEST_F(TimeLineDrawTest, TheFinalCalculationNeedsARangeOfTheTimeAxis) {
+  TSClass_SDTimeLineChart* tl = chart->TimeLineSettings();
+  TSClass_ValueAxisParams& left = *tl->LeftYAxis()->AxisParams();
+  left.SetUserRange(true);
+  left.SetUserVon(0);
+  left.SetUserBis(10);
+  const double t0 = 45000, t1 = 45100;
+  chart->TimeLineSeries()->MinTimeStamp = t0;
+  chart->TimeLineSeries()->MaxTimeStamp = t1;
+  TSClass_SDTimeAxisRange& range = *tl->TimeAxis()->AxisRange();
+  const struct {
+    TTisType Start, End;
+    std::vector<double> Times, Values;
+  } cases[] = {
+      {tiaxt_auto, tiaxt_auto, {0, 0.5}, {0.5, 0.8}},
+      {tiaxt_relativ, tiaxt_relativ, {t0, t0 + 50}, {5, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Start));
+    chart->TimeLineSeries()->FreeAll();
+    TSClass_SDTimeLineSerie* s = AddSerie({{t0, 5}, {t0 + 50, 8}});
+    range.SetStartType(c.Start);
+    range.SetEndType(c.End);
+    chart->FinalTimeLineCalculation();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR(s->Pictures()->GetRecord(i)->GetValueReal(kTLFieldTime), c.Times[size_t(i)], 1e-6) << i;
+      EXPECT_NEAR(s->Pictures()->GetRecord(i)->GetValueReal(kTLFieldValue), c.Values[size_t(i)], 1e-6) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stavix
