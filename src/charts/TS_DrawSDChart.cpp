@@ -496,6 +496,11 @@ void TSClass_DrawSDChart::IntDrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGro
   if (type == TCTO_DiagrammTyp::sdtXY)
     for (TSClass_ValueAxisParams* axis : {GetDesignXAxisParams(), GetDesignYAxisParams()})
       if (axis) axis->CheckGesamtMinMax();
+  // Both y axes of a time line, also one that draws no ticks.
+  if (type == TCTO_DiagrammTyp::sdtTimeLine)
+    if (TSClass_SDTimeLineChart* tl = TimeLineSettings())
+      for (TSClass_SDTimeLineYAxis* y : {tl->LeftYAxis(), tl->RightYAxis()})
+        if (TSClass_ValueAxisParams* axis = y ? y->AxisParams() : nullptr) axis->CheckGesamtMinMax();
   DrawChartDesignPolys(DrawDC, group, World, *chartWorld, DrawOpt);
   DrawChartDesignSymbols(DrawDC, group, World, *chartWorld, DrawOpt);
   bool drawn = IntDrawAxisChart(DrawDC, ParentClass, World, *chartWorld, DrawOpt);

@@ -337,6 +337,24 @@ TEST_F(ChartElementTest, DrawsBackgroundAndTheTimeLineContour) {
   EXPECT_EQ(Draw(PrinterOptions(false)).substr(0, background.size()), background);
 }
 
+// A time line validates the ranges of both y axes before it draws, also of
+// an axis that draws no ticks: a range of one value is widened.
+TEST_F(ChartElementTest, ATimeLineChecksTheRangesOfItsYAxesBeforeDrawing) {
+  TextsOff();
+  SetType(TCTO_DiagrammTyp::sdtTimeLine);
+  auto* tl = static_cast<TSClass_SDTimeLineChart*>(chart->SDChart()->TimeLineChart());
+  for (TSClass_SDTimeLineYAxis* y : {tl->LeftYAxis(), tl->RightYAxis()}) {
+    y->SetDrawTicks(false);
+    y->AxisParams()->SetUserRange(false);
+    y->AxisParams()->GesamtMin = y->AxisParams()->GesamtMax = 5;
+  }
+  Draw(PrinterOptions(false));
+  for (TSClass_SDTimeLineYAxis* y : {tl->LeftYAxis(), tl->RightYAxis()}) {
+    EXPECT_DOUBLE_EQ(y->AxisParams()->GesamtMin, 4.5);
+    EXPECT_GT(y->AxisParams()->GesamtMax, 5);
+  }
+}
+
 TEST_F(ChartElementTest, ALayoutHoldingAChartElementReadsBack) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("stavix-chart-" + std::to_string(::getpid()));
