@@ -189,20 +189,23 @@ void TSClass_RegressionSource::FitCurve_DoCalculate(const TCurveFit& ACurveFitOb
   };
   auto tryFit = [&](TRegressionFitting kind, int grade) {
     try {
+      // The fit sets its quality: it runs before the quality is read.
       double q = 0;
+      std::vector<double> c;
       switch (kind) {
-        case rf_LinearFit: keep(kind, ACurveFitObject.CalcLinFit(q), q, grade); break;
-        case rf_ParabolFit: keep(kind, ACurveFitObject.CalcParabolFit(q), q, grade); break;
-        case rf_HyperbolFit: keep(kind, ACurveFitObject.CalcHyperbolFit(q), q, grade); break;
-        case rf_LogFit: keep(kind, ACurveFitObject.CalcLogFit(q), q, grade); break;
+        case rf_LinearFit: c = ACurveFitObject.CalcLinFit(q); break;
+        case rf_ParabolFit: c = ACurveFitObject.CalcParabolFit(q); break;
+        case rf_HyperbolFit: c = ACurveFitObject.CalcHyperbolFit(q); break;
+        case rf_LogFit: c = ACurveFitObject.CalcLogFit(q); break;
         case rf_PolyFit: {
           bool nearSingular = false;
-          const auto c = ACurveFitObject.CalcPolyFit(grade, q, nearSingular);
-          if (!nearSingular) keep(kind, c, q, grade);
+          c = ACurveFitObject.CalcPolyFit(grade, q, nearSingular);
+          if (nearSingular) return;
           break;
         }
-        default: break;
+        default: return;
       }
+      keep(kind, c, q, grade);
     } catch (const std::exception&) {
       // the kit rejects the data for this kind
     }
@@ -678,12 +681,12 @@ void TSClass_SDTimeLineRegression::MergeFactor(TSClass_RegressionSource& Factor)
 }
 
 void TSClass_SDTimeLineRegression::RunPairAnalysis() {
-  // The pair results have the fields of the project's structure "REGRPAIR".
-  FPairResults = TS_Stavix::CreateRoot<TSClass_Table>();
+  // The pair results have the structure of the system table "REGRPAIR"
+  // (the project database's system structures are the system library's);
+  // made on first need, emptied before each analysis.
+  if (!FPairResults) FPairResults = TSClass_Table::CreateFromSystemStructure(u"REGRPAIR");
   TSClass_Table& pairs = *FPairResults;
-  for (const char16_t* f : {u"REGRID", u"MFRMOBJIDX", u"MACROPAR", u"FITCURVE", u"CORRCOEF", u"SSE", u"FSTAT",
-                            u"FITVALUE"})
-    pairs.FieldDefs()->AddField(f, String(f) == u"MACROPAR" ? u"C" : u"N", 20, 4);
+  pairs.TableData()->ClearRecords();
   TSClass_RegressionSources* sources = RegressionSources();
   const TSClass_Table& work = *FRegrWorkTable;
   for (int i = 0; sources && i < sources->Count(); ++i) {
