@@ -236,6 +236,17 @@ TEST_F(ChartFrameXYTest, EachSeriesTakesTheObjectsOfItsNumber) {
   EXPECT_EQ(group->Fetched, (std::vector<int32_t>{0, 0, 1, 1, 2, 2}));
 }
 
+// A series' own X formula replaces the X axis' formula; a series without
+// one reads the axis' formula.
+TEST_F(ChartFrameXYTest, ASeriesOwnXFormulaReplacesTheAxisFormula) {
+  TSClass_SDChartSerie* axisFormula = AddSerie(2);
+  TSClass_SDChartSerie* own = AddSerie(2);
+  own->XYSeriesParameters()->SetXFormula(u"$A$");
+  chart->CreateElementPictures();
+  EXPECT_EQ(Values(*axisFormula), (std::vector<double>{50, 100, 25}));  // V
+  EXPECT_EQ(Values(*own), (std::vector<double>{0, 90, 180}));           // A, beyond the axis' end too
+}
+
 // A request abandoned while the first object loads stops before the second;
 // what was loaded is still normalised.
 TEST_F(ChartFrameXYTest, ACancelledRequestStopsBeforeTheNextObject) {
