@@ -291,7 +291,8 @@ void TSClass_DrawSDChart::CalcTimeLineMargins(const TWO_System& PageWorld, const
     for (const TChartTimeLineAxes::YAxis* y : {&Axes.Left, &Axes.Right}) {
       const TChartTextExtent lower = ChartMeasure(labels, PageWorld, ChartRangeText(y->UserVon, y->Decimals));
       const TChartTextExtent upper = ChartMeasure(labels, PageWorld, ChartRangeText(y->UserBis, y->Decimals));
-      m = std::max({m, lower.Width, lower.Height, upper.Width, upper.Height});
+      // as the axis charts measure them: a lower bound by its height only
+      m = std::max({m, lower.Height, upper.Width, upper.Height});
     }
     TimeLineYTopYOffset +=
         ChartMeasure(labels, PageWorld, ChartRangeText(Axes.Right.UserBis, Axes.Right.Decimals)).Height;

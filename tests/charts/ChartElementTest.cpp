@@ -337,6 +337,25 @@ TEST_F(ChartElementTest, DrawsBackgroundAndTheTimeLineContour) {
   EXPECT_EQ(Draw(PrinterOptions(false)).substr(0, background.size()), background);
 }
 
+// The time line measures its y range texts as the axis charts do: the
+// height of a lower bound, the width and height of an upper bound, so a wide
+// lower bound does not widen the margins.
+TEST_F(ChartElementTest, TheLowerYBoundsOfATimeLineCountByTheirHeight) {
+  TextsOff();
+  chart->SDChartParams()->ChartTemplate()->Labels()->SetDoDraw(true);
+  SetType(TCTO_DiagrammTyp::sdtTimeLine);
+  auto* tl = static_cast<TSClass_SDTimeLineChart*>(chart->SDChart()->TimeLineChart());
+  auto margins = [&](double lower) {
+    for (TSClass_SDTimeLineYAxis* y : {tl->LeftYAxis(), tl->RightYAxis()}) {
+      y->AxisParams()->SetUserVon(lower);
+      y->AxisParams()->SetUserBis(1);
+    }
+    chart->CalcDraw(nullptr);
+    return chart->ChartXOffset;
+  };
+  EXPECT_EQ(margins(-1234567), margins(0));
+}
+
 // A time line validates the ranges of both y axes before it draws, also of
 // an axis that draws no ticks: a range of one value is widened.
 TEST_F(ChartElementTest, ATimeLineChecksTheRangesOfItsYAxesBeforeDrawing) {
