@@ -63,6 +63,14 @@ String TSClass_SingleChartParam::GetUserClassName() const {
 
 TSClass_SignOutLine* TSClass_SingleChartParam::SignOutLine() const { return GetChild<TSClass_SignOutLine>(3); }
 
+// Called on the new item by every add to the collection (the collection's
+// own user-add hook only runs for descendants of an item added whole).
+void TSClass_SingleChartParam::AfterAddCollectionItem() {
+  inherited::AfterAddCollectionItem();
+  auto* params = ParentStavix ? ParentStavix->As<TSClass_SingleChartParams>() : nullptr;
+  if (params) params->AssignPaletteColor(params->IndexOf(this), StandardColorPalette());
+}
+
 void TSClass_SingleChartParam::TreeViewUI_CreateChildNodes() {
   if (!TreeViewUI_HasConnection()) return;
   TreeViewUI_AddChildClass(SignOutLine());
@@ -85,10 +93,6 @@ void TSClass_SingleChartParams::GetCollectionClassInfo(TCollectionOptions& optio
   options.MinItemCount = 0;
 }
 
-void TSClass_SingleChartParams::AfterUserAddCollectionItem() {
-  inherited::AfterUserAddCollectionItem();
-  if (Count() > 0) AssignPaletteColor(Count() - 1, StandardColorPalette());
-}
 
 TSClass_SingleChartParam* TSClass_SingleChartParams::Param(int index) const {
   if (index < 0 || index >= Count()) return nullptr;

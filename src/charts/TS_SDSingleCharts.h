@@ -39,6 +39,9 @@ class TSClass_SingleChartParam : public TS_Stavix {
   String Title() const { return GetPVString(2); }
   void SetTitle(const String& v) { SetPVString(2, v); }
   TSClass_SignOutLine* SignOutLine() const;
+  // A parameter added to the collection takes its fill colour from the
+  // palette entry its position picks.
+  void AfterAddCollectionItem() override;
   // The editor tree: the sign outline.
   void TreeViewUI_CreateChildNodes() override;
 
@@ -57,8 +60,6 @@ class TSClass_SingleChartParams : public TS_Stavix, public ISingleChartParams {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 132; }
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
-  // A parameter the user adds takes its fill colour from the palette.
-  void AfterUserAddCollectionItem() override;
 
   TSClass_SingleChartParam* Param(int index) const;
   TSClass_SingleChartParam* AddParam(const String& formula);

@@ -10,6 +10,7 @@
 #include "charts/TS_SDChartParams.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "charts/TS_SDChartTemplate.h"
+#include "core/TSE_ViewHandlers.h"
 #include "graphics/TS_ColorPalette.h"
 #include "graphics/TS_GraphicSign.h"
 #include "graphics/TS_SignOutLine.h"
@@ -183,10 +184,12 @@ TEST_F(SingleChartsTest, TheMeasurementSeriesTakeTheStatisticChartInsteadOfOneCh
 
 TEST_F(SingleChartsTest, AddedParametersTakeTheirFillFromThePalette) {
   const TSClass_ColorPalette& palette = StandardColorPalette();
+  // The user adds them in the collection's list.
+  TSE_MemoryListViewHandler list;
+  params->ListViewUI_Build(&list);
   std::vector<uint32_t> colors;
   for (int i = 0; i < 15; ++i) {
-    params->AddParam(u"$P$");
-    params->AfterUserAddCollectionItem();
+    ASSERT_NE(params->ListViewUI_AddItem(TSClass_SingleChartParam::StaticClassInfo(), -1, nullptr), nullptr);
     colors.push_back(params->Param(i)->SignOutLine()->Sign()->Colors()->SignColor());
   }
   EXPECT_EQ(colors[0], palette.GetColor(9));
