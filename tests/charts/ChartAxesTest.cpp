@@ -818,6 +818,30 @@ TEST_F(ChartAxesDrawTest, YAxisLabelsShiftByTheLineHeightOfTheirFont) {
   }
 }
 
+// Tick labels carry the axis' decimals, with thousands separators when asked,
+// and lose the trailing zeros of their decimals with CutDec.
+TEST_F(ChartAxesDrawTest, TickLabelsFollowDecimalsSeparatorsAndCutDec) {
+  axis->SetUserVon(-1500);
+  axis->SetUserBis(1500);
+  axis->SetStep(1500);
+  axis->SetDecimals(2);
+  const struct {
+    bool Thousands, CutDec;
+    std::vector<std::string> Labels;
+  } cases[] = {
+      {false, false, {"\"-1500.00\"", "\"0.00\"", "\"1500.00\""}},
+      {false, true, {"\"-1500\"", "\"0\"", "\"1500\""}},
+      {true, false, {"\"-1,500.00\"", "\"0.00\"", "\"1,500.00\""}},
+      {true, true, {"\"-1,500\"", "\"0\"", "\"1,500\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Thousands) + std::to_string(c.CutDec));
+    axis->SetUseThousandSeparator(c.Thousands);
+    axis->SetCutDec(c.CutDec);
+    EXPECT_EQ(DrawAxis(kOuterInner).TextStrings(), c.Labels);
+  }
+}
+
 // A logarithmic axis divided by its stored step has a sub step of 0: its
 // sub ticks and sub grid lines fall on its main ticks, except at the start.
 TEST_F(ChartAxesDrawTest, ALogarithmicAxisByStepHasItsSubTicksOnItsMainTicks) {
