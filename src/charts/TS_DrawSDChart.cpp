@@ -180,6 +180,8 @@ void TSClass_DrawSDChart::ClearElementPictures() {
   if (TSClass_SDChart* chart = params->SDChart()) {
     for (TS_Stavix* diagram : {chart->PiperChart(), chart->DurovChart(), chart->GeneseChart()})
       if (TSClass_DiagParams* diag = ChartDiagParams(diagram)) diag->ClearProtokoll();
+    // The Schoeller protocol, too: GetProtokoll answers it, and a new
+    // calculation must not show the protocol of the last one.
     if (TS_Stavix* settings = chart->SchoellerChart())
       if (auto* sc = settings->As<TSClass_SDChartSchoeller>()) sc->SetProtokoll(String());
   }

@@ -269,6 +269,8 @@ void TSClass_SDChartCircle::IntDrawCircleChart(gfx::DeviceContext* DrawDC, IGrfE
   const int decimals = scale->Decimals();
   const double labelX = !labelFont ? 0 : labelFont->TextAlignLeft() ? -1 : labelFont->TextAlignRight() ? 1 : 0;
 
+  // The end and start labels read the range this computes, so it runs
+  // before them: otherwise the first drawing would show a stale range.
   scale->CalculateDrawing();
   if (withLabels) {
     text.Write(element, layer, labelFont, dc, group, World, DrawOpt, ChartWorld.ConWX(labelX), ChartWorld.ConWY(-1),
