@@ -346,9 +346,12 @@ void TSClass_DrawDataSequence::LoadValueTable(TSClass_DataSeqSerie& Serie, TSCla
       if (source == dsqsource_MESObject) {
         invIDs.push_back(Location.INVID_GetLocationINVID());
       } else {
+        // The sample kinds choose among the samples; the filters are all taken.
+        const bool samples = source == dsqsource_MESSamples;
         TSClass_StavixObject::TINVIDList list;
-        Location.INVID_PrepareINVIDs(source == dsqsource_MESSamples ? 9 : 8, String(), Param.Probenarten(),
-                                     Param.ProbenartenField(), Param.ProbenartenExl(), String(), list);
+        Location.INVID_PrepareINVIDs(samples ? 9 : 8, String(), samples ? Param.Probenarten() : String(),
+                                     samples ? Param.ProbenartenField() : String(),
+                                     samples && Param.ProbenartenExl(), String(), list);
         for (const auto& entry : list) invIDs.push_back(entry.first);
       }
       TSClass_MesdataInvidList* data = LoadMessDataToGroup(invIDs, dataTypes);

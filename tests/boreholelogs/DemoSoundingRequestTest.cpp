@@ -192,5 +192,37 @@ TEST_F(DemoSoundingRequestTest, SymbolsOfMeasuredValuesTakeTheirAngleFromTheName
   }
 }
 
+// The measurements of the borehole's filters are those of every filter: the
+// sample kinds a series names choose among samples only.
+TEST_F(DemoSoundingRequestTest, MeasuredValuesOfTheFiltersIgnoreTheSampleKinds) {
+  for (const char16_t* kinds : {u"", u"W"}) {
+    SCOPED_TRACE(ToUtf8(kinds));
+    {
+      auto layout = TS_Stavix::CreateRoot<TSClass_Graphic>();
+      layout->LoadFromFileExt(FromUtf8((root_ / "demo" / "web" / "Profile.slo").string()));
+      auto* element = FindElement<TSClass_DrawDataSequence>(*layout);
+      ASSERT_NE(element, nullptr);
+      TSClass_DataSeqSerie& serie = *element->Series()->Serie(0);
+      serie.ParamDef()->SetParamName(u"-;  W01:pH value");
+      serie.ParamDef()->SetProbenarten(kinds);
+      layout->SaveToFile(FromUtf8((root_ / "demo" / "web" / "ProfileFilter.slo").string()));
+    }
+    auto doc = TS_Stavix::CreateRoot<TSClass_Graphic>();
+    TGraphicPortal portal(*doc);
+    portal.PORTAL_PrepareLayout(Command("ProfileFilter.slo"), true, false, nullptr);
+    auto* element = FindElement<TSClass_DrawDataSequence>(*doc);
+    ASSERT_NE(element, nullptr);
+    const TSVO_DataSeqPics* pics = element->Series()->Serie(0)->SeriesData()->GetMasterSONPics();
+    ASSERT_NE(pics, nullptr);
+    // the filter from 5 to 7 m with its last reading
+    ASSERT_EQ(pics->Count(), 2);
+    EXPECT_FALSE((*pics)[0].WertOK);
+    EXPECT_DOUBLE_EQ((*pics)[1].HG, 5);
+    EXPECT_DOUBLE_EQ((*pics)[1].LG, 7);
+    EXPECT_TRUE((*pics)[1].WertOK);
+    EXPECT_DOUBLE_EQ((*pics)[1].Wert, 7.38);
+  }
+}
+
 }  // namespace
 }  // namespace stavix
