@@ -842,6 +842,36 @@ TEST_F(ChartAxesDrawTest, TickLabelsFollowDecimalsSeparatorsAndCutDec) {
   }
 }
 
+// Axis titles stand at the distances of the margin calculation: below or
+// above the middle of an x axis, and upright beside a y axis, centred on its
+// height by the title's width. An upright title is written from its lower
+// end upwards: the left one is aligned by its upper right corner, the right
+// one by its lower right corner.
+TEST_F(ChartAxesDrawTest, AxisTitlesStandBesideTheMiddleOfTheirAxis) {
+  chart->XAxParamTextAbst = 70;
+  chart->LYAxParamTextAbst = 80;
+  chart->RYAxParamTextAbst = 90;
+  TSClass_Font* font = chart->SDChartParams()->ChartTemplate()->Parameters()->Font();
+  int32_t w = 0, h = 0;
+  font->GetTextExtend(&page, u"pH value", w, h);
+  ASSERT_GT(w, h);
+  const struct {
+    Tvap_DrawOptions Op;
+    int X, Y;
+  } cases[] = {
+      {Tvap_DrawOptions{}, 600, 1100 + 70},
+      {VapDrawOpt(vapdo_AsTopXAxis), 600, 100 - 70},
+      {VapDrawOpt(vapdo_AsLeftYAxis), 100 - 80, 600 + w / 2 - w},
+      {VapDrawOpt(vapdo_AsRightYAxis), 1100 + 90 + h, 600 + w / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Op));
+    const TShapes s = DrawAxis(c.Op, u"pH value");
+    ASSERT_FALSE(s.Texts.empty());
+    EXPECT_EQ(s.Texts.back(), std::to_string(c.X) + " " + std::to_string(c.Y) + " \"pH value\"");
+  }
+}
+
 // A logarithmic axis divided by its stored step has a sub step of 0: its
 // sub ticks and sub grid lines fall on its main ticks, except at the start.
 TEST_F(ChartAxesDrawTest, ALogarithmicAxisByStepHasItsSubTicksOnItsMainTicks) {
