@@ -468,6 +468,21 @@ TSClass_RegressionTextResults* TSClass_SDTimeLineRegression::RegressionTextResul
   return GetChild<TSClass_RegressionTextResults>(5);
 }
 
+std::vector<TS_Stavix*> TSClass_SDTimeLineRegression::EditorChildNodes() const {
+  std::vector<TS_Stavix*> nodes;
+  const auto add = [&nodes](TS_Stavix* child) {
+    if (child) nodes.push_back(child);
+  };
+  add(RegressionMasterSource());
+  add(RegressionSources());
+  add(RegressionVisualResults());
+  add(RegressionTextResults());
+  if (UseDetailProtocol()) add(RegressionLogOptions());
+  return nodes;
+}
+
+void TSClass_SDTimeLineRegression::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(EditorChildNodes()); }
+
 TSClass_SDTimeLineSerie* TSClass_SDTimeLineRegression::Serie() const {
   return ParentStavix ? ParentStavix->As<TSClass_SDTimeLineSerie>() : nullptr;
 }

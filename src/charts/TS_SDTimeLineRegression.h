@@ -244,6 +244,10 @@ class TSClass_SDTimeLineRegression : public TS_Stavix {
   bool UseDetailProtocol() const { return GetPVBoolean(7); }
   void SetUseDetailProtocol(bool v) { SetPVBoolean(7, v); }
   TSClass_RegressionLogOptions* RegressionLogOptions() const { return GetChild<TSClass_RegressionLogOptions>(8); }
+  // The editor tree: master source, influencing factors, band and text
+  // results, and the log options only with the detail protocol.
+  std::vector<TS_Stavix*> EditorChildNodes() const;
+  void TreeViewUI_CreateChildNodes() override;
 
   TSClass_SDTimeLineSerie* Serie() const;
   TSClass_SDTimeLineSeries* SeriesCollection() const;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ChartTestSupport.h"
+#include "TreeViewTestSupport.h"
 #include "charts/TS_RegressionResults.h"
 #include "charts/TS_SDTimeLineChart.h"
 #include "charts/TS_SDTimeLineRegression.h"
@@ -373,6 +374,18 @@ TEST_F(RegressionRunTest, TheTimeCoefficientPerYearAndTheTValues) {
   EXPECT_EQ(text, GetMessage(2893));
   Reg().RegressionFormula(text);
   EXPECT_EQ(text, u"NaN");
+}
+
+// ----------------------------------------------------------------------------- editor tree
+
+TEST_F(RegressionRunTest, TheEditorTreeShowsTheLogOptionsOnlyWithTheDetailProtocol) {
+  TSClass_SDTimeLineRegression& r = Reg();
+  std::vector<TS_Stavix*> nodes = {r.RegressionMasterSource(), r.RegressionSources(), r.RegressionVisualResults(),
+                                   r.RegressionTextResults()};
+  EXPECT_EQ(treetest::ShownBelow(r), nodes);
+  r.SetUseDetailProtocol(true);
+  nodes.push_back(r.RegressionLogOptions());
+  EXPECT_EQ(treetest::ShownBelow(r), nodes);
 }
 
 }  // namespace
