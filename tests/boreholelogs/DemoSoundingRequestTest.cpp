@@ -2,7 +2,8 @@
 // element of its single-object frame reads the stored sequence "CPT 1" of
 // borehole 1 and hands its values on to the object's data table, and an
 // element reads stored sequences whenever any of its series, or the link of
-// one, names a sequence the object holds.
+// one, names a sequence the object holds. The profile layout's element reads
+// measured values of the samples, with their angles, and of the filters.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
