@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "boreholelogs/TS_DrawDepthScale.h"
+#include "boreholelogs/TS_DrawLog.h"
 #include "boreholelogs/TS_LegendItems.h"
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
@@ -18,6 +19,8 @@
 #include "core/StavixMessages.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_DrawPolyLine.h"
+#include "graphics/TS_DrawText.h"
+#include "graphics/TS_Font.h"
 #include "graphics/TS_GraphicBasic.h"
 #include "graphics/TS_GraphicPage.h"
 #include "graphics/TS_PolyPoints.h"
@@ -91,6 +94,30 @@ void SetDistanceVariable(TSClass_StavixObject& Loaded, const String& Value) {
   TSClass_Table* table = Loaded.TABLES_FindTable(head->Description()->Tab_Desc());
   // a run-time value: the record keeps its state, so nothing is to be saved
   if (field >= 0 && table && table->RecordCount() > 0) table->GetRecord(0)->SetValue(field, Value);
+}
+
+// A name text of a frame after the frame was taken apart: a rotated
+// top-aligned text ends at the object's top (Top is the text row of the
+// object), a text that is not top-aligned stands below the columns; a
+// vertical text moves by its width as it is centred or right-aligned. A
+// level top-aligned text keeps its place.
+void PlaceSectionText(TSClass_GraphicElementar& Text, int32_t Top, int32_t ColumnsHeight) {
+  const TSClass_Font* font = Text.GetFont();
+  TSClass_GraphicBasic* b = Text.Basic();
+  if (!font || !b) return;
+  const bool vertical = font->IstSenkrecht();
+  const int32_t half = b->XWide() / 2;
+  if (font->TextAlignTop()) {
+    if (font->FontAngle() == 0) return;
+    b->SetYPos(SatAdd(Top, -int64_t(b->YWide())));
+    if (vertical && font->TextAlignCenter()) b->SetXPos(SatAdd(b->XPos(), -int64_t(half)));
+    if (vertical && font->TextAlignRight()) b->SetXPos(SatAdd(b->XPos(), -int64_t(b->XWide())));
+  } else {
+    b->SetYPos(SatAdd(Top, ColumnsHeight));
+    if (vertical && font->TextAlignCenter()) b->SetXPos(SatAdd(b->XPos(), half));
+    if (vertical && font->TextAlignRight()) b->SetXPos(SatAdd(b->XPos(), b->XWide()));
+  }
+  Text.SetExtention();
 }
 
 }  // namespace
@@ -303,11 +330,20 @@ void TSClass_Section::CheckSceneGraphicObjectsPositions(TSClass_SectionObject& O
     TSClass_GraphicBasic* b = e->Basic();
     switch (type) {
       case SLOT_EDinCol: {
-        const int32_t base = b->BasePX();
-        b->SetElementRectangle(TElementRectangle{x - base, y, w, h});
+        // A log drawn as a borehole stands with the middle of its borehole on
+        // the object; a log drawn as a table starts there.
+        auto* log = dynamic_cast<TSClass_DrawLog*>(e);
+        const int32_t base = log && !log->IsTableMode() ? SatAdd(b->BasePX(), log->TRCBSWide / 2) : 0;
+        b->SetElementRectangle(TElementRectangle{SatAdd(x, -int64_t(base)), y, w, h});
         break;
       }
-      case SLOT_ESCText: b->SetElementRectangle(TElementRectangle{x, y, 0, 0}); break;
+      case SLOT_ESCText: {
+        // a rich text keeps the scene's width, a plain one measures itself
+        const auto* text = dynamic_cast<TSClass_DrawText*>(e);
+        const bool rtf = text && text->TextO() && text->TextO()->TextParams() && text->TextO()->TextParams()->AsRTF();
+        b->SetElementRectangle(TElementRectangle{x, y, rtf ? w : 0, 0});
+        break;
+      }
       case SLOT_ESondi:
       case SLOT_EAusbau: b->SetElementRectangle(TElementRectangle{x - b->BasePX(), y, w, h}); break;
       case SLOT_EMSkala: {
@@ -338,6 +374,9 @@ void TSClass_Section::CheckSceneGraphicObjectsPositions(TSClass_SectionObject& O
     TSClass_GraphicBasic* b = e->Basic();
     const uint16_t kind = b->Ident();
     switch (kind) {
+      case SLOT_ESCText:
+        PlaceSectionText(*e, SatAdd(int64_t(pl.Scene->OffsetY()) + Obj.PapY, pl.Dy), Obj.PapYWide);
+        break;
       case SLOT_ESondi:
       case SLOT_EDinCol:
       case SLOT_EAusbau:
