@@ -78,6 +78,9 @@ void TSClass_EGIS_Map::LoadMapSettings(gk::MapView* AGISView, TEGIS_LoadMode ALo
     FLoadedLayers = 0;
     FMapLoadedFired = false;
   }
+  // No progress maximum or per-layer progress text is set: the service has
+  // no one to show them to, and the process-wide progress object is shared
+  // by requests that load maps at the same time.
   StartBuildTimeStamp = Ext_Str::NowDateTime();
   FinalizeBuildTimeStamp = 0;
   PORTAL_ConnectMapObjectLinks(FCurrentMapADC);

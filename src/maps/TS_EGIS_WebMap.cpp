@@ -61,6 +61,8 @@ bool TSClass_EGIS_Map::WEBMAP_HTMLTag(const TStavixPageProducer& AProducer, Stri
   if (SameText(id, u"MapScript")) {
     const String url = service + u"/getportalfile?WEBSITE=" + site + u"&FILE=" +
                        StavixURLEncode(AProducer.Setting(u"MapScript"));
+    // The element ends with its closing tag: a double quote after it would
+    // show as a stray character in the page.
     AReplaceText = u"<script src=\"" + out(url) + u"\" type=\"text/javascript\"></script>";
     return true;
   }
