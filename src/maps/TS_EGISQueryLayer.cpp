@@ -13,6 +13,7 @@
 #include "core/TS_Property.h"
 #include "maps/GK_CoordSystem.h"
 #include "maps/GK_VectorLayer.h"
+#include "maps/TS_EGISBehaviours.h"
 #include "maps/TS_EGISConverter.h"
 #include "maps/TS_EGISLayerConfig.h"
 #include "maps/TS_EGISMapLayout.h"
@@ -785,6 +786,19 @@ String TSClass_EGIS_LayerQuery::GetObjIDFieldname() const {
     if (!f.Deleted && upper.find(wanted) != String::npos) return upper;
   }
   return String();
+}
+
+void TSClass_EGIS_LayerQuery::TreeViewUI_CreateChildNodes() { TreeViewUI_AddChildClasses(TreeChildren()); }
+
+std::vector<TS_Stavix*> TSClass_EGIS_LayerQuery::TreeChildren() const {
+  std::vector<TS_Stavix*> r;
+  if (TS_Stavix* config = QueryLayerConfig()) r.push_back(config);
+  if (TSClass_SQQuery* query = SQQuery())
+    if (TS_Stavix* layouts = query->FavouredQueryLayouts()) r.push_back(layouts);
+  if (TSClass_EGIS_LayerBasic* basic = LayerBasic())
+    if (basic->DigitizePossible() && basic->UseForDigitize())
+      if (TS_Stavix* digitize = basic->DigitizeObject()) r.push_back(digitize);
+  return r;
 }
 
 String TSClass_EGIS_LayerQuery::GetFirstSQVisualField() const {

@@ -205,6 +205,12 @@ class TSClass_EGIS_LayerQuery : public TSClass_EGIS_LayerElementarVector {
   void ShapeSelectionChanged(gk::GkShape* shape) override;
   String GetObjIDFieldname() const override;
 
+  // The children a settings tree shows: the query's layer configuration and
+  // favoured layouts, and the digitizing object when the loaded result
+  // allows digitizing and the layer takes digitized objects.
+  std::vector<TS_Stavix*> TreeChildren() const;
+  void TreeViewUI_CreateChildNodes() override;
+
   // The field name of the first visual field of the first single query.
   String GetFirstSQVisualField() const;
   // The class-data table the first single query reads; empty when none.

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "MapsTestSupport.h"
+#include "TreeViewTestSupport.h"
 #include "FrameTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
@@ -23,6 +24,7 @@
 #include "core/StavixMessages.h"
 #include "maps/GK_CoordSystem.h"
 #include "maps/GK_VectorLayer.h"
+#include "maps/TS_EGISBehaviours.h"
 #include "maps/TS_EGISGeometry.h"
 #include "maps/TS_EGISLayerListMap.h"
 #include "maps/TS_EGISLayers.h"
@@ -414,6 +416,12 @@ TEST_F(EGISQueryLayerDatabase, StoredGeometriesBecomeTheFeaturesOfALocationTypeQ
     EXPECT_EQ(layer_->INVIDIndex().Count(), 2u);
     EXPECT_EQ(single->Tables()->Count(), 1) << "the stored query is not changed";
   }
+  // a layer that takes digitized objects shows its digitizing object below
+  // the query's configuration and layouts
+  layer_->LayerBasic()->SetUseForDigitize(true);
+  const std::vector<TS_Stavix*> shown = treetest::ShownBelow(*layer_);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2], static_cast<TS_Stavix*>(layer_->LayerBasic()->DigitizeObject()));
   otd->TableStructures()->FreeCollectionItem(s);
   otd->ObjectTypes()->FreeCollectionItem(type);
 }

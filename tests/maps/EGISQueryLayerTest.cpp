@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MapsTestSupport.h"
+#include "TreeViewTestSupport.h"
 #include "core/OwnerThreadExecutor.h"
 #include "core/EStavixError.h"
 #include "core/StavixMessages.h"
@@ -24,6 +25,7 @@
 #include "model/TS_Table.h"
 #include "model/TS_TableData.h"
 #include "queries/TSC_SQ.h"
+#include "queries/TS_SQQuery.h"
 #include "queries/TS_SQSingleQuery.h"
 #include "queries/TS_SQTemplate.h"
 
@@ -256,6 +258,18 @@ TEST_F(EGISQueryLayer, ANewQueryLayerIsOfKindQuery) {
   ASSERT_NE(layer->SQQuery(), nullptr);
   EXPECT_EQ(layer->LayerEPSGCode(), 0u);
   EXPECT_EQ(layer->TemplateObjID(), u"");
+}
+
+// The tree below a query layer shows its query's layer configuration and
+// favoured layouts; the digitizing object only once a load found class data
+// (see the class-data test of the database layer tests).
+TEST_F(EGISQueryLayer, TheTreeShowsTheQuerysConfigurationAndLayouts) {
+  auto layer = NewQueryLayer();
+  ASSERT_NE(layer->QueryLayerConfig(), nullptr);
+  const std::vector<TS_Stavix*> expected = {layer->QueryLayerConfig(), layer->SQQuery()->FavouredQueryLayouts()};
+  EXPECT_EQ(treetest::ShownBelow(*layer), expected);
+  layer->LayerBasic()->SetUseForDigitize(true);
+  EXPECT_EQ(treetest::ShownBelow(*layer), expected) << "no class data was loaded";
 }
 
 // Without a map and its database the build reports 2729 after the layer's
