@@ -1,5 +1,6 @@
 #include "maps/TS_EGISMapLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <utility>
@@ -138,9 +139,18 @@ void TSClass_EGIS_MapLayoutExtent::SetCenterExtent(const TEGISExtent& e) {
 TEGISExtent TSClass_EGIS_MapLayoutExtent::RoundedExtent(const TEGISExtent& e) const {
   const double r = RoundStep();
   if (!RoundMapLimits() || !(r > 0) || !std::isfinite(r)) return e;
-  // outward: downward for the minimum, upward for the maximum, also for negative coordinates
-  auto lower = [r](double v) { return std::floor(v / r) * r; };
-  auto upper = [r](double v) { return std::floor((v - 1) / r) * r + r; };
+  // Outward: downward for the minimum, upward to the next multiple for the
+  // maximum, also for negative coordinates. Trunc((v - 1) / r) * r + r would
+  // cut a fraction above a multiple off the map (5000.5 gave 5000) and whole
+  // steps of a step below one unit (1.6 at 0.25 gave 0.75). A quotient within
+  // rounding noise of a whole number counts as that number.
+  auto steps = [r](double v) {
+    const double q = v / r;
+    const double n = std::round(q);
+    return std::abs(q - n) <= 1e-9 * std::max(1.0, std::abs(q)) ? n : q;
+  };
+  auto lower = [r, &steps](double v) { return std::floor(steps(v)) * r; };
+  auto upper = [r, &steps](double v) { return std::ceil(steps(v)) * r; };
   return {lower(e.XMin), upper(e.XMax), lower(e.YMin), upper(e.YMax)};
 }
 

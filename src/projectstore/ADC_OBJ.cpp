@@ -749,17 +749,31 @@ bool TADC_EGISMapInfo::HasUserCenter() const {
   return UserCenter && UserCenterXMin < UserCenterXMax && UserCenterYMin < UserCenterYMax;
 }
 
+namespace {
+// The number of steps in v, a quotient within rounding noise of a whole
+// number taken as that number (1.1 / 0.1 is 11, not a little more).
+double MapLimitSteps(double v, double step) {
+  const double q = v / step;
+  const double n = std::round(q);
+  return std::abs(q - n) <= 1e-9 * std::max(1.0, std::abs(q)) ? n : q;
+}
+}  // namespace
+
 // Outward to whole steps: downward for the minimum, upward for the maximum
 // (for positive coordinates the same as truncation; a negative extent is
 // still shown whole).
 double TADC_EGISMapInfo::CheckRoundExtentMin(double x) const {
   if (!RoundMapLimits || !(RoundStep > 0)) return x;
-  return std::floor(x / RoundStep) * RoundStep;
+  return std::floor(MapLimitSteps(x, RoundStep)) * RoundStep;
 }
 
+// The next multiple at or above v. For whole coordinates and steps this is
+// the old rule Trunc((v - 1) / step) * step + step; that rule cut a fraction
+// above a multiple off the map (5000.5 gave 5000) and, with steps of one unit
+// or less as geographic maps use, whole steps (1.6 at 0.25 gave 0.75).
 double TADC_EGISMapInfo::CheckRoundExtentMax(double v) const {
   if (!RoundMapLimits || !(RoundStep > 0)) return v;
-  return RoundStep + std::floor((v - 1) / RoundStep) * RoundStep;
+  return std::ceil(MapLimitSteps(v, RoundStep)) * RoundStep;
 }
 
 double TADC_EGISMapInfo::DisplayExtentXMin() const {

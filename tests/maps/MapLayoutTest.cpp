@@ -108,6 +108,10 @@ TEST_F(MapLayoutTest, ShownExtentPrefersAProperUserExtentThenTheCentre) {
       {"multiples stay", true, false, true, 1000, {1000, 6000, 2000, 4000}, {}, {1000, 6000, 2000, 4000}},
       {"negative user extent rounded outward", true, false, true, 1000, {-5678, -1234, -3456, -2234}, {},
        {-6000, -1000, -4000, -2000}},
+      // A maximum just above a multiple, or a step below one map unit, still
+      // ends at the next multiple (degrees of a geographic map).
+      {"fractional limits rounded outward", true, false, true, 0.5, {0.2, 3.2, -1.3, 0.7}, {}, {0, 3.5, -1.5, 1}},
+      {"maximum just above a multiple", true, false, true, 1000, {0, 5000.5, 0, 999.5}, {}, {0, 6000, 0, 1000}},
       {"user extent as given", true, false, false, 1000, {1234, 5678, 2234, 3456}, {}, {1234, 5678, 2234, 3456}},
       {"step 0 rounds nothing", true, false, true, 0, {1234, 5678, 2234, 3456}, {}, {1234, 5678, 2234, 3456}},
       {"negative step rounds nothing", true, false, true, -5, {1234, 5678, 2234, 3456}, {}, {1234, 5678, 2234, 3456}},

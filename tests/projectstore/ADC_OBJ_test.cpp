@@ -454,6 +454,21 @@ TEST_F(ADCMemory, MapViewExtentCentreAndScale) {
   // a step of 0 rounds nothing
   info.SetMapUserExtent(false, false, true, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   EXPECT_DOUBLE_EQ(info.DisplayExtentXMin(), 1234);
+  // fractional limits end at the next multiple, also with a step of one
+  // unit or less (the degrees of a geographic map)
+  info.SetMapUserExtent(true, false, true, 1, 7.2, 47.1, 8.9, 47.95, 0, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(info.DisplayExtentXMin(), 7);
+  EXPECT_DOUBLE_EQ(info.DisplayExtentYMin(), 47);
+  EXPECT_DOUBLE_EQ(info.DisplayExtentXMax(), 9);
+  EXPECT_DOUBLE_EQ(info.DisplayExtentYMax(), 48);
+  info.SetMapUserExtent(true, false, true, 0.25, 1.1, 2, 1.6, 2.25, 0, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(info.DisplayExtentXMax(), 1.75);
+  EXPECT_DOUBLE_EQ(info.DisplayExtentYMax(), 2.25);
+  // limits on multiples of a decimal step stay, whatever the quotient's noise
+  info.SetMapUserExtent(true, false, true, 0.1, 0.7, 0, 1.1, 2.3, 0, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(info.DisplayExtentXMin(), 0.7);
+  EXPECT_DOUBLE_EQ(info.DisplayExtentXMax(), 1.1);
+  EXPECT_DOUBLE_EQ(info.DisplayExtentYMax(), 2.3);
 
   // scale: 5000 map units shown in 500 tenths of a millimetre
   info.SetMapUserExtent(false, false, true, 1000, 0, 0, 0, 0, 0, 0, 0, 0);
