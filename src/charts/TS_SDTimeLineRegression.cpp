@@ -593,6 +593,11 @@ void TSClass_SDTimeLineRegression::CalcRegression() {
       const TSClass_Record& p = *pics->GetRecord(i);
       const double t = p.GetValueReal(kTLFieldTime);
       if (ownRange && !ownRange->Contains(t)) continue;
+      // A point without a value (a break mark of the curve) is no
+      // measurement: read as 0 it would enter the regression.
+      bool hasValue = false;
+      p.GetValueReal(kTLFieldValue, hasValue);
+      if (!hasValue) continue;
       TSClass_Record* row = work.AppendRecord();
       row->SetValueReal(kWorkDatum, t, 8);
       row->SetValue(kWorkMaster, p.GetValue(kTLFieldValue));

@@ -158,6 +158,17 @@ TEST_F(RegressionRunTest, OnlyMasterPointsInsideTheRegressionsTimeRangeMakeRows)
   EXPECT_EQ(WorkColumn(3), (std::vector<double>{6, 8, 9}));
 }
 
+TEST_F(RegressionRunTest, AMasterPointWithoutAValueMakesNoRow) {
+  // A break mark of the master's curve is a point without a value.
+  master->Pictures()->AppendRecord()->SetValueReal(kTLFieldTime, kDay0 + 15, 8);
+  master->Pictures()->SortByField(0, u'N');
+  Add(factor, 15, 7);
+  factor->Pictures()->SortByField(0, u'N');
+  Reg().CalcRegression();
+  EXPECT_EQ(WorkColumn(0), (std::vector<double>{0, 10, 20}));
+  EXPECT_EQ(WorkColumn(1), (std::vector<double>{1, 2, 3}));
+}
+
 TEST_F(RegressionRunTest, TheWarningsThatEndACalculation) {
   struct Case {
     const char* name;
