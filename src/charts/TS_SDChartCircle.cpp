@@ -330,7 +330,7 @@ void TSClass_SDChartCircle::IntDrawCircleChart(gfx::DeviceContext* DrawDC, IGrfE
       const double x = row.GetValueReal(0), y = row.GetValueReal(1);
       if (!(x >= -1 && x <= 1) || !std::isfinite(y)) continue;
       const int32_t px = RoundHalfEven(cx - x * R), py = RoundHalfEven(cy - y * R);
-      if (graphic) graphic->DrawSymbolToWorld(dc, group, World, layer, px - w / 2, py - h / 2, w, h);
+      if (graphic) graphic->DrawSymbolToWorld(dc, group, World, layer, px - w / 2, py - h / 2, w, h, render);
       const String caption = row.GetValue(2);
       if (label.Draw && !caption.empty()) {
         const int32_t x1 = px + w / 2 + 5, y1 = py - h / 2 - 5;

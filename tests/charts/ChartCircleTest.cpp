@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "ChartTestSupport.h"
 #include "ExportedBlockNames.h"
@@ -20,12 +23,16 @@
 #include "charts/TS_SDChartTemplate.h"
 #include "charts/TS_SDSingleCharts.h"
 #include "charts/TS_ValueAxis.h"
+#include "core/EXT_REG.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/GrfExpGroup.h"
 #include "graphics/TS_GraphicBasic.h"
+#include "graphics/TS_GraphicSign.h"
+#include "graphics/TS_GraphicSymbol.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_PolyPoints.h"
 #include "graphics/TS_SignOutLine.h"
+#include "graphics/TS_SymbolLib.h"
 #include "model/TS_FieldDefs.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
@@ -288,6 +295,50 @@ TEST_F(CircleChartTest, TheConnectionFollowsItsCurveStyle) {
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("Polyline ", 0) == 0) segments += size_t(std::count(line.begin(), line.end(), ',')) - 1;
   EXPECT_GT(segments, 2u) << dump;
+}
+
+// The series symbols are drawn with the render settings of the drawing: a
+// print that draws white as hollow puts no white box behind them.
+TEST_F(CircleChartTest, SymbolsFollowTheRenderSettings) {
+  namespace fs = std::filesystem;
+  AddSymbolLibClasses();
+  const fs::path dir = fs::temp_directory_path() / ("stavix-circlesymbols-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  SetSettingsFileName((dir / "settings.ini").string());
+  auto boxes = [] {
+    auto lib = TS_Stavix::CreateRoot<TSClass_SymbolLib>();
+    int32_t line = 0;
+    lib->CreateFromASCII({u"[Box#5]", u"FullRectangle=0,0,100,100"}, line);
+    return lib;
+  };
+  auto standard = boxes();
+  standard->SetDescriptor(u"STAVDEF");
+  standard->SaveStavixClassToFile((dir / "STAVDEF.SYM").string());
+  CreateSymbolRegistry(FromUtf8(dir.string() + "/"));
+  SymbolRegistry()->RefreshSymbolLib(u"SYMS", boxes());
+  chart->SDChartParams()->ChartTemplate()->Contour()->SetStyle(0);
+  chart->SDChartParams()->ChartTemplate()->MainDivisions()->SetStyle(0);
+  chart->SDChartParams()->ChartTemplate()->HelpDivisions()->SetStyle(0);
+  serie->Symbol()->Symbol()->SymbolDefs()->SetSymbTab(u"SYMS");
+  serie->Symbol()->Symbol()->SymbolDefs()->SetIndex(5);
+  serie->Symbol()->Symbol()->SignOutLine()->Sign()->Colors()->SetTransparent(false);
+  AddPoint(0, 0);
+  auto rectangles = [&](bool whiteToHollow) {
+    gfx::RecordingDC dc(TRect{0, 0, 2100, 2970});
+    const TWO_System world = TWO_System::CreatePage(2100, 2970);
+    TSL_RenderSettings render;
+    render.WhiteToHollow = whiteToHollow;
+    TSL_DrawOptions opt;
+    opt.OutDest = SLDT_Printer;
+    chart->CalcDraw(nullptr);
+    chart->DrawToDevice(&dc, nullptr, world, opt, render);
+    return RecordsOf(dc.Recording().Dump(), "Rectangle").size();
+  };
+  const size_t withWhite = rectangles(false), hollow = rectangles(true);
+  FreeSymbolRegistry();
+  fs::remove_all(dir);
+  EXPECT_EQ(withWhite, 2u);  // the white box and the symbol
+  EXPECT_EQ(hollow, 1u);
 }
 
 TEST_F(CircleChartTest, TemplateRaysAndDivisionCircles) {
