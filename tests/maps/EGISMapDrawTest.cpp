@@ -288,6 +288,31 @@ TEST_F(EGISMapDraw, TheViewsLayersFollowTheCollectionOrder) {
   EXPECT_EQ(view.Hierarchy().GroupOfLayer(u"Wells"), nullptr);
 }
 
+TEST_F(EGISMapDraw, ARefreshedLayerIsRebuiltInItsPlaceAndBecomesTheActiveLayer) {
+  gk::MapView view;  // outlives the map that draws into it
+  auto map = SiteMap();
+  map->LoadMapSettings(&view, UseCompleteLoading);
+  TSClass_EGIS_LayerElementar* site = map->GetLayer(0);
+  map->SetActiveTatukLayer(map->GetLayer(1)->TatukLayer());
+  int changed = 0;
+  map->OnMapActiveLayerContentChanged = [&](TSClass_EGIS_Map*) { ++changed; };
+
+  // a layer without parameters to refresh refuses a refresh with them
+  EXPECT_FALSE(map->RefreshLayer(site, true));
+  EXPECT_EQ(changed, 0);
+
+  const gk::GkLayer* before = site->TatukLayer();
+  ASSERT_TRUE(map->RefreshLayer(site, false));
+  EXPECT_EQ(changed, 1);
+  ASSERT_NE(site->TatukLayer(), nullptr);
+  EXPECT_NE(site->TatukLayer(), before) << "built anew";
+  ASSERT_EQ(view.ItemCount(), 2u);
+  EXPECT_EQ(view.Item(0), site->TatukLayer()) << "back at its collection place";
+  EXPECT_EQ(view.Item(1), map->GetLayer(1)->TatukLayer());
+  EXPECT_EQ(map->GetActiveTatukLayer(), site->TatukLayer());
+  EXPECT_FALSE(view.IsLocked());
+}
+
 TEST_F(EGISMapDraw, ALayerAddedToAnOpenMapJoinsTheGroupOrLeavesWhenItFails) {
   gk::MapView view;  // outlives the map that draws into it
   auto map = SiteMap();
