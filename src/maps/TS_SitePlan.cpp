@@ -26,6 +26,7 @@
 #include "graphics/TS_Layers.h"
 #include "graphics/TS_SitePlanFrame.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicEditor.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "layouts/TS_GraphicQVConfig.h"
 #include "maps/TS_SitePlanObjects.h"
@@ -42,6 +43,7 @@
 #include "projectstore/ProjectStoreClasses.h"
 #include "projectstore/TS_ProjectParams.h"
 #include "core/StavixMessages.h"
+#include "core/StavixMsg.h"
 #include "queries/TS_SQResult.h"
 
 namespace stavix {
@@ -574,16 +576,9 @@ void TSClass_SitePlan::CheckPrepareGraphicPage() {
   const TSClass_SitePlanParams* p = SitePlanParams();
   TSClass_GraphicPage* page = g->GetGraphicPageClass();
   if (!page) return;
-  if (p->KonfigurePage())
-    if (TSClass_PageParams* pageParams = page->PageParams()) {
-      // the page reaches the map's right and bottom edge
-      const int32_t right = p->XPosition() + PlanLCMM;
-      const int32_t bottom = p->YPosition() + PlanHCMM;
-      if (right > 0 && bottom > 0 && (pageParams->PageSizeX() != right || pageParams->PageSizeY() != bottom)) {
-        pageParams->SetPageSizeX(right);
-        pageParams->SetPageSizeY(bottom);
-      }
-    }
+  // the document picks the standard page format that holds the map (when
+  // KonfigurePage asks for it)
+  if (g->PrepareSitePlanPage()) g->PostEditorMessage(gec_PageFitted, 0);
   if (p->KonfigureProjection())
     if (TSClass_ProjectionParams* projection = page->ProjectionParams()) {
       projection->SetPaperPosX(p->XPosition());
@@ -878,8 +873,13 @@ void TSClass_Siteplans::GetCollectionClassInfo(TCollectionOptions& options) cons
 bool TSClass_Siteplans::BeforeUserDeleteCollectionItem(TS_Stavix* item) {
   auto* plan = item ? item->As<TSClass_SitePlan>() : nullptr;
   if (!plan || !plan->SitePlanHasObjects()) return true;
-  // the confirmation (1732; 4572, 4573, 4574) needs a user to answer yes
-  return false;
+  const String text = GetMessage(4572) + u"\r\n" + GetMessage(4573) + u"\r\n\r\n" + GetMessage(4574);
+  // Without a user the question answers No: the site plan and its elements stay.
+  if (ShowMessageDialogButtons(text, GetMessage(1732), TMsgDlgType::mtConfirmation, 0, 0, 0, 0, TMsgDlgBtn::mbNo,
+                               {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != mrYes)
+    return false;
+  plan->BeforeDelete();
+  return true;
 }
 
 std::vector<TSClass_SitePlan*> TSClass_Siteplans::ShownSitePlans() const {

@@ -19,6 +19,7 @@
 #include "SitePlanTestSupport.h"
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
+#include "core/StavixMsg.h"
 #include "core/TS_StringList.h"
 #include "graphics/TS_DrawLine.h"
 #include "graphics/TS_DrawSymbol.h"
@@ -31,6 +32,7 @@
 #include "graphics/TS_SitePlanFrame.h"
 #include "core/TS_StavixTree.h"
 #include "layouts/TS_Graphic.h"
+#include "layouts/TS_GraphicEditor.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "maps/TS_SitePlan.h"
 #include "maps/TS_SitePlanObjects.h"
@@ -588,4 +590,79 @@ TEST_F(SitePlanProjectTest, ASectionRefreshTakesTheLocationsRegisterEntry) {
   EXPECT_DOUBLE_EQ(o->YCoord(), 5800350);
   EXPECT_DOUBLE_EQ(o->ZCoordB(), 49.75);
   EXPECT_DOUBLE_EQ(o->ZCoordE(), 40);
+}
+
+// The master site plan fits the page to its map through the document, which
+// takes the smallest standard format that holds the map, and says so to the
+// editor; without KonfigurePage the page keeps its size.
+TEST_F(SitePlanProjectTest, ThePageTakesTheStandardFormatThatHoldsTheMap) {
+  struct Editor final : IGraphicEditorNotify {
+    void EditorMessage(const TGraphicEditorMessage&) override {}
+    void EditorShowMessage(const String&, const String&) override {}
+  } editor;
+  layout_->AttachEditor(&editor);
+  struct Case {
+    const char* name;
+    bool konfigure;
+    int32_t width, height;
+  } const cases[] = {
+      {"the page keeps its size", false, 2970, 4200},
+      {"the page is fitted", true, 1480, 2100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSClass_PageParams* page = layout_->GetGraphicPageClass()->PageParams();
+    page->SetPageSizeX(2970);
+    page->SetPageSizeY(4200);
+    layout_->PostedEditorMessages.clear();
+    plan_->SitePlanParams()->SetKonfigurePage(c.konfigure);
+    plan_->ObjectsFromLayoutOverview(ResultOf({1, 3, 4}).get());
+    ASSERT_GT(plan_->PlanLCMM, 0);
+    EXPECT_EQ(layout_->GetPageSizeX(), c.width);
+    EXPECT_EQ(layout_->GetPageSizeY(), c.height);
+    const TGraphicEditorMessage fitted{gec_PageFitted, 0};
+    const auto& posted = layout_->PostedEditorMessages;
+    EXPECT_EQ(std::find(posted.begin(), posted.end(), fitted) != posted.end(), c.konfigure);
+  }
+  layout_->AttachEditor(nullptr);
+}
+
+// A sub site plan that holds objects is deleted only when the user confirms
+// (without a user the question answers No); deleting it first removes its
+// scene layers. One without objects goes without a question.
+TEST_F(SitePlanProjectTest, DeletingASubSitePlanAsksOnlyWhenItHoldsObjects) {
+  auto& hooks = MessageDialogHooks();
+  int asked = 0;
+  int answer = mrNo;
+  hooks.Answer = [&](const TStavixMessageDialog& d) {
+    ++asked;
+    EXPECT_EQ(d.Caption, GetMessage(1732));
+    return answer;
+  };
+  hooks.Log = [](const TStavixMessageDialog&, int) {};
+  auto* subs = layout_->GetChild<TSClass_Siteplans>(14);
+  ASSERT_NE(subs, nullptr);
+  TSClass_SitePlan* empty = subs->AddSitePlan();
+  EXPECT_TRUE(subs->BeforeUserDeleteCollectionItem(empty));
+  EXPECT_EQ(asked, 0);
+
+  TSClass_SitePlan* held = subs->AddSitePlan();
+  held->WorkStarted = true;
+  held->CheckSitePlanLayers(nullptr);
+  held->WorkStarted = false;
+  held->SitePlanObjects()->AddObject()->SetProjectID(u"DEMO01");
+  const int16_t layer = held->SitePlanScenes()->Scene(0)->GraphicLayerID();
+  ASSERT_NE(layer, 0);
+  for (int a : {mrNo, mrYes}) {
+    answer = a;
+    EXPECT_EQ(subs->BeforeUserDeleteCollectionItem(held), a == mrYes);
+    EXPECT_EQ(held->SitePlanScenes()->Scene(0)->GraphicLayerID(), a == mrYes ? 0 : layer);
+  }
+  EXPECT_EQ(asked, 2);
+  hooks.Answer = nullptr;
+  hooks.Log = nullptr;
+  // without a user nothing is deleted
+  TSClass_SitePlan* again = subs->AddSitePlan();
+  again->SitePlanObjects()->AddObject();
+  EXPECT_FALSE(subs->BeforeUserDeleteCollectionItem(again));
 }
