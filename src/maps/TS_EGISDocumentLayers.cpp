@@ -297,6 +297,9 @@ void TSClass_EGIS_LayerADC::DoBuildLayer(TEGIS_LoadMode loadMode) {
   // a load still running finishes (and reports) before the next one starts
   if (FLoading && OwnerThread && OwnerThread->OnOwnerThread()) OwnerThread->RunUntil([this] { return !FLoading; });
   const TEGISLayerType kind = LayerType();
+  // KML and MIF documents are built like the other file kinds: the map makes
+  // document layers of them, and a layer left unbuilt would show nothing and
+  // report nothing, so its document would silently be missing from the map.
   if (kind == lt_StavixQuery || kind == lt_StavixSGF || kind > lt_PNG) return;
   if (kind != lt_TMS && kind != lt_MDB && !PrepareDocumentFile()) return;
   FErrorStack.clear();
@@ -304,6 +307,8 @@ void TSClass_EGIS_LayerADC::DoBuildLayer(TEGIS_LoadMode loadMode) {
   if (loadMode == UseCompleteLoading || !OwnerThread) {
     std::unique_ptr<gk::GkLayer> layer;
     String error;
+    // A file that cannot be opened becomes a load error of the layer and the
+    // build reports as any other: a map never stops on one of its layers.
     try {
       layer = EGIS_OpenDocumentLayer(kind, fileName, displayName, params);
     } catch (const std::exception& e) {

@@ -38,6 +38,8 @@ class EGISDocumentLayerFiles : public ::testing::Test {
     }
     RunGdalTool("ogr2ogr", {"-f", "ESRI Shapefile", dir + "points.shp", dir + "points.csv", "-a_srs", "EPSG:31467"});
     RunGdalTool("ogr2ogr", {"-f", "DXF", dir + "points.dxf", dir + "points.csv"});
+    RunGdalTool("ogr2ogr", {"-f", "KML", dir + "points.kml", dir + "points.csv", "-a_srs", "EPSG:4326"});
+    RunGdalTool("ogr2ogr", {"-f", "MapInfo File", "-dsco", "FORMAT=MIF", dir + "points.mif", dir + "points.csv"});
     {
       std::ofstream asc(dir + "grid.asc");
       asc << "ncols 4\nnrows 3\nxllcorner 3500000\nyllcorner 5800000\ncellsize 10\n"
@@ -71,7 +73,8 @@ TEST_F(EGISDocumentLayerFiles, EveryFileKindOpensThroughItsDriver) {
     bool Vector;
   } cases[] = {{lt_SHP, "points.shp", true},   {lt_DXF, "points.dxf", true},  {lt_CSV, "points.csv", true},
                {lt_JPG, "grid.jpg", false},    {lt_TIFF, "grid.tif", false},  {lt_GRD, "grid.grd", false},
-               {lt_IMG, "grid.img", false},    {lt_PNG, "grid.png", false}};
+               {lt_IMG, "grid.img", false},    {lt_PNG, "grid.png", false},   {lt_KML, "points.kml", true},
+               {lt_MIF, "points.mif", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
     auto layer = Layer(c.Kind, File(c.File));
