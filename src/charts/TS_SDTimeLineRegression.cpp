@@ -498,6 +498,30 @@ int32_t TSClass_SDTimeLineRegression::DestDataSourceType() const {
   return s && s->DataSource() ? s->DataSource()->DataSourceType() : -1;
 }
 
+namespace {
+int FillChoiceList(TRegressionChoiceList& AList, const std::vector<TRegressionConstEntry>& AConstArray,
+                   int32_t ACurrentValue) {
+  AList.clear();
+  int current = -1;
+  for (const TRegressionConstEntry& e : AConstArray) {
+    if (current < 0 && e.Value == ACurrentValue) current = int(AList.size());
+    AList.emplace_back(GetMessage(e.MessageId), e.Value);
+  }
+  return current;
+}
+}  // namespace
+
+int TSClass_SDTimeLineRegression::ESO_FillListFromTimeConstArray(TRegressionChoiceList& AList,
+                                                                 const std::vector<TRegressionConstEntry>& AConstArray,
+                                                                 int32_t ACurrentValue) {
+  return FillChoiceList(AList, AConstArray, ACurrentValue);
+}
+
+int TSClass_SDTimeLineRegression::ESO_FillListFromSearchDirectionArray(
+    TRegressionChoiceList& AList, const std::vector<TRegressionConstEntry>& AConstArray, int32_t ACurrentValue) {
+  return FillChoiceList(AList, AConstArray, ACurrentValue);
+}
+
 void TSClass_SDTimeLineRegression::SetDependentSeriesTimeRanges() {
   const TSClass_SDTimeLineSerie* own = Serie();
   const TSClass_SDTimeLineSerieTimeRange* range = own ? own->TimeRange() : nullptr;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "charts/Ext_CurveFit.h"
@@ -222,6 +223,16 @@ class TRegresionTextResultValues {
   }
 };
 
+// One choice of an editor list of units or directions: its id, its value and
+// the message that names it.
+struct TRegressionConstEntry {
+  int32_t Id;
+  int32_t Value;
+  uint16_t MessageId;
+};
+// An editor list: the shown text and the value it stands for.
+using TRegressionChoiceList = std::vector<std::pair<String, int32_t>>;
+
 // 2 RegressionMasterSource, 3 RegressionSources, 4 RegressionVisualResults,
 // 5 RegressionTextResults, 6 UseTimeAsInput (true), 7 UseDetailProtocol,
 // 8 RegressionLogOptions.
@@ -264,6 +275,15 @@ class TSClass_SDTimeLineRegression : public TS_Stavix {
   void FStatistic(String& AText) const;
   void PValue(String& AText) const;
   int32_t DestDataSourceType() const;
+  // The editor lists of time units and window directions: AList takes the
+  // entries' message texts with their values; the position of the entry
+  // whose value is ACurrentValue, or -1.
+  static int ESO_FillListFromTimeConstArray(TRegressionChoiceList& AList,
+                                            const std::vector<TRegressionConstEntry>& AConstArray,
+                                            int32_t ACurrentValue);
+  static int ESO_FillListFromSearchDirectionArray(TRegressionChoiceList& AList,
+                                                  const std::vector<TRegressionConstEntry>& AConstArray,
+                                                  int32_t ACurrentValue);
 
   // --- run-time fields ---
   StavixPtr<TSClass_Table> FRegrWorkTable;

@@ -399,6 +399,19 @@ TEST_F(RegressionRunTest, TheEditorTreeShowsTheLogOptionsOnlyWithTheDetailProtoc
   EXPECT_EQ(treetest::ShownBelow(r), nodes);
 }
 
+TEST_F(RegressionRunTest, TheEditorListsOfUnitsAndDirections) {
+  const std::vector<TRegressionConstEntry> units = {
+      {1, tiaxrt_hours, 8535}, {2, tiaxrt_days, 8540}, {3, tiaxrt_months, 3730}};
+  TRegressionChoiceList list = {{u"stale", 9}};
+  EXPECT_EQ(TSClass_SDTimeLineRegression::ESO_FillListFromTimeConstArray(list, units, tiaxrt_days), 1);
+  EXPECT_EQ(list, (TRegressionChoiceList{
+                      {GetMessage(8535), tiaxrt_hours}, {GetMessage(8540), tiaxrt_days}, {GetMessage(3730), tiaxrt_months}}));
+  const std::vector<TRegressionConstEntry> directions = {{1, tisldir_both, 8535}, {2, tisldir_backward, 8540}};
+  EXPECT_EQ(TSClass_SDTimeLineRegression::ESO_FillListFromSearchDirectionArray(list, directions, tisldir_backward), 1);
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(TSClass_SDTimeLineRegression::ESO_FillListFromSearchDirectionArray(list, directions, 7), -1);
+}
+
 }  // namespace
 }  // namespace regressionrun
 }  // namespace stavix
