@@ -51,6 +51,9 @@ class TSClass_TextParams : public TS_Stavix {
   void SetAsRTF(bool v) { SetPVBoolean(8, v); }
   bool IgnoreUnknownFields() const { return GetPVBoolean(9); }
   void SetIgnoreUnknownFields(bool v) { SetPVBoolean(9, v); }
+  // The object's rich text is its text (a rich text when AsRTF is set).
+  String GetRTFText() const override { return Text(); }
+  void SetRTFText(const String& text) override { SetText(text); }
   // The text without rich-text formatting.
   String PlainText() const;
   // Stores the value, or, for a rich text, the current rich text with its text replaced.

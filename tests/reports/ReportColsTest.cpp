@@ -187,6 +187,16 @@ TEST_F(ReportColsTest, TranslationParameters) {
   EXPECT_EQ(opts, 1u | 2u | 4u | 0x100u);
 }
 
+TEST_F(ReportColsTest, TheRichTextOfTextParametersIsTheirText) {
+  auto cols = Columns({100});
+  TSClass_TextParams* params = cols->Col(0)->TextParams();
+  TS_Stavix& base = *params;  // as an editor reaches it
+  params->SetText(u"$DEPTH$");
+  EXPECT_EQ(base.GetRTFText(), u"$DEPTH$");
+  base.SetRTFText(u"{\\rtf1 $NAME$}");
+  EXPECT_EQ(params->Text(), u"{\\rtf1 $NAME$}");
+}
+
 TEST_F(ReportColsTest, OnlyTheFirstMatchingDesignApplies) {
   auto cols = Columns({100});
   TSClass_ReportCol* col = cols->Col(0);
