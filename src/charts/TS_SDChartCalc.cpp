@@ -261,7 +261,9 @@ void TSClass_DrawSDChart::CreateElementPictures() {
   const TCTO_DiagrammTyp type = chart->ChartType();
   if (type == TCTO_DiagrammTyp::sdtTimeLine) {
     if (!run.LoadedObject) run.LoadedObject = INFO_GetDataBaseSV();
-    LoadTimeLineSeries(run);
+    // A frame of objects feeds the series from its objects; elsewhere the
+    // series need an object, without one nothing is loaded.
+    if (run.LoadedObject || (INFO_IsPartOfMFrame() && MFrameObjectCount() > 0)) LoadTimeLineSeries(run);
     if (TSClass_SDTimeLineDrawSeries* tl = params->TimeLineDrawSeries())
       if (TSClass_SDTimeLineSeries* tlSeries = tl->TimeLineSeries()) {
         tlSeries->CalculateSummaryStatistic();

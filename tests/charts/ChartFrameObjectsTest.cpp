@@ -26,6 +26,7 @@
 #include "charts/TS_SDChartCircle.h"
 #include "charts/TS_SDChartParams.h"
 #include "charts/TS_LegendMacros.h"
+#include "charts/TS_SDTimeLineRegression.h"
 #include "charts/TS_SDTimeLineSerie.h"
 #include "charts/TS_ValueAxis.h"
 #include "graphics/SL_TC.h"
@@ -298,6 +299,22 @@ TEST_F(ChartFrameObjectsTest, ATimeLineSeriesGoesOnAfterItsQueryFailed) {
   chart->CreateElementPictures();
   EXPECT_FALSE(s->HasPictures());
   EXPECT_EQ(s->LegendMacros()->GetLegendText(0), u"pH");
+}
+
+// Without an object to feed it, neither from the frame nor from the group, a
+// time-line chart loads nothing: no series is built and no regression is
+// calculated (and none complains of missing data).
+TEST_F(ChartFrameObjectsTest, ATimeLineWithoutAnObjectLoadsNothing) {
+  chart->SDChart()->SetChartType(TCTO_DiagrammTyp::sdtTimeLine);
+  group->ObjectIDs.clear();
+  group->Objects.clear();
+  TSClass_SDTimeLineSerie* regression = chart->TimeLineSeries()->AddSerie();
+  regression->SetSerieType(sdtlsRegression);
+  ASSERT_NE(regression->Regression(), nullptr);
+  chart->CreateElementPictures();
+  String errors;
+  regression->Regression()->FRegressionLOG->GetErrorText(errors);
+  EXPECT_EQ(errors, u"");
 }
 
 // ----------------------------------------------------------------------------- circle chart
