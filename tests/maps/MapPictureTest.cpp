@@ -5,8 +5,10 @@
 
 #include <mutex>
 
+#include "LayoutTestElements.h"
 #include "MapsTestSupport.h"
 #include "OnePageTestDocument.h"
+#include "graphics/GfxMeasure.h"
 #include "graphics/GfxRecording.h"
 #include "graphics/SL_TC.h"
 #include "graphics/TS_GraphicBasic.h"
@@ -29,6 +31,11 @@
 #include "maps/TS_Picture.h"
 #include "maps/TS_PictureDataSource.h"
 #include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
+#include "model/TS_SystemStructures.h"
+#include "core/TS_StringList.h"
+#include "objects/TS_StavixObject.h"
+#include "projectstore/ProjectStoreClasses.h"
 #include "model/TS_TableStructure.h"
 #include "projectstore/ADC_BAS.h"
 #include "projectstore/ADC_OBJ.h"
@@ -43,6 +50,15 @@ class MapPictureTestDocument : public OnePageTestDocument {
   bool Portal = true;
 };
 STAVIX_IMPLEMENT_CLASS(MapPictureTestDocument, OnePageTestDocument)
+
+// An object frame whose bound object a test sets.
+class MapPictureBoundFrame : public TestLayoutGroup {
+  STAVIX_CLASS(MapPictureBoundFrame, TestLayoutGroup)
+ public:
+  TSClass_StavixObject* GetFirstFrameObject() override { return Object; }
+  TSClass_StavixObject* Object = nullptr;
+};
+STAVIX_IMPLEMENT_CLASS(MapPictureBoundFrame, TestLayoutGroup)
 
 namespace {
 
@@ -352,6 +368,75 @@ TEST_F(MapPictureTest, CentreCoordinatesReadCommaAndPoint) {
   Layout().Extent()->SetCenterExtent(TEGISExtent{0, 10, 0, 10});
   element_->EGIS_CheckUserCenterCoordinates();
   EXPECT_EQ(Layout().Extent()->CenterExtentXMax(), 10);
+}
+
+// The centre macros are translated with the bound object's data; a number
+// (point or comma) moves the centre, other texts leave it. Calculating again
+// keeps the centre where the data put it.
+TEST_F(MapPictureTest, TheBoundObjectsDataCentresTheMap) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterLayoutTestClasses();
+    AddImplementedClass(MapPictureBoundFrame::StaticClassInfo());
+    AddProjectStoreClasses();
+    AddObjectsClasses();
+  });
+  CreateSystemStructures();
+  auto otd = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  TSClass_ObjectType* type = otd->ObjectTypes()->AddObjectType(u"TESTOBJ", u"Test", 0);
+  auto* head = static_cast<TSClass_TableStructure*>(
+      otd->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  head->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(u"LOCHEAD")->FieldDefs());
+  for (const char16_t* f : {u"XCOORD", u"YCOORD", u"REMARK"})
+    if (!head->FieldDefs()->FindFieldDef(f)) head->FieldDefs()->AddField(f, u"C", 20, 0);
+  head->FieldDefs()->RenumberFieldCnt();
+  head->Description()->SetTab_Desc(u"HEAD1");
+  head->Description()->SetTab_Type(1);
+  head->Description()->SetFlag(0, true);
+  type->TableNames()->AddString(u"HEAD1");
+  otd->CheckObjectTypeStructures();
+  auto location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  location->RUNTIME_Initialisation(u"ABC123", 7, *otd, u"TESTOBJ");
+  location->GENDATA_SetFieldContent(u"XCOORD", u"612,5", true, false);
+  location->GENDATA_SetFieldContent(u"YCOORD", u"240", true, false);
+  location->GENDATA_SetFieldContent(u"REMARK", u"north", true, false);
+
+  auto frame = TS_Stavix::CreateRuntime<MapPictureBoundFrame>(doc_.get());
+  frame->Object = location.get();
+  auto element = TS_Stavix::CreateRuntime<TSClass_DrawVarPicture>(frame.get());
+  element->SetElementPosition(100, 100, 400, 200);
+  TSClass_EGIS_MapLayoutExtent& extent = *element->GetEGISMapLayout()->Extent();
+  element->DataSource()->SetPictureType(gpt_adc);
+  element->DataSource()->SetVarPictureSource(gvps_adc);
+  element->DataSource()->CurrentADCObject = &map_;
+  element->BeforeADCPrepare();
+  map_.ADC_EGISMapInfo->MapExtentXMax = 1000;
+  map_.ADC_EGISMapInfo->MapExtentYMax = 500;
+  extent.SetUserCenter(true);
+  extent.SetCenterExtent(TEGISExtent{400, 600, 200, 300});
+  extent.SetXCoordMacro(u"$XCOORD$");
+  extent.SetYCoordMacro(u"$REMARK$");
+
+  gfx::MeasureDC calc;
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    element->CalcDraw(&calc);
+    // x: centre 500 moved to 612.5; y: "north" is no number
+    EXPECT_DOUBLE_EQ(extent.CenterExtentXMin(), 512.5);
+    EXPECT_DOUBLE_EQ(extent.CenterExtentXMax(), 712.5);
+    EXPECT_DOUBLE_EQ(extent.CenterExtentYMin(), 200);
+    EXPECT_DOUBLE_EQ(extent.CenterExtentYMax(), 300);
+  }
+  extent.SetYCoordMacro(u"$YCOORD$");
+  element->CalcDraw(&calc);
+  EXPECT_DOUBLE_EQ(extent.CenterExtentYMin(), 190);
+  EXPECT_DOUBLE_EQ(extent.CenterExtentYMax(), 290);
+  // Without the switch the data leave the centre alone.
+  extent.SetUserCenter(false);
+  location->GENDATA_SetFieldContent(u"XCOORD", u"0", true, false);
+  element->CalcDraw(&calc);
+  EXPECT_DOUBLE_EQ(extent.CenterExtentXMin(), 512.5);
+  element->DataSource()->CurrentADCObject = nullptr;
 }
 
 TEST_F(MapPictureTest, AssigningAMapNeedsADocumentNamedMap) {
