@@ -116,9 +116,13 @@ TEST_F(EGISMapSearch, SelectingAllMatchesMovesTheViewOnlyWhenAsked) {
   view_.SetVisibleExtent({100, 100, 200, 200});
   const gk::GkExtent before = view_.VisibleExtent();
   query_->SetSearchCondition(u"NAME = 'x'");
+  std::vector<int32_t> percentages;
+  query_->OnStatusChanged = [&](TSClass_EGIS_MapSearchQuery* q) { percentages.push_back(q->PercentageDone()); };
   query_->DoSearch(true);
   EXPECT_EQ(query_->ResultCount(), 3);
   EXPECT_EQ(query_->ResultText(), u"Matches: 3");
+  // a match's id against its layer's last id, reported when it changes
+  EXPECT_EQ(percentages, (std::vector<int32_t>{33, 100}));
   EXPECT_EQ(Selected(*a), (std::vector<int64_t>{1, 3}));
   EXPECT_EQ(Selected(*b), (std::vector<int64_t>{1}));
   EXPECT_TRUE(Selected(*off).empty());
