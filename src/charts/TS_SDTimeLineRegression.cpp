@@ -148,8 +148,12 @@ TSClass_SDTimeLineRegression* TSClass_RegressionSource::Regression() const {
 TSClass_SDTimeLineSerie* TSClass_RegressionSource::SourceSerie() const {
   const TSClass_SDTimeLineRegression* r = Regression();
   const TSClass_SDTimeLineSeries* c = r ? r->SeriesCollection() : nullptr;
-  TSClass_SDTimeLineSerie* s = c ? c->GetSerieByTypeAndCaption(sdtlsData, SourceSeriesName()) : nullptr;
-  return s;
+  // The first series of that caption; only a data series supplies values.
+  const String name = SourceSeriesName();
+  for (int i = 0; c && i < c->Count(); ++i)
+    if (TSClass_SDTimeLineSerie* s = c->Serie(i); s && s->UserCaption() == name)
+      return s->SerieType() == sdtlsData ? s : nullptr;
+  return nullptr;
 }
 
 void TSClass_RegressionSource::GetAllPossibleSourceSeriesNames(std::vector<String>& AList) const {

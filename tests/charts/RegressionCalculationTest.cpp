@@ -169,6 +169,17 @@ TEST_F(RegressionRunTest, AMasterPointWithoutAValueMakesNoRow) {
   EXPECT_EQ(WorkColumn(1), (std::vector<double>{1, 2, 3}));
 }
 
+TEST_F(RegressionRunTest, ASourceNamesTheFirstSeriesOfItsNameWhenThatIsADataSeries) {
+  TSClass_SDTimeLineSerie* line = series->AddSerie();
+  line->SetSerieType(sdtlsFixedLine);
+  line->SetUserCaption(u"Rain");
+  series->MoveItem(series->IndexOf(factor), series->Count() - 1);
+  EXPECT_EQ(Factor()->SourceSerie(), nullptr);
+  EXPECT_EQ(Reg().RegressionMasterSource()->SourceSerie(), master);
+  series->MoveItem(series->IndexOf(factor), 0);
+  EXPECT_EQ(Factor()->SourceSerie(), factor);
+}
+
 TEST_F(RegressionRunTest, TheWarningsThatEndACalculation) {
   struct Case {
     const char* name;
