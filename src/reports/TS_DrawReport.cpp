@@ -721,7 +721,6 @@ drawreport::TDrawReportContext DrawContext(const TSClass_DrawReport& element) {
     ctx.Columns = report->ReportCols();
     ctx.Layout = report->ReportLayout();
     ctx.Header = report->ReportHeader();
-    ctx.RepeatHeader = ctx.Header && ctx.Header->RepeatHeader();
   }
   ctx.Rendered = element.GetGraphicDrawReport();
   ctx.CanDraw = element.CanDrawReport();

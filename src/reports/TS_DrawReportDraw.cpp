@@ -195,7 +195,10 @@ void DrawHeaderWith(const TDrawReportContext& ctx, IGrfExpGroup* group, TDrawToo
                     TSClass_GraphicDrawReport& report) {
   const TSClass_SReportHeader* header = report.Header();
   if (!header || !header->DrawHeader()) return;
-  if (!ctx.RepeatHeader && ctx.Page != 1) return;
+  // The rendered report's own heading row decides, as its HeaderHeight2 was
+  // measured from it: a plug-in report brings its own, and the definition's
+  // could put a heading row over the data of a later page.
+  if (!header->RepeatHeader() && ctx.Page != 1) return;
   const TRect margins = ctx.Margins();
   const int32_t x0 = ctx.X0();
   const int32_t top = ctx.Y + ctx.VerticalAlignOffset;

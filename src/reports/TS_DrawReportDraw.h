@@ -75,8 +75,6 @@ struct TDrawReportContext {
   const TSClass_ReportCols* Columns = nullptr;
   const TSClass_ReportLayout* Layout = nullptr;
   const TSClass_SReportHeader* Header = nullptr;
-  // The heading row's RepeatHeader (taken from Header when it is set).
-  bool RepeatHeader = false;
 
   // The rendered report (optional) and whether the element can draw it
   // (paginated with a rendered report: CanDrawReport).

@@ -196,7 +196,6 @@ class DrawReportDrawTest : public ::testing::Test {
     ctx.Columns = definition->ReportCols();
     ctx.Layout = definition->ReportLayout();
     ctx.Header = definition->ReportHeader();
-    ctx.RepeatHeader = ctx.Header->RepeatHeader();
     ctx.Rendered = rendered.get();
     ctx.CanDraw = true;
     ctx.PageResolved = true;
@@ -283,27 +282,33 @@ TEST_F(DrawReportDrawTest, RemovedEmptyColumnTakesNoRoom) {
 }
 
 // Where the heading row and the data of a page stand: later pages start at
-// Y + H2 and show the heading row only when it repeats; page 1 moves by the
-// vertical alignment offset.
+// Y + H2 and show the heading row only when the rendered report's heading
+// row repeats (the one its H2 was measured from, which for a plug-in report
+// need not be the definition's); page 1 moves by the vertical alignment
+// offset.
 TEST_F(DrawReportDrawTest, HeaderAndDataTopPerPage) {
   struct Case {
     const char* Name;
     int32_t Page;
-    bool Repeat;
+    bool Repeat;            // the rendered report's heading row
+    bool DefinitionRepeat;  // the report definition's heading row
     int32_t H2;
     int32_t VOff;
     int32_t HeaderTop;  // -1: no heading row
     int32_t DataTop;
   } cases[] = {
-      {"later page without RepeatHeader", 2, false, 0, 0, -1, 200},
-      {"later page with RepeatHeader", 2, true, 80, 0, 200, 280},
-      {"page 1 aligned 100 lower", 1, false, 0, 100, 300, 380},
+      {"later page without RepeatHeader", 2, false, false, 0, 0, -1, 200},
+      {"later page with RepeatHeader", 2, true, true, 80, 0, 200, 280},
+      {"page 1 aligned 100 lower", 1, false, false, 0, 100, 300, 380},
+      {"a rendered heading row that does not repeat", 2, false, true, 0, 0, -1, 200},
+      {"a rendered heading row that repeats", 2, true, false, 80, 0, 200, 280},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     SetUp();
     definition->ReportHeader()->SetRepeatHeader(c.Repeat);
     rendered->RefreshHeader(definition->ReportHeader());
+    definition->ReportHeader()->SetRepeatHeader(c.DefinitionRepeat);
     rendered->HeaderHeight2 = c.H2;
     AddLine({u"first", u"page"});
     AddLine({u"second", u"page"});
