@@ -421,7 +421,9 @@ void TSClass_RegressionLogOptions::CheckGenerateLogFileName(bool CheckNeeded) {
   const double now = timeline::Now();
   const String base = folder + u"/LOG_" + Ext_Str::FormatDateTime(u"dd.mm.yyyy", now) + u" (" +
                       Ext_Str::FormatDateTime(u"hh.nn.ss", now) + u")";
-  // A second calculation in the same second gets a number of its own.
+  // A second calculation in the same second gets a number of its own, so
+  // that no calculation overwrites the logs of another (requests run in
+  // parallel).
   auto taken = [](const String& b) {
     for (const char16_t* suffix : {u"_Warnings.txt", u"_MergeResults.txt", u"_InvolvedMeasures.txt", u"_InputValues.csv"})
       if (LogFileExists(b + suffix)) return true;

@@ -174,7 +174,8 @@ class TSClass_RegressionLogOptions : public TS_Stavix {
 
   // The folder the logs go to: LogFolder inside the service's log folder
   // (a relative path without ".."); empty when it does not resolve there or
-  // does not exist.
+  // does not exist. The folder comes from a layout the service renders, so
+  // its files are written below the service's own log folder only.
   String ResolvedLogFolder() const;
   bool CanLog() const;
   bool CanLogWarnigns() const { return CanLog() && LogWarnings(); }
