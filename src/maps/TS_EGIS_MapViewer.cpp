@@ -291,7 +291,8 @@ bool TSClass_EGIS_Map::RemoveActiveLayer() {
   const int index = GetStavixLayerIndexByTatukLayer(FActiveLayer);
   if (index >= 0) RemoveEGISLayer(index);
   SetActiveTatukLayer(nullptr);
-  FullExtent();
+  // The view's full extent is recalculated from the layers left (the view
+  // computes it from them); the visible extent the user chose stays.
   UpdateViewer();
   return true;
 }

@@ -199,11 +199,15 @@ TEST_F(EGISMapViewer, RemovingTheActiveLayerOrAGroupNeedsAYes) {
   }
   EXPECT_FALSE(map_->RemoveActiveLayer()) << "without a user the answer is No";
   EXPECT_EQ(map_->EGIS_Layers()->Count(), 2);
+  view_.SetVisibleExtent({0, 0, 100, 100});
   {
     DialogAnswer yes(mrYes);
     EXPECT_TRUE(map_->RemoveActiveLayer());
   }
   EXPECT_EQ(map_->EGIS_Layers()->Count(), 1);
+  // the full extent follows the layers left; what the user sees stays
+  EXPECT_EQ(view_.VisibleExtent().XMax, 100);
+  EXPECT_EQ(view_.VisibleExtent().YMin, 0);
   EXPECT_EQ(map_->GetActiveTatukLayer(), nullptr);
   EXPECT_FALSE(map_->RemoveActiveLayer()) << "no active layer";
 
