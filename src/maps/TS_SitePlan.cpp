@@ -11,6 +11,7 @@
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_Collections.h"
 #include "core/TS_StavixTree.h"
 #include "core/TS_StringResources.h"
 #include "graphics/GfxMeasure.h"
@@ -68,6 +69,8 @@ void AddSitePlanClasses() {
 namespace {
 
 constexpr uint16_t kFixedStyle = 32;
+// The editor message: the document's quick-view parameters changed.
+constexpr int32_t kQuickViewParametersChanged = 26;
 
 // Runs the action when the scope ends (also on an exception).
 template <class F>
@@ -799,7 +802,9 @@ bool TSClass_SitePlan::QView_PrepareConfigClass(TSClass_QVC_Elementar* Config) {
 }
 
 void TSClass_SitePlan::QView_ParametersChanged() {
-  // The document's site-plan scale controls take the new scale, start and step.
+  // The document's site-plan scale controls take the new scale, start and
+  // step; they belong to the master site plan of the layout overview only.
+  if (!IsMasterSiteplan() || !UseInLayoutOverview()) return;
   TSClass_Graphic* g = ParentGraphic();
   const TSClass_GraphicQVConfig* qv = g ? g->QVConfig() : nullptr;
   const TSClass_GraphicQVClasses* classes = qv ? qv->GraphicQVClasses() : nullptr;
@@ -807,6 +812,7 @@ void TSClass_SitePlan::QView_ParametersChanged() {
   for (int i = 0; configs && i < configs->Count(); ++i)
     if (auto* scale = configs->Config(i) ? configs->Config(i)->As<TSClass_QVC_SiteplanScale>() : nullptr)
       QView_PrepareConfigClass(scale);
+  if (g) g->PostEditorMessage(kQuickViewParametersChanged, 10);
 }
 
 void TSClass_SitePlan::QView_DoPropChange(TSClass_QVC_Elementar* Config, int32_t Action) {
@@ -868,6 +874,12 @@ String TSClass_Siteplans::GetUserClassName() const { return GetMessage(4571); }
 
 void TSClass_Siteplans::GetCollectionClassInfo(TCollectionOptions& options) const {
   inherited::GetCollectionClassInfo(options);
+  options.CollectionClass = &TSClass_SitePlan::StaticClassInfo();
+  options.CollectionFrameOption = {TCollectionFrameOption::tcfb_SpecialButtonSet,
+                                   TCollectionFrameOption::tcfb_DisableMultiSelect,
+                                   TCollectionFrameOption::tcfb_DisableDeleteFirstItem};
+  options.CollectionFrameButton = {TCollectionFrameButton::tcfbtn_Add, TCollectionFrameButton::tcfbtn_Duplicate,
+                                   TCollectionFrameButton::tcfbtn_Delete};
 }
 
 bool TSClass_Siteplans::BeforeUserDeleteCollectionItem(TS_Stavix* item) {

@@ -208,6 +208,8 @@ class TSClass_Siteplans : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 94; }
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
+  // Add, duplicate and delete buttons, no multi-selection, the first item
+  // cannot be deleted.
   // A site plan with objects is deleted only after a confirmation, which a
   // program without a user interface never gives.
   bool BeforeUserDeleteCollectionItem(TS_Stavix* item) override;

@@ -20,6 +20,7 @@
 #include "core/Ext_Str.h"
 #include "core/RequestScope.h"
 #include "core/StavixMsg.h"
+#include "core/TS_Collections.h"
 #include "core/TS_StringList.h"
 #include "graphics/TS_DrawLine.h"
 #include "graphics/TS_DrawSymbol.h"
@@ -33,6 +34,7 @@
 #include "core/TS_StavixTree.h"
 #include "layouts/TS_Graphic.h"
 #include "layouts/TS_GraphicEditor.h"
+#include "layouts/TS_GraphicQVConfig.h"
 #include "layouts/TS_GraphicObjects.h"
 #include "maps/TS_SitePlan.h"
 #include "maps/TS_SitePlanObjects.h"
@@ -642,6 +644,11 @@ TEST_F(SitePlanProjectTest, DeletingASubSitePlanAsksOnlyWhenItHoldsObjects) {
   hooks.Log = [](const TStavixMessageDialog&, int) {};
   auto* subs = layout_->GetChild<TSClass_Siteplans>(14);
   ASSERT_NE(subs, nullptr);
+  // the list never offers to delete its first entry, the master site plan
+  TCollectionOptions options;
+  subs->GetCollectionClassInfo(options);
+  EXPECT_TRUE(options.CollectionFrameOption.count(TCollectionFrameOption::tcfb_DisableDeleteFirstItem));
+  EXPECT_TRUE(options.CollectionFrameButton.count(TCollectionFrameButton::tcfbtn_Delete));
   TSClass_SitePlan* empty = subs->AddSitePlan();
   EXPECT_TRUE(subs->BeforeUserDeleteCollectionItem(empty));
   EXPECT_EQ(asked, 0);
@@ -665,4 +672,44 @@ TEST_F(SitePlanProjectTest, DeletingASubSitePlanAsksOnlyWhenItHoldsObjects) {
   TSClass_SitePlan* again = subs->AddSitePlan();
   again->SitePlanObjects()->AddObject();
   EXPECT_FALSE(subs->BeforeUserDeleteCollectionItem(again));
+}
+
+// Only the master site plan of the layout overview passes a new scale on to
+// the document's site-plan scale control, and it tells the editor.
+TEST_F(SitePlanProjectTest, OnlyTheOverviewsMasterSitePlanFillsTheScaleControl) {
+  struct Editor final : IGraphicEditorNotify {
+    void EditorMessage(const TGraphicEditorMessage&) override {}
+    void EditorShowMessage(const String&, const String&) override {}
+  } editor;
+  layout_->AttachEditor(&editor);
+  TSClass_QVConfigs* configs = layout_->QVConfig()->GraphicQVClasses()->QVConfigs();
+  ASSERT_NE(configs, nullptr);
+  auto* control = static_cast<TSClass_QVC_SiteplanScale*>(
+      configs->AddClassToCollection(TSClass_QVC_SiteplanScale::StaticClassInfo()));
+  control->SetMapScale(1);
+  TSClass_SitePlan* sub = layout_->GetChild<TSClass_Siteplans>(14)->AddSitePlan();
+  sub->SetUseInLayoutOverview(true);
+  sub->SitePlanParams()->SetMapScale(5000);
+  plan_->SitePlanParams()->SetMapScale(20000);
+  const TGraphicEditorMessage changed{26, 10};
+  const auto& posted = layout_->PostedEditorMessages;
+  struct Case {
+    const char* name;
+    TSClass_SitePlan* plan;
+    bool overview;
+    double scale;
+  } const cases[] = {
+      {"a sub site plan", sub, true, 1},
+      {"the master outside the overview", plan_, false, 1},
+      {"the master of the overview", plan_, true, 20000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    layout_->PostedEditorMessages.clear();
+    c.plan->SetUseInLayoutOverview(c.overview);
+    c.plan->QView_ParametersChanged();
+    EXPECT_DOUBLE_EQ(control->MapScale(), c.scale);
+    EXPECT_EQ(std::find(posted.begin(), posted.end(), changed) != posted.end(), c.scale != 1);
+  }
+  layout_->AttachEditor(nullptr);
 }
