@@ -345,6 +345,36 @@ TEST_F(EGISTopology, ComparisonModesPickTheShapesThatDoOrDoNotMeet) {
   }
 }
 
+TEST_F(EGISTopology, HullAndBufferWorkOnTheFirstSourceAndThePreviewBuffersByOne) {
+  // an L of three unit squares: its hull adds the missing half square
+  AddLayer(u"L", {Square(0, 0), Square(1, 0), Square(0, 1)});
+  AddLayer(u"Q", {Square(5, 5)});
+  TSClass_EGIS_TopoOperation* hull = NewOperation(tot_ConvexHull);
+  LayerSource(*hull, 0, u"L", lst_allObjects, mm_Union);
+  LayerSource(*hull, 1, u"Q");
+  // the first source's layer is used whatever its kind says
+  hull->EGIS_TSQSources()->Source(0)->SetSourceType(st_ResultLink);
+  hull->Execute();
+  ASSERT_EQ(hull->ResultCount(), 1);
+  EXPECT_NEAR(Area(hull->GetResult(0)->Geometry()), 3.5, 1e-9);
+  EXPECT_EQ(hull->TreeChildren().size(), 1u) << "a single-shape operation shows source A only";
+
+  TSClass_EGIS_TopoOperation* buffer = NewOperation(tot_Buffer);
+  LayerSource(*buffer, 0, u"Q");
+  buffer->EGIS_TopoOperationParams()->BufferOptions()->SetDistance(2);
+  buffer->Execute();
+  ASSERT_EQ(buffer->ResultCount(), 1);
+  // a unit square widened by 2: 1 + 4 * 2 + pi * 2^2 (the kit's arcs are polygons)
+  EXPECT_NEAR(Area(buffer->GetResult(0)->Geometry()), 9 + M_PI * 4, 0.2);
+
+  const gk::GkGeometry preview = buffer->CalculatePreview(Square(0, 0), Square(0, 0), Square(5, 5));
+  EXPECT_NEAR(Area(preview), 5 + M_PI, 0.05) << "the preview buffers by 1, not by the distance";
+  buffer->SetOperationType(tot_Union);
+  EXPECT_NEAR(Area(buffer->CalculatePreview(Square(0, 0), Square(1, 0), Square(5, 5))), 2, 1e-9);
+  LayerSource(*buffer, 1, u"L");
+  EXPECT_EQ(buffer->TreeChildren().size(), 2u) << "a two-source operation shows both";
+}
+
 TEST_F(EGISTopology, ResultLinksChainOperationsAndABadLinkIsAClearError) {
   AddLayer(u"A", {Rect(0, 0, 2, 2)});
   AddLayer(u"B", {Rect(1, 0, 3, 2)});
