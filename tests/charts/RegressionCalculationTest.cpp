@@ -19,6 +19,7 @@
 #include "charts/TS_SDTimeLineChart.h"
 #include "charts/TS_SDTimeLineRegression.h"
 #include "charts/TS_SDTimeLineSerie.h"
+#include "charts/TS_SDTimeLineSpecial.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "model/TS_FieldDef.h"
@@ -421,6 +422,40 @@ TEST_F(RegressionRunTest, TheEditorListsOfUnitsAndDirections) {
   EXPECT_EQ(TSClass_SDTimeLineRegression::ESO_FillListFromSearchDirectionArray(list, directions, tisldir_backward), 1);
   EXPECT_EQ(list.size(), 2u);
   EXPECT_EQ(TSClass_SDTimeLineRegression::ESO_FillListFromSearchDirectionArray(list, directions, 7), -1);
+}
+
+// ----------------------------------------------------------------------------- result texts by place
+
+TEST_F(RegressionRunTest, AResultTextShowsWhatItsPlaceCanGive) {
+  TSClass_RegressionTextResult* inRegression = Reg().RegressionTextResults()->AddResult();
+  TSClass_SDTimeLineSpecial* line = master->CalculatedLines()->AddLine();
+  line->SetSLineType(tlsl_TrendLinear);
+  line->FTrendLineInfo = {u"y = 2x + 1", u"r = 0.9", u"R² = 0.81", u"F = 12"};
+  TSClass_RegressionTextResult* inLine = line->RegressionTextResults()->AddResult();
+  Reg().FRegrTextResultValues.FRSquare = 0.5;
+  struct Case {
+    TRegrResTextType type;
+    String underRegression, underLine, nameUnderRegression;
+  } cases[] = {
+      {rrtt_RSquare, GetMessage(8573) + u" = 0.5", u"", GetMessage(8573)},
+      {rrtt_ChiSquare, GetMessage(8536) + u" = NAN", u"", GetMessage(8536)},
+      {rrtt_FitFormula, u"", u"y = 2x + 1", u""},
+      {rrtt_FitQuality, u"", u"R² = 0.81", u""},
+      {rrtt_FitFValue, u"", u"F = 12", u""},
+      {rrtt_FitRSquare, u"", u"", u""},
+  };
+  for (const Case& c : cases) {
+    String text;
+    inRegression->SetTextType(c.type);
+    inRegression->GetDisplayText(text);
+    EXPECT_EQ(text, c.underRegression) << int(c.type);
+    EXPECT_EQ(inRegression->GetUserClassName(), c.nameUnderRegression) << int(c.type);
+    inLine->SetTextType(c.type);
+    inLine->GetDisplayText(text);
+    EXPECT_EQ(text, c.underLine) << int(c.type);
+  }
+  inLine->SetTextType(rrtt_FitQuality);
+  EXPECT_EQ(inLine->GetUserClassName(), GetMessage(1230));
 }
 
 }  // namespace
