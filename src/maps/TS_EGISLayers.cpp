@@ -848,9 +848,11 @@ void TSClass_EGIS_LayerElementarVector::GetFieldValues(StringView field, StringV
       String text = shape.GetField(fieldName).AsString();
       if (!text.empty()) {
         bool add = true;
+        // the list compares its texts as texts compare everywhere: ignoring
+        // the case of ASCII letters
         if (unique)
           for (const TEGISFieldValue& e : list)
-            if (e.Value == text) {
+            if (SameText(e.Value, text)) {
               add = false;
               break;
             }

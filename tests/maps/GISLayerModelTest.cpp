@@ -287,6 +287,11 @@ TEST_F(GISLayerModel, FieldValuesFollowTheMaximumRules) {
   other->GetFieldValues(u"NAME", u"", list, false, 0, true);
   ASSERT_EQ(Values(list), (std::vector<String>{u"X", u"Y"}));
   EXPECT_EQ(list[1].Shape->Uid(), 3);
+  // Unique values compare as texts do, ignoring the case of ASCII letters.
+  auto cased = TS_Stavix::CreateRoot<TSClass_EGIS_LayerElementarVector>();
+  cased->SetTatukLayer(PointLayer({u"B1", u"b1", u"\u00c4", u"\u00e4"}));
+  cased->GetFieldValues(u"NAME", u"", list, true, -1, false);
+  EXPECT_EQ(Values(list), (std::vector<String>{u"B1", u"\u00c4", u"\u00e4"}));
 }
 
 TEST_F(GISLayerModel, FieldNamesSkipDeletedFields) {
