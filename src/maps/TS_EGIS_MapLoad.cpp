@@ -208,6 +208,8 @@ void TSClass_EGIS_Map::Hierarchy_Build() {
 // ----------------------------------------------------------------------------- layers of an open map
 
 void TSClass_EGIS_Map::OnDragDropLayerLoaded(TSClass_EGIS_LayerElementar* layer) {
+  // Without a view (a layer made for an export) a layer that failed stays
+  // in the map with its errors, so that its caller can say why it failed.
   if (!layer || !FGISView) return;
   if (layer->HasLoadErrors()) {
     // a layer that failed is taken out again without a message
