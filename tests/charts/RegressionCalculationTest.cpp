@@ -458,6 +458,26 @@ TEST_F(RegressionRunTest, AResultTextShowsWhatItsPlaceCanGive) {
   EXPECT_EQ(inLine->GetUserClassName(), GetMessage(1230));
 }
 
+// ----------------------------------------------------------------------------- log names
+
+double CalculationTime() { return Day(2024, 3, 3) + (14 * 3600 + 5 * 60 + 9) / 86400.0; }
+
+TEST_F(RegressionRunTest, TheLogFilesAreNamedByTheTimeOfTheCalculation) {
+  DetailProtocol();
+  timeline::SetNowFunction(&CalculationTime);
+  Reg().CalcRegression();
+  timeline::SetNowFunction(nullptr);
+  const fs::path base = logRoot / "logs" / "LOG_03.03.2024 (14.05.09)";
+  EXPECT_EQ(ToUtf8(Reg().RegressionLogOptions()->FLogFileName), base.string());
+  for (const char* suffix : {"_Warnings.txt", "_MergeResults.txt", "_InvolvedMeasures.txt", "_InputValues.csv"})
+    EXPECT_TRUE(fs::exists(base.string() + suffix)) << suffix;
+  // Without the detail protocol nothing is logged.
+  Reg().SetUseDetailProtocol(false);
+  Reg().CalcRegression();
+  EXPECT_TRUE(Reg().RegressionLogOptions()->FLogFileName.empty());
+  EXPECT_TRUE(Reg().FRegressionLOG->FWarningsLogName.empty());
+}
+
 }  // namespace
 }  // namespace regressionrun
 }  // namespace stavix
