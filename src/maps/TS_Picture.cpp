@@ -229,14 +229,14 @@ bool TSClass_Picture::WorldDrawDC(const TWO_System& World, gfx::DeviceContext& D
       const TSClass_GraphicElementar* owner = OwningElement();
       auto* listPicture =
           owner ? dynamic_cast<TSClass_Picture*>(owner->GetLayoutListPictureByName(source->DataSourceName())) : nullptr;
-      if (!listPicture || listPicture == this) return false;
+      if (!listPicture || listPicture == this) break;
       if (draw && listPicture->PictureDrawOptions()) listPicture->PictureDrawOptions()->AssignProperties(draw);
       result = listPicture->WorldDrawDC(World, DC, Options, R);
       LastDrawRectangle = listPicture->LastDrawRectangle;
       return result;
     }
     case gpt_adc: result = DrawDocument(World, DC, Options, R, pixelsPerInch); break;
-    default: return false;
+    default: break;  // nothing drawn; the rectangle is still given back in world units
   }
   LastDrawRectangle = WorldRect(World, LastDrawRectangle);
   return result;

@@ -398,10 +398,14 @@ TEST_F(PictureDrawTest, AStoredGraphicDocumentDrawsItself) {
 }
 
 TEST_F(PictureDrawTest, KindsWithoutPictureDrawNothing) {
+  // Device units are half the world's: the rectangle drawn into is given
+  // back in world units also when nothing was drawn.
+  const TWO_System half(0, 2970, 2100, 0, 0, 1485, 1050, 0, false, FitType::Center);
   for (TGraphPictureType type : {gpt_empty, gpt_bmp, gpt_classdata, gpt_Layoutlist, gpt_adc}) {
     Source().SetPictureType(type);
     Source().SetDataSourceName(u"missing");
-    EXPECT_FALSE(picture_->WorldDrawDC(page_, dc_, options_, TRect{0, 0, 100, 100})) << int(type);
+    EXPECT_FALSE(picture_->WorldDrawDC(half, dc_, options_, TRect{0, 0, 100, 100})) << int(type);
+    EXPECT_EQ(picture_->LastDrawRectangle, (TRect{0, 0, 100, 100})) << int(type);
   }
   EXPECT_TRUE(dc_.Recording().Records.empty() || !dc_.Recording().HasBounds);
 }
