@@ -365,8 +365,13 @@ void TEGISFormatConverter::GISFileToTable(const String& AShapeFileName, TSClass_
     for (size_t k = 0; k < kitFields.size(); ++k) {
       const int target = int(k) + 2;
       const Variant v = shape->GetFieldByIndex(kitFields[k]);
-      if (v.IsEmpty() || v.IsNull()) continue;
-      switch (layer.Fields()[kitFields[k]].Type) {
+      const gk::GkFieldType type = layer.Fields()[kitFields[k]].Type;
+      // A logical without a value is not true: it reads 0 like false.
+      if (v.IsEmpty() || v.IsNull()) {
+        if (type == gk::GkFieldType::Boolean) rec->SetValueInt(target, 0);
+        continue;
+      }
+      switch (type) {
         case gk::GkFieldType::String:
           rec->SetValue(target, v.AsString());
           break;

@@ -342,6 +342,27 @@ TEST_F(EGISConverter, GISFileToTableGivesCoordinatesAndTheFileFields) {
   EXPECT_EQ(missing->FieldDefs()->Count(), 0);
 }
 
+TEST_F(EGISConverter, ALogicalFieldOfAGISFileReadsOneForTrueAndZeroOtherwise) {
+  gk::GkVectorLayer layer;
+  layer.SetCS(gk::GkCSByEPSG(4326));
+  layer.AddField(u"DRILLED", gk::GkFieldType::Boolean, 1, 0);
+  for (const Variant& v : {Variant::FromBool(true), Variant::FromBool(false), Variant()}) {
+    gk::GkShape& s = layer.CreateShape(gk::GkShapeKind::Point);
+    s.AddPoint({8.5, 52.25, 0});
+    if (!v.IsEmpty()) s.SetField(u"DRILLED", v);
+  }
+  gk::GkWriteVectorFile(layer, File("flags.json"));
+  auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+  TEGISFormatConverter().GISFileToTable(File("flags.json"), *t);
+  ASSERT_EQ(t->FieldDefs()->Count(), 3);
+  EXPECT_EQ(t->FieldDefs()->Field(2)->FieldTypeType(), TStavixFieldType::stavft_Small);
+  EXPECT_EQ(t->FieldDefs()->Field(2)->Field_Len(), 1);
+  ASSERT_EQ(t->RecordCount(), 3);
+  std::vector<String> values;
+  for (int i = 0; i < 3; ++i) values.push_back(t->GetRecord(i)->GetValue(2));
+  EXPECT_EQ(values, (std::vector<String>{u"1", u"0", u"0"})) << "a logical without a value is not true";
+}
+
 // A table reads a shape file through the converter that the maps area
 // registers; a missing file, or one outside the table-file folders, raises
 // 3692 before anything is read.
