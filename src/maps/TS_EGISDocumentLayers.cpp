@@ -469,6 +469,8 @@ void TSClass_EGIS_LayerCrossSection::DrawLine(const TEGISSectionLine& line, uint
       FErrorStack.push_back(report.Text);
     else if (OnMapMessage)
       OnMapMessage(report.Text);
+    else if (IEGISMapHost* map = GISView())
+      map->MapMessage(report.Text);
     return;
   }
   if (!layer) return;

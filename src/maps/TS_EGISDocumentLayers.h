@@ -228,7 +228,8 @@ class TSClass_EGIS_LayerCrossSection : public TSClass_EGIS_LayerElementarVector 
   // The documents the layer reads; what is unset here the map's document
   // archive (the map's database) answers.
   TEGISSectionDocumentSource Documents;
-  // The map's message handler (a line of a document among several).
+  // A message handler of the layer's own, taken before the map's (a line of
+  // a document among several).
   std::function<void(const String&)> OnMapMessage;
   // Documents whose lines were loaded by the last build (not from the buffer).
   int LoadedDocuments = 0;

@@ -163,6 +163,11 @@ class IEGISMapHost {
   virtual void FlashShape(gk::GkShape& shape) { (void)shape; }
   // The map's selection-changed notification.
   virtual void SelectionChanged() {}
+  // Hands a message to the map's message handler; false when it has none.
+  virtual bool MapMessage(const String& msg) {
+    (void)msg;
+    return false;
+  }
   // The map is reading its settings (no dialog may be shown).
   virtual bool MapInLoadSettings() const { return false; }
   // The map's internal format version (the current one: 4).

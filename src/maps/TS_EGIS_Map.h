@@ -407,6 +407,11 @@ class TSClass_EGIS_Map : public TS_Stavix, public IEGISMapHost {
   void SelectionChanged() override {
     if (OnMapSelectionChanged) OnMapSelectionChanged(this);
   }
+  bool MapMessage(const String& msg) override {
+    if (!OnMapMessage) return false;
+    OnMapMessage(msg);
+    return true;
+  }
 
   // --- run-time state
   TEGIS_SelectionMode FSelectionMode = selModeNew;

@@ -12,6 +12,7 @@
 #include "core/StavixMessages.h"
 #include "maps/GK_VectorLayer.h"
 #include "maps/TS_EGISDocumentLayers.h"
+#include "maps/TS_EGIS_Map.h"
 #include "maps/TS_EGISLayerConfig.h"
 #include "projectstore/ADC_OBJ.h"
 
@@ -183,6 +184,20 @@ TEST_F(EGISCrossSectionLayer, AOnePointLineIsReportedByHowManyReferencesThereAre
   EXPECT_TRUE(two->ErrorStack().empty());
   EXPECT_EQ(messages, (std::vector<String>{u"Short: " + GetMessage(3747)}));
   EXPECT_EQ(two->TatukVectorLayer()->ShapeCount(), 1u);
+
+  // a layer of a map tells the map's message handler
+  auto map = TS_Stavix::CreateRoot<TSClass_EGIS_Map>();
+  std::vector<String> mapMessages;
+  map->OnMapMessage = [&mapMessages](const String& m) { mapMessages.push_back(m); };
+  auto* inMap = static_cast<TSClass_EGIS_LayerCrossSection*>(
+      map->EGIS_Layers()->AddClassToCollection(TSClass_EGIS_LayerCrossSection::StaticClassInfo()));
+  inMap->SetDefaults();
+  inMap->Documents = two->Documents;
+  inMap->AddDocReference(1);
+  inMap->AddDocReference(2);
+  inMap->BuildLayer(UseCompleteLoading);
+  EXPECT_TRUE(inMap->ErrorStack().empty()) << ToUtf8(inMap->ErrorText());
+  EXPECT_EQ(mapMessages, (std::vector<String>{u"Short: " + GetMessage(3747)}));
 }
 
 TEST_F(EGISCrossSectionLayer, AMissingDocumentIsSkippedWithItsMessage) {
