@@ -420,7 +420,24 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateObjectReport(TSClass_Stavix
           CalcStatistic(*cache, *description, Obj, uint8_t(sourceType), INVIDList, dataTypes, preSelection,
                         tableSelection, *stat, *result);
         } else {
-          TSClass_Table* table = Obj->TABLES_FindTable(GetFinalLogDataSourceDesc(report->DataSourceDesc()));
+          // the object's table the data source names: a data sequence by its
+          // name, another table by the final descriptor; without it an empty
+          // table of that structure, so the statistic rows still stand
+          StavixPtr<TSClass_Table> created;
+          TSClass_Table* table = nullptr;
+          if (report->IsDataSequenceReport()) {
+            table = Obj->DATASEQ_FindTableByName(report->GetDataSequenceName(Obj));
+            if (!table) {
+              created = TS_Stavix::CreateRoot<TSClass_Table>();
+              if (TSClass_TableStructure* structure = Obj->TABLES_FindStructure(11))
+                created->TableStructure()->AssignClass(structure);
+            }
+          } else {
+            const String descriptor = GetFinalLogDataSourceDesc(report->DataSourceDesc());
+            table = Obj->TABLES_FindTable(descriptor);
+            if (!table) created = Obj->TABLES_CreateEmptyObjectTable(descriptor);
+          }
+          if (!table) table = created.get();
           CalcStammdatenStatistic(Obj, table, nullptr, TSQResultObjectType::tmofot_location, String(), &INVIDList,
                                   preSelection, tableSelection, *stat, *result);
         }

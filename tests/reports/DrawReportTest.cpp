@@ -42,6 +42,8 @@
 #include "model/TS_TableStructures.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "reports/TS_ReportCols.h"
+#include "reports/TS_ReportStat.h"
+#include "measurements/TS_MeasurementDescription.h"
 
 using namespace stavix;
 using namespace stavix::gridtest;
@@ -679,6 +681,70 @@ TEST_F(ReportTranslationTest, AnObjectTableTranslatesWithTheDriverOfItsStructure
     element_->CreateElementPictures();
     EXPECT_EQ(Drivers, std::vector<uint8_t>{c.Driver});
     ASSERT_NE(element_->GetGraphicDrawReport(), nullptr);
+  }
+}
+
+// ----------------------------------------------------------------------------- statistics over an object table
+
+// A statistics report over one object's table reads the table its data
+// source names: a data sequence by its name, another table by its final
+// descriptor; an object without that table is calculated over an empty
+// table of the same structure, so the statistic rows still stand.
+TEST_F(ReportTranslationTest, StatisticsOfOneObjectReadTheTableItsDataSourceNames) {
+  TSClass_StavixObject* object = frame_->FirstObject;
+  TSClass_ObjectTypeDefinitions& d = *object->ObjectTypeDefinitions();
+  TSClass_ObjectType* type = d.FindObjectType(u"TESTRPT", false);
+  ASSERT_NE(type, nullptr);
+  auto add = [&](const char16_t* desc, uint16_t tableType, std::initializer_list<const char16_t*> fields) {
+    auto* s = static_cast<TSClass_TableStructure*>(
+        d.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+    s->FieldDefs()->AddField(u"LOC_ID", u"N", 10, 0);
+    s->FieldDefs()->AddField(u"RECID", u"N", 10, 0);
+    for (const char16_t* f : fields) s->FieldDefs()->AddField(f, f == String(u"SNDNAME") ? u"C" : u"N", 10, 2);
+    s->FieldDefs()->RenumberFieldCnt();
+    s->Description()->SetTab_Desc(desc);
+    s->Description()->SetTab_Type(tableType);
+    s->ObjectTypeStructureChecked = true;
+    type->TableNames()->AddString(desc);
+  };
+  add(u"RDSREG", 10, {u"SNDID", u"SNDNAME"});
+  add(u"RDSVAL", 11, {u"SNDID", u"DEPTH", u"SNDVALUE"});
+  add(u"RVALUES", 3, {u"DEPTH", u"SNDVALUE"});
+  TSClass_Table* sequence = object->DATASEQ_CreateNew(u"Cpt 1");
+  ASSERT_NE(sequence, nullptr);
+  for (const char16_t* v : {u"10", u"20"}) {
+    TSClass_Record* r = sequence->AppendObjectRecord(false);
+    r->SetValue(3, u"1");
+    r->SetValue(4, v);
+  }
+  TSClass_Record* r = object->TABLES_TableNeeded(u"RVALUES")->AppendRecord();
+  r->SetValue(3, u"30");
+
+  frame_->Db = std::make_unique<TPJO_Database>(TSDO_DataBaseType::FDC_DataBase, u"Test");
+  frame_->Db->DatabaseINV = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  report_->SetReportType(grfrp_calculated);
+  report_->SetCalcReportType(grfcrp_Statistic);
+  auto* stat = static_cast<TSClass_ReportStat*>(report_->ReportStat());
+  stat->SetParameterSourceType(pms_Manuell);
+  stat->ManuellParams()->AddParam(u"SNDVALUE");
+
+  struct Case {
+    const char16_t* Source;
+    bool Lines;
+  } const cases[] = {{u">DS:Cpt 1", true}, {u">DS:Missing", true}, {u"RVALUES", true}, {u"RDSREG", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Source));
+    report_->ReportDataSource()->SetDataSource(c.Source);
+    ASSERT_FALSE(report_->IsSVDataReport());
+    std::vector<String> ids;
+    StavixPtr<TSClass_SReport> grid =
+        element_->CreateObjectReport(object, ids, u"DEMO010001", TSQResultObjectType::tmofot_location, nullptr);
+    if (!c.Lines) {
+      EXPECT_TRUE(!grid || grid->LineCount() == 0);
+      continue;
+    }
+    ASSERT_NE(grid, nullptr);
+    EXPECT_GT(grid->LineCount(), 0);
   }
 }
 
