@@ -752,8 +752,12 @@ void TSClass_DrawReport::DrawToDevice(gfx::DeviceContext* DrawDC, IGrfExpGroup* 
 
 void TSClass_DrawReport::DrawFaks(gfx::DeviceContext& FaksDC, TSL_FaxMode FaxMode, const TWO_System& World,
                                   uint8_t ActCorner, int32_t ByX, int32_t ByY) {
-  (void)FaxMode;
-  (void)ActCorner;
+  // A dragged corner resizes the element like any other; only the element
+  // moved as a whole shows its corner marks.
+  if (ActCorner != 0) {
+    inherited::DrawFaks(FaksDC, FaxMode, World, ActCorner, ByX, ByY);
+    return;
+  }
   drawreport::DrawFaksOutline(FaksDC, World, ExtR, ByX, ByY);
 }
 

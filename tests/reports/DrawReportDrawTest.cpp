@@ -27,6 +27,7 @@
 #include "graphics/TS_LinkMapItems.h"
 #include "graphics/TS_SignOutLine.h"
 #include "graphics/World.h"
+#include "reports/TS_DrawReport.h"
 #include "reports/TS_DrawReportDraw.h"
 #include "reports/TS_GraphicDrawReport.h"
 #include "reports/TS_Report.h"
@@ -666,6 +667,25 @@ TEST_F(DrawReportDrawTest, ExtentAndDragOutline) {
     }
   EXPECT_EQ(strokes, 8);
   for (int n : perCorner) EXPECT_EQ(n, 2);
+
+  // The element shows the corner marks while it is moved whole; a dragged
+  // corner shows the outline of any element.
+  auto report = TS_Stavix::CreateRoot<TSClass_DrawReport>();
+  auto plain = TS_Stavix::CreateRoot<TSClass_GraphicElementar>();
+  report->ExtR = plain->ExtR = TRect{140, 200, 740, 1200};
+  for (uint8_t corner : {0, 2, 4}) {
+    SCOPED_TRACE(int(corner));
+    gfx::RecordingDC drawn(TRect{0, 0, 2100, 2970}), expected(TRect{0, 0, 2100, 2970});
+    report->DrawFaks(drawn, fm_draw, world, corner, 10, -20);
+    if (corner == 0)
+      dr::DrawFaksOutline(expected, world, report->ExtR, 10, -20);
+    else
+      plain->DrawFaks(expected, fm_draw, world, corner, 10, -20);
+    const TDrawn a = Read(drawn.Recording()), b = Read(expected.Recording());
+    EXPECT_EQ(a.Strokes, b.Strokes);
+    EXPECT_EQ(a.Rectangles, b.Rectangles);
+    EXPECT_FALSE(a.Strokes.empty() && a.Rectangles.empty());
+  }
 }
 
 }  // namespace
