@@ -403,6 +403,9 @@ Variant TEGISFormatConverter::GetFieldValueFromGISFile(double X, double Y, const
   const String arg = Args.empty() ? String() : Ext_Str::Trim(Args[0]);
   if (layer->IsVector()) {
     const auto& vector = static_cast<const gk::GkVectorLayer&>(*layer);
+    // A field the file lacks is an error wherever the point lies (the kit
+    // would fail only where a shape is found), so a misnamed field never
+    // passes silently as 0 for points outside every shape.
     if (vector.FindField(arg) < 0) throw EStavixError::CreateResFmt(kMsgLayerLacksField, {AGISFileName, arg});
     if (const gk::GkShape* shape = vector.LocateShape(x, y, LocateTolerance(vector))) {
       const Variant v = shape->GetField(arg);
