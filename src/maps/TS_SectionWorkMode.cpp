@@ -254,7 +254,12 @@ int32_t TSClass_Section::SectionProjectionOK() const {
   const double d = CalcAbstand(object->PositionType(), object->LineSection(), object->XICoord(), object->YICoord(),
                                object->ProjectID(), object->LocationID());
   const int32_t pageX = AddSaturated(RoundHalfEven(d / (h / 10000)), projection->PaperPosX());
-  if (log->Basic()->XPos() + log->Basic()->BasePX() != pageX) return 5;
+  // the log column sets the page's object position point (the middle of its
+  // borehole, or the left edge of a table)
+  IGraphicElementPage* elementPage = log->GetGraphicPage();
+  if (!elementPage) return 5;
+  log->SetPosPoint(0, 0, 0, 0);
+  if (elementPage->ObjPosPoint().ObjPointX1 != pageX) return 5;
   if (projection->WorldPosX() != 0) return 6;
   const double scaleY = projection->ScaleY();
   const int64_t y0 = RoundHalfEven((double(gok) - projection->PaperPosY()) * scaleY);

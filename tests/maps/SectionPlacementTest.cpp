@@ -90,6 +90,32 @@ TEST_F(SectionPlacement, ALogColumnStandsWithItsBoreholeOnTheObject) {
   }
 }
 
+// The page's projection that the section sets matches its placed frames, for
+// logs drawn as boreholes and as tables: the log's position point (the middle
+// of its borehole, or its left edge) stands at the object's page x.
+TEST_F(SectionPlacement, TheProjectionCheckAcceptsThePlacedLogs) {
+  TSClass_SectionScene* scene = SceneOf(SLOT_EDinCol);
+  ASSERT_NE(scene, nullptr);
+  scene->SetOffsetX(0);
+  section_->SectionObjectsChanged(socfl_RecalcAllObjects);
+  for (TLogDrawType type : {TLogDrawType::dlogdt_Borhole, TLogDrawType::dlogdt_table}) {
+    SCOPED_TRACE(int(type));
+    for (int16_t id : {1, 2}) {
+      auto* log = dynamic_cast<TSClass_DrawLog*>(ElementOf(id, *scene));
+      ASSERT_NE(log, nullptr);
+      log->LogParams()->LogGraphic()->SetDrawType(type);
+    }
+    section_->SectionDimensionChanged(0);
+    // the frame's elevation comes from its log (the project has no layers
+    // that would make it the frame's master)
+    for (int16_t id : {1, 2}) ElementOf(id, *scene)->IsMaster = true;
+    EXPECT_EQ(section_->SectionProjectionOK(), 0);
+    // a log moved off its object is found
+    ElementOf(1, *scene)->Basic()->SetXPos(ElementOf(1, *scene)->Basic()->XPos() + 10);
+    EXPECT_EQ(section_->SectionProjectionOK(), 5);
+  }
+}
+
 // A name text keeps its place when it is top-aligned and not rotated; a
 // rotated top-aligned text ends at the object's top, and a text that is not
 // top-aligned stands below the columns. Vertical texts then move by their
