@@ -10,6 +10,7 @@
 #include "ReportTestSupport.h"
 #include "graphics/TS_DrawRectangle.h"
 #include "graphics/TS_SLLink.h"
+#include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SLConditionLinks.h"
@@ -195,6 +196,26 @@ TEST_F(ReportColsTest, TheRichTextOfTextParametersIsTheirText) {
   EXPECT_EQ(base.GetRTFText(), u"$DEPTH$");
   base.SetRTFText(u"{\\rtf1 $NAME$}");
   EXPECT_EQ(params->Text(), u"{\\rtf1 $NAME$}");
+}
+
+TEST_F(ReportColsTest, ThePlainTextOfTextParametersSurvivesEachRoundTrip) {
+  struct Case {
+    bool asRTF;
+    const char16_t* text;
+  } cases[] = {{false, u"$DEPTH$ m"}, {true, u"Tiefe über $DEPTH$"}, {true, u""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.text));
+    auto cols = Columns({100});
+    TSClass_TextParams* params = cols->Col(0)->TextParams();
+    params->SetAsRTF(c.asRTF);
+    if (c.asRTF) params->SetText(u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 old\\par}");
+    for (int round = 0; round < 2; ++round) {
+      params->SetPlainText(c.text);
+      EXPECT_EQ(Ext_Str::TrimRight(params->PlainText()), c.text) << "round " << round;
+    }
+    if (c.asRTF) EXPECT_TRUE(params->Text().starts_with(u"{\\rtf1")) << "stays a rich text";
+    else EXPECT_EQ(params->Text(), c.text);
+  }
 }
 
 TEST_F(ReportColsTest, OnlyTheFirstMatchingDesignApplies) {
