@@ -686,48 +686,57 @@ TEST_F(ReportTranslationTest, AnObjectTableTranslatesWithTheDriverOfItsStructure
 
 // ----------------------------------------------------------------------------- statistics over an object table
 
+// Statistics over object tables: a data-sequence register and its values,
+// and a plain table, for the object type of the translation fixture; the
+// frame object gets a sequence "Cpt 1" (10, 20) and a value (30).
+class ReportTableStatisticTest : public ReportTranslationTest {
+ protected:
+  void SetUp() override {
+    ReportTranslationTest::SetUp();
+    object_ = frame_->FirstObject;
+    TSClass_ObjectTypeDefinitions& d = *object_->ObjectTypeDefinitions();
+    TSClass_ObjectType* type = d.FindObjectType(u"TESTRPT", false);
+    ASSERT_NE(type, nullptr);
+    auto add = [&](const char16_t* desc, uint16_t tableType, std::initializer_list<const char16_t*> fields) {
+      auto* s = static_cast<TSClass_TableStructure*>(
+          d.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+      s->FieldDefs()->AddField(u"LOC_ID", u"N", 10, 0);
+      s->FieldDefs()->AddField(u"RECID", u"N", 10, 0);
+      for (const char16_t* f : fields) s->FieldDefs()->AddField(f, f == String(u"SNDNAME") ? u"C" : u"N", 10, 2);
+      s->FieldDefs()->RenumberFieldCnt();
+      s->Description()->SetTab_Desc(desc);
+      s->Description()->SetTab_Type(tableType);
+      s->ObjectTypeStructureChecked = true;
+      type->TableNames()->AddString(desc);
+    };
+    add(u"RDSREG", 10, {u"SNDID", u"SNDNAME"});
+    add(u"RDSVAL", 11, {u"SNDID", u"DEPTH", u"SNDVALUE"});
+    add(u"RVALUES", 3, {u"DEPTH", u"SNDVALUE"});
+    TSClass_Table* sequence = object_->DATASEQ_CreateNew(u"Cpt 1");
+    ASSERT_NE(sequence, nullptr);
+    for (const char16_t* v : {u"10", u"20"}) {
+      TSClass_Record* r = sequence->AppendObjectRecord(false);
+      r->SetValue(3, u"1");
+      r->SetValue(4, v);
+    }
+    object_->TABLES_TableNeeded(u"RVALUES")->AppendRecord()->SetValue(3, u"30");
+
+    frame_->Db = std::make_unique<TPJO_Database>(TSDO_DataBaseType::FDC_DataBase, u"Test");
+    frame_->Db->DatabaseINV = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+    report_->SetReportType(grfrp_calculated);
+    report_->SetCalcReportType(grfcrp_Statistic);
+    auto* stat = static_cast<TSClass_ReportStat*>(report_->ReportStat());
+    stat->SetParameterSourceType(pms_Manuell);
+    stat->ManuellParams()->AddParam(u"SNDVALUE");
+  }
+  TSClass_StavixObject* object_ = nullptr;
+};
+
 // A statistics report over one object's table reads the table its data
 // source names: a data sequence by its name, another table by its final
 // descriptor; an object without that table is calculated over an empty
 // table of the same structure, so the statistic rows still stand.
-TEST_F(ReportTranslationTest, StatisticsOfOneObjectReadTheTableItsDataSourceNames) {
-  TSClass_StavixObject* object = frame_->FirstObject;
-  TSClass_ObjectTypeDefinitions& d = *object->ObjectTypeDefinitions();
-  TSClass_ObjectType* type = d.FindObjectType(u"TESTRPT", false);
-  ASSERT_NE(type, nullptr);
-  auto add = [&](const char16_t* desc, uint16_t tableType, std::initializer_list<const char16_t*> fields) {
-    auto* s = static_cast<TSClass_TableStructure*>(
-        d.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
-    s->FieldDefs()->AddField(u"LOC_ID", u"N", 10, 0);
-    s->FieldDefs()->AddField(u"RECID", u"N", 10, 0);
-    for (const char16_t* f : fields) s->FieldDefs()->AddField(f, f == String(u"SNDNAME") ? u"C" : u"N", 10, 2);
-    s->FieldDefs()->RenumberFieldCnt();
-    s->Description()->SetTab_Desc(desc);
-    s->Description()->SetTab_Type(tableType);
-    s->ObjectTypeStructureChecked = true;
-    type->TableNames()->AddString(desc);
-  };
-  add(u"RDSREG", 10, {u"SNDID", u"SNDNAME"});
-  add(u"RDSVAL", 11, {u"SNDID", u"DEPTH", u"SNDVALUE"});
-  add(u"RVALUES", 3, {u"DEPTH", u"SNDVALUE"});
-  TSClass_Table* sequence = object->DATASEQ_CreateNew(u"Cpt 1");
-  ASSERT_NE(sequence, nullptr);
-  for (const char16_t* v : {u"10", u"20"}) {
-    TSClass_Record* r = sequence->AppendObjectRecord(false);
-    r->SetValue(3, u"1");
-    r->SetValue(4, v);
-  }
-  TSClass_Record* r = object->TABLES_TableNeeded(u"RVALUES")->AppendRecord();
-  r->SetValue(3, u"30");
-
-  frame_->Db = std::make_unique<TPJO_Database>(TSDO_DataBaseType::FDC_DataBase, u"Test");
-  frame_->Db->DatabaseINV = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
-  report_->SetReportType(grfrp_calculated);
-  report_->SetCalcReportType(grfcrp_Statistic);
-  auto* stat = static_cast<TSClass_ReportStat*>(report_->ReportStat());
-  stat->SetParameterSourceType(pms_Manuell);
-  stat->ManuellParams()->AddParam(u"SNDVALUE");
-
+TEST_F(ReportTableStatisticTest, OneObjectReadsTheTableItsDataSourceNames) {
   struct Case {
     const char16_t* Source;
     bool Lines;
@@ -738,7 +747,7 @@ TEST_F(ReportTranslationTest, StatisticsOfOneObjectReadTheTableItsDataSourceName
     ASSERT_FALSE(report_->IsSVDataReport());
     std::vector<String> ids;
     StavixPtr<TSClass_SReport> grid =
-        element_->CreateObjectReport(object, ids, u"DEMO010001", TSQResultObjectType::tmofot_location, nullptr);
+        element_->CreateObjectReport(object_, ids, u"DEMO010001", TSQResultObjectType::tmofot_location, nullptr);
     if (!c.Lines) {
       EXPECT_TRUE(!grid || grid->LineCount() == 0);
       continue;
@@ -746,6 +755,20 @@ TEST_F(ReportTranslationTest, StatisticsOfOneObjectReadTheTableItsDataSourceName
     ASSERT_NE(grid, nullptr);
     EXPECT_GT(grid->LineCount(), 0);
   }
+}
+
+// Merged over the frame, the objects holding the table give the results; an
+// object without it adds no values and takes none away.
+TEST_F(ReportTableStatisticTest, MergedOverTheFrameTheObjectsHoldingTheTableGiveTheResults) {
+  auto second = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  second->FreeObject(2);
+  second->ExtObjectTypeDefinitions = object_->ObjectTypeDefinitions();
+  frame_->Objects.push_back(std::move(second));
+  frame_->ObjectIDs.push_back(u"DEMO010002");
+  report_->ReportDataSource()->SetDataSource(u"RVALUES");
+  StavixPtr<TSClass_SReport> grid = element_->CreateMergedTableStatisticReport();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_GT(grid->LineCount(), 0);
 }
 
 }  // namespace
