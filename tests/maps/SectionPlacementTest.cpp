@@ -156,6 +156,13 @@ TEST_F(SectionPlacement, NameTextsStandAboveOrBelowTheColumnsByTheirAlignment) {
     EXPECT_EQ(b->YPos(), c.above == 1 ? y - b->YWide() : c.above == 0 ? y : y + o->PapYWide);
     EXPECT_EQ(b->XPos(), o->PapX + c.widths * b->XWide() + c.halves * (b->XWide() / 2));
   }
+  // a rich text keeps the width its scene gives it
+  text->GetFont()->SetFontAngle(0);
+  text->GetFont()->SetTextAlign(0);
+  text->As<TSClass_DrawText>()->TextO()->TextParams()->SetAsRTF(true);
+  scene->SetUserWide(600);
+  section_->SectionDimensionChanged(0);
+  EXPECT_EQ(text->Basic()->XWide(), text->GetSceneWide(600));
 }
 
 }  // namespace
