@@ -337,7 +337,9 @@ void TSClass_EGIS_LayerElementar::DoLayerLoaded(TS_Stavix* sender) {
     placeholder->SetCaption(DisplayName());
     placeholder->SetActive(false);
     SetTatukLayer(std::move(placeholder));
-    if (map) {
+    // Only a viewer takes the layer over; without one the layer keeps it, so
+    // that its kit layer stays valid.
+    if (map && map->HasGISView()) {
       map->AddLayerToViewer(ReleaseTatukLayer());
       map->UpdateViewer();
     }

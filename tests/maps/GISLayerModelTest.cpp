@@ -65,6 +65,19 @@ class TestGISMap : public TS_Stavix, public IEGISMapHost {
 };
 STAVIX_IMPLEMENT_CLASS(TestGISMap, TS_Stavix)
 
+// A map without a viewer: it answers every question of the map as the
+// defaults do.
+class ViewlessGISMap : public TS_Stavix, public IEGISMapHost {
+  STAVIX_CLASS(ViewlessGISMap, TS_Stavix)
+ public:
+  void InitProperties() override {
+    inherited::InitProperties();
+    InitStavixClass<TSClass_EGIS_Layers>(1);
+  }
+  TSClass_EGIS_Layers* MapLayers() const override { return GetChild<TSClass_EGIS_Layers>(1); }
+};
+STAVIX_IMPLEMENT_CLASS(ViewlessGISMap, TS_Stavix)
+
 TSClass_EGIS_LayerElementarVector* AddVectorLayer(TSClass_EGIS_Layers& layers, const String& name,
                                                   TEGISLayerType kind) {
   auto* l = static_cast<TSClass_EGIS_LayerElementarVector*>(
@@ -414,6 +427,19 @@ TEST_F(GISLayerModel, AFailedStoredLayerKeepsAPlaceholder) {
   idle->SetActive(false);
   idle->BuildLayer(UseCompleteLoading);
   EXPECT_FALSE(idle->HasLoadErrors());
+
+  // Without a viewer the layer keeps its placeholder.
+  auto viewless = TS_Stavix::CreateRoot<ViewlessGISMap>();
+  auto* kept = static_cast<TSClass_EGIS_LayerElementar*>(
+      viewless->MapLayers()->AddClassToCollection(TSClass_EGIS_LayerElementar::StaticClassInfo()));
+  kept->SetDisplayName(u"Kept");
+  kept->FLoadedFromStream = true;
+  kept->BuildLayer(UseCompleteLoading);
+  gk::GkLayer* const kit = kept->TatukLayer();
+  std::unique_ptr<gk::GkLayer> owned = kept->ReleaseTatukLayer();
+  ASSERT_NE(owned, nullptr);
+  EXPECT_EQ(owned.get(), kit);
+  EXPECT_EQ(owned->Caption(), u"Kept");
 }
 
 TEST_F(GISLayerModel, FileLayersOpenLocalFilesOnly) {
