@@ -1,10 +1,12 @@
 #include "reports/TS_ReportLabor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <mutex>
 
 #include "core/Ext_Str.h"
+#include "core/RequestScope.h"
 #include "core/StavixMessages.h"
 #include "core/StavixTypes.h"
 #include "core/TS_ClassRegistry.h"
@@ -24,6 +26,7 @@
 #include "measurements/TS_MeasurementDataTypes.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/TS_MesUnits.h"
+#include "measurements/TS_MesValueExtensions.h"
 #include "measurements/TS_MesValueMethod.h"
 #include "measurements/TS_MesValueMethods.h"
 #include "model/TS_FieldDef.h"
@@ -607,10 +610,26 @@ class TLaborReportBuilder {
     return rows;
   }
 
+  // The measurement methods: those handed in, else the catalogue of the
+  // process's value extensions (the report element hands in none).
+  const TSClass_MesValueMethods* Methods() const {
+    if (labor_.Methods) return labor_.Methods;
+    const TSClass_MesValueExtensions* extensions = MesValueExtensions();
+    return extensions ? extensions->GetMethods() : nullptr;
+  }
+
   const TSClass_MesValueMethod* FindMethod(const String& idText) const {
     int32_t id = 0;
-    if (!labor_.Methods || !Ext_Str::TryTextToInt(Ext_Str::Trim(idText), id)) return nullptr;
-    return labor_.Methods->FindMethod(id);
+    const TSClass_MesValueMethods* methods = Methods();
+    if (!methods || !Ext_Str::TryTextToInt(Ext_Str::Trim(idText), id)) return nullptr;
+    return methods->FindMethod(id);
+  }
+
+  // The cancel handed in, else that of the request the thread works for.
+  bool Cancelled() const {
+    if (labor_.Cancel) return labor_.Cancel();
+    const std::atomic<bool>* flag = TRequestScope::CurrentCancelFlag();
+    return flag && flag->load();
   }
 
   TSClass_ReportLabor& labor_;
@@ -841,7 +860,7 @@ struct TLaborRun {
     const TMEMClass_MesValueExtension* ext = source.GetValueExtRead(fieldIndex);
     if (!ext) return;
     if (ext->MesMethod() > 0)
-      if (const TSClass_MesValueMethod* m = Labor.Methods ? Labor.Methods->FindMethod(ext->MesMethod()) : nullptr) {
+      if (const TSClass_MesValueMethod* m = Builder.Methods() ? Builder.Methods()->FindMethod(ext->MesMethod()) : nullptr) {
         if (!m->Name().empty()) set(9, m->Name());
         set(10, m->DIN());
         set(11, m->EU());
@@ -998,7 +1017,7 @@ StavixPtr<TSClass_SReport> TSClass_ReportLabor::CreateSReportFromData(
     const int count = dataTable->RecordCount();
     for (int i = 0; i < count; ++i) {
       // The request's own cancel: a cancelled calculation keeps the rows built so far.
-      if (Cancel && Cancel()) break;
+      if (builder.Cancelled()) break;
       run.Group.push_back(dataTable->GetRecord(i));
       if (run.Group.size() < groupSize && i + 1 < count) continue;
       run.EmitGroup(paramRows);

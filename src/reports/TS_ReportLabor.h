@@ -176,7 +176,8 @@ constexpr int Count = 59;
 }  // namespace laborfld
 
 // Cancel poll of a calculation: the request's own (the TMESCancel of the
-// group's measurement cache), never a process-wide flag; empty: never cancelled.
+// group's measurement cache), never a process-wide flag; empty: the cancel
+// flag of the request the calling thread works for.
 using TLaborCancel = std::function<bool()>;
 // The parameters of a measurement program (the report element's
 // GetParamsFromMesProg); empty: none.
@@ -230,9 +231,10 @@ class TSClass_ReportLabor : public TS_Stavix, public IReportKindSettings {
   void DoneObjectData();
   TSClass_Table* ObjectData() const { return FObjectData.get(); }
 
-  // Run-time hooks set by the report element for one calculation. Without
-  // ProgramParams the layout element above names the program's parameters;
-  // without Methods no method is known (their cells stay empty).
+  // Run-time hooks for one calculation. Without ProgramParams the layout
+  // element above names the program's parameters; without Methods the
+  // catalogue of the process's value extensions names the methods; without
+  // Cancel the calculation polls the cancel of the request it runs for.
   TLaborCancel Cancel;
   TLaborProgramParams ProgramParams;
   const TSClass_MesValueMethods* Methods = nullptr;

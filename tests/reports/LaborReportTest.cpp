@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/RequestScope.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
@@ -23,6 +24,7 @@
 #include "measurements/TS_MeasurementDataTypes.h"
 #include "measurements/TS_MeasurementDescription.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
+#include "measurements/TS_MesValueExtensions.h"
 #include "measurements/TS_MesUnits.h"
 #include "measurements/TS_MesValueMethods.h"
 #include "graphics/TS_GraphicSign.h"
@@ -346,6 +348,33 @@ TEST_F(LaborReportTest, MethodsOfTheValueAndOfTheParameterDefault) {
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(Lines(*grid), c.Expected);
   }
+}
+
+// The report element sets no hooks: the methods are those of the process's
+// value extensions and the calculation polls the cancel of the request it runs for.
+TEST_F(LaborReportTest, WithoutHooksTheProcessMethodsAndTheRequestsCancelApply) {
+  AddCol(u"$%MESPARAMSHORT$");
+  AddCol(u"$%MESPARAMMETHODNAME$");
+  AddParamLine(u"W01:PH");
+  AddRecord(u"S1", u"7")->GetValueExtWrite(1)->SetMesMethod(3);
+  AddRecord(u"S2", u"8");
+  const auto folder = std::filesystem::temp_directory_path() / ("stavix-labor-ext-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  AddMesValueExtensionClasses();
+  LoadMesValueExtensions(FromUtf8((folder / "").string()));
+  ASSERT_NE(MesValueExtensions(), nullptr);
+  MesValueExtensions()->GetMethods()->ImportMethods({u"3;Electrode;DIN 38404;"});
+  auto grid = Build();
+  FreeMesValueExtensions();
+  std::filesystem::remove_all(folder);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(Lines(*grid), (Rows{"PH|Electrode", "PH|"}));
+
+  TRequestScope request;
+  request.Cancel();
+  grid = Build();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(Lines(*grid), Rows{}) << "a cancelled request builds no rows";
 }
 
 TEST_F(LaborReportTest, TheReportParametersPassTheSignLibraryToTheTextRows) {
