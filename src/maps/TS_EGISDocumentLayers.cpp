@@ -462,6 +462,8 @@ TSClass_CrossSectionRef* TSClass_EGIS_LayerCrossSection::AddDocReference(uint32_
 }
 
 void TSClass_EGIS_LayerCrossSection::DrawLine(const TEGISSectionLine& line, uint32_t adcID, const String& name) {
+  // A layer built outside a map draws its lines as well: its kit layer is
+  // its own then, and the lines are what it is built for.
   gk::GkVectorLayer* layer = TatukVectorLayer();
   if (line.size() < 2) {
     const TEGISShortLineReport report = EGIS_ShortSectionLineReport(CrossSectionRefs()->Count(), name);
