@@ -172,6 +172,33 @@ TEST_F(GrainMainTest, CombinedTableDropsHydrometerRowsAboveTheFinestSieve) {
   EXPECT_EQ(Rows(*single)[0], (std::pair<double, double>{0.01, 15}));
 }
 
+TEST_F(GrainMainTest, PreSievingAddsItsSievesAboveTheMainSievingDroppingCoarserRows) {
+  grain->SetAnalysisType(an_Filter);
+  grain->SetPreSieve(true);
+  TSClass_GrainFilterAnalysis* sieve = grain->FilterAnalysis();
+  AddSieve(sieve, 2, 40, 10);
+  AddSieve(sieve, 0.063, 5, 35);
+  AddSieve(sieve, 0, 0, 5);
+  TSClass_GrainFilterAnalysis* pre = grain->PreFilterAnalysis();
+  AddSieve(pre, 16, 90, 10)->SetRemainder(10);
+  AddSieve(pre, 1, 60, 30)->SetRemainder(30);
+  AddSieve(pre, 0, 0, 60)->SetRemainder(60);
+  // The pre-sieving's finest sieve (1 mm) drops the table's 2 mm row; the curve keeps it.
+  const Points curve{{0.063, 5}, {2, 40}, {1, 60}, {16, 90}};
+  auto cumulative = TS_Stavix::CreateRoot<TSClass_Table>();
+  grain->GetMessVals(cumulative.get(), true);
+  EXPECT_EQ(Rows(*cumulative), (Points{{0.063, 5}, {1, 60}, {16, 90}}));
+  EXPECT_EQ(CurveValues(), curve);
+
+  // Per fraction the pre-sieving is recalculated first.
+  pre->SetProbeWeight(200);
+  pre->SetNetWeight(200);
+  auto single = TS_Stavix::CreateRoot<TSClass_Table>();
+  grain->GetMessVals(single.get(), false);
+  EXPECT_EQ(Rows(*single), (Points{{0.063, 35}, {1, 15}, {16, 5}}));
+  EXPECT_DOUBLE_EQ(pre->PortionWeight(), 60);  // the pan's mass
+}
+
 TEST_F(GrainMainTest, SieveTableRecalculatesPerFraction) {
   grain->SetAnalysisType(an_Filter);
   TSClass_GrainFilterAnalysis* sieve = grain->FilterAnalysis();
