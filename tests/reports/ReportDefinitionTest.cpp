@@ -10,9 +10,11 @@
 #include "graphics/TS_Line.h"
 #include "graphics/TS_SignLib.h"
 #include "graphics/TS_SignOutLine.h"
+#include "objects/TS_StavixObject.h"
 #include "reports/TS_Report.h"
 #include "reports/TS_ReportCols.h"
 #include "reports/TS_ReportDataSource.h"
+#include "reports/TS_ReportFooter.h"
 
 namespace stavix {
 namespace {
@@ -187,6 +189,21 @@ TEST_F(ReportDefinitionTest, DataSequenceNames) {
     auto r = Report(grfrp_basic, c.Source);
     EXPECT_EQ(r->GetReportDataSourceSequenceName(), c.Name) << ToUtf8(c.Source);
     EXPECT_EQ(r->GetDataSequenceName(nullptr), c.Name) << ToUtf8(c.Source);
+  }
+  // A name that begins with "$" is a text macro translated for the location
+  // (here its alternatives); any other name is taken as it is.
+  auto location = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  EXPECT_EQ(Report(grfrp_basic, u">DS:$X$ {Depth|Level}")->GetDataSequenceName(location.get()), u"$X$ Depth");
+  EXPECT_EQ(Report(grfrp_basic, u">DS:Seq {Depth|Level}")->GetDataSequenceName(location.get()), u"Seq {Depth|Level}");
+  EXPECT_EQ(Report(grfrp_basic, u">ds:$X$ {Depth|Level}")->GetDataSequenceName(location.get()), u"");
+}
+
+TEST_F(ReportDefinitionTest, FootersAreThereWhenEitherFooterHasARow) {
+  for (int ident : {16, 17}) {
+    auto r = Report(grfrp_basic, u"->SMPREP");
+    EXPECT_FALSE(r->HasFooters());
+    static_cast<TSClass_ReportFooter*>(r->GetChild(uint8_t(ident)))->FooterLines()->AddRow(trfoolt_text, u"Sum");
+    EXPECT_TRUE(r->HasFooters()) << ident;
   }
 }
 
