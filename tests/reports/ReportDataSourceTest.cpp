@@ -122,6 +122,30 @@ TEST_F(ReportDataSourceTest, SelectorsOfThePreSelection) {
   EXPECT_EQ(list, std::vector<String>{u"$W01:PH$>7"});
 }
 
+// The data types a report reads through its table selection: the codes of
+// the "$" references named by a code and a colon, each once, after those
+// already listed.
+TEST_F(ReportDataSourceTest, DataTypesOfTheTableSelection) {
+  struct Case {
+    const char16_t* Macro;
+    std::vector<String> Codes;
+  } cases[] = {
+      {u"$W01:PH$>7 AND ($w02:LF$<3 OR $DEPTH$>1) AND $W01:T$>0", {u"G78", u"W01", u"w02"}},
+      {u"$W04:PH[2]$ > 1 AND $G78:X$>0", {u"G78", u"W04"}},
+      {u"$A:B$>1 AND $ABCD:X$>2", {u"G78"}},
+      {u"$W05:NAME$='A' AND $W06:X$>1", {u"G78", u"W05", u"W06"}},
+      {u"", {u"G78"}},
+  };
+  auto ds = TS_Stavix::CreateRoot<TSClass_ReportDataSource>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Macro));
+    ds->TableSelection()->SetExpressionMacro(c.Macro);
+    std::vector<String> codes{u"G78"};
+    ds->GetUsedDatTypes(codes);
+    EXPECT_EQ(codes, c.Codes);
+  }
+}
+
 // A report with two columns whose duplicate-entry options are given, stored
 // without the data source's duplicate-line option, read back.
 StavixPtr<TSClass_Report> ReadStoredBeforeDuplicateLines(bool first, bool second) {
