@@ -477,6 +477,9 @@ void TSClass_GrainAlluviumAnalysis::ReCalc() {
     r->SetPassPercent(CalcSquare(Ct(r->T()), r->R() + fullKorr));
     if (combined && SingleProbe() == 1) {
       r->SetPassPercentAll(r->PassPercent());
+      // The percentage is divided by the portion's share of the sample; a
+      // sieve analysis without portion weight has no share to divide by, so
+      // the percentage stays as read rather than becoming infinite.
       if (sieve && sieve->ProbeWeight() != 0 && sieve->PortionWeight() != 0)
         r->SetPassPercent(r->PassPercentAll() / (sieve->PortionWeight() / sieve->ProbeWeight()));
     } else if (combined) {
