@@ -54,9 +54,10 @@ TSClass_TolvanO_GroundUnit* AsUnit(TS_Stavix* o) {
 // Moves the bottom of the unit (and of its variant) by the difference.
 void MoveUnit(TSClass_TolvanO_GroundUnit& u, double difference);
 
-// The bottom variant's value as its number is written: 1 decimal and a point.
+// The bottom variant follows the bottom as its real value: written with the
+// decimals of the bottom-depth parameter, so a finer bottom is not rounded.
 void SetVariantBottom(TSClass_TolvanO_GroundUnit& u, double value) {
-  if (TS_Stavix* v = u.BottomVariant()) v->SetPVString(2, Ext_Str::FloatToDotStrFixed(1, value));
+  if (TSClass_InputPropertyValue* v = u.BottomVariant()) v->SetRealValue(value);
 }
 
 void MoveUnit(TSClass_TolvanO_GroundUnit& u, double difference) {
@@ -137,7 +138,10 @@ void TSClass_TolvanO_GroundUnit::InitProperties() {
   InitProperty<TS_PropertyString>(2);
   InitProperty<TS_PropertyString>(3);
   InitStavixClass(RequireStavixClass(kClassIdInputPropertiesValues), 4);
-  InitStavixClass(RequireStavixClass(kClassIdInputPropertyValue), 5);
+  // a variant made new (a new unit, or older data without one) starts as
+  // the bottom with one decimal and a point
+  if (InitStavixClass(RequireStavixClass(kClassIdInputPropertyValue), 5))
+    if (TS_Stavix* v = GetChild(5)) v->SetPVString(2, Ext_Str::FloatToDotStrFixed(1, Bottom()));
 }
 
 void TSClass_TolvanO_GroundUnit::InitRuntimeFields() {

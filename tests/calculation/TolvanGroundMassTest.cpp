@@ -15,6 +15,7 @@
 #include "calculation/TS_TolvanConfig.h"
 #include "calculation/TS_TolvanGroundMass.h"
 #include "core/StavixMessages.h"
+#include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_ValidInfo.h"
 
@@ -100,6 +101,31 @@ TEST_F(TolvanGroundMassTest, SetBottomShiftsEveryFollowingUnit) {
   units->Unit(0)->SetBottom(1.5);
   EXPECT_EQ(Bottoms(), (std::vector<double>{1.5, 2.5, 3.5}));
   EXPECT_DOUBLE_EQ(units->Unit(0)->Top(), 0.0);
+}
+
+// The bottom variant carries the bottom: a variant made new (a new unit, or
+// a stored unit of older data without one) starts as the bottom with one
+// decimal; a bottom set later is the variant's value with the decimals of
+// its parameter, so a finer bottom reaches the engine unrounded.
+TEST_F(TolvanGroundMassTest, TheBottomVariantCarriesTheBottom) {
+  EXPECT_EQ(TS_Stavix::CreateRoot<TSClass_TolvanO_GroundUnit>()->BottomVariant()->InputValue(), u"0.0");
+  auto stored = TS_Stavix::CreateRoot<TSClass_TolvanO_GroundUnit>();
+  stored->SetBottomValue(2.5);
+  stored->FreeObject(5);
+  TMemoryStream s;
+  stored->SaveStavixClassToStream(s);
+  s.SetPosition(0);
+  auto back = TS_Stavix::CreateRoot<TSClass_TolvanO_GroundUnit>();
+  back->LoadStavixClassFromStream(s);
+  EXPECT_EQ(back->BottomVariant()->InputValue(), u"2.5");
+
+  scoped->Config()->FindInputProperty(kTolvanBottomDepthGUID)->NumericDefinitions()->SetDecimals(2);
+  Stack({1.0, 2.0});
+  units->Unit(0)->SetBottom(1.25);
+  EXPECT_EQ(Bottoms(), (std::vector<double>{1.25, 2.25}));
+  EXPECT_EQ(units->Unit(0)->BottomVariant()->InputValue(), u"1.25");
+  EXPECT_EQ(units->Unit(1)->BottomVariant()->InputValue(), u"2.25");
+  EXPECT_DOUBLE_EQ(units->Unit(1)->BottomVariant()->RealValue(), 2.25);
 }
 
 TEST_F(TolvanGroundMassTest, AtMostNinetyNineUnits) {
