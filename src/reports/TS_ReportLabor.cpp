@@ -290,15 +290,6 @@ std::vector<String> DollarMacros(const String& text) {
   return macros;
 }
 
-// The data type of a macro "D:P" (empty without ":").
-String MacroDatType(const String& macro) {
-  const size_t colon = macro.find(u':');
-  if (colon == String::npos || colon == 0) return String();
-  String d = macro.substr(0, colon);
-  if (!d.empty() && d[0] == u'%') return String();  // run-time fields are no data types
-  return d;
-}
-
 // The report fields: name, type, caption message (and a second message for
 // the method captions "Method <norm>").
 struct TLaborField {
@@ -469,8 +460,11 @@ void TSClass_ReportLabor::GetUsedDatTypes(std::vector<String>& list) const {
         if (line->LineMesProg()) AddOnce(list, line->LineMesProg()->DatType());
         break;
       case rplb_Text:
-        if (line->LineText())
-          for (const String& macro : DollarMacros(line->LineText()->Text())) AddOnce(list, MacroDatType(macro));
+        if (line->LineText()) {
+          Ext_Str::StringList codes;
+          Ext_Str::ExtractDataTypeCodes(line->LineText()->Text(), codes);
+          for (const String& code : codes) AddOnce(list, code);
+        }
         break;
       default:
         break;

@@ -415,12 +415,13 @@ TEST_F(LaborReportTest, RecordsOfSeveralLocationsAreCollectedForMultipleAnalyses
 
 TEST_F(LaborReportTest, TheDefinitionLearnsDataTypesAndProgram) {
   AddParamLine(u"W01:PH");
-  AddTextLine(u"$W02:SMPNAME$ and $%MESPARAMVALUE$ and $W01:LF$");
+  // The macros of a text row as macros are read: options before the name are no part of it.
+  AddTextLine(u"$W02:SMPNAME$ and $%MESPARAMVALUE$ and $W01:LF$ and $[#0.0]W05:PH$");
   TSClass_ReportLaborLine* prog = labor->LaborLines()->AddLine(rplb_MesProg);
   prog->LineMesProg()->SetDatType(u"W03");
   std::vector<String> types;
   report->GetUsedDatTypes(types);
-  EXPECT_EQ(types, (std::vector<String>{u"W01", u"W02", u"W03"}));
+  EXPECT_EQ(types, (std::vector<String>{u"W01", u"W02", u"W05", u"W03"}));
 
   EXPECT_TRUE(report->SetMesProgram(u"W04", u"Field"));
   String d, p;
