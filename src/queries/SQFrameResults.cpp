@@ -88,6 +88,11 @@ void TSClass_SQSingleQuery::ClearLoadedResults() {
   loadedResults_.Clear();
 }
 
+void TSClass_SQSingleQuery::ClearEmptyINVIDResults() {
+  std::lock_guard lock(frameMutex_);
+  loadedResults_.ClearEmptyINVIDResults();
+}
+
 int TSClass_SQSingleQuery::LoadedResultCount() const {
   std::lock_guard lock(frameMutex_);
   return loadedResults_.Count();

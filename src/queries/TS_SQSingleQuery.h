@@ -294,6 +294,8 @@ class TSClass_SQSingleQuery : public TS_Stavix, public ISQConditionTreeOwner {
   // Appends the cached result's field definitions to resultTable's structure.
   void AddActResultStructure(TSQResultObjectType objectType, const String& objectID, TSClass_Table& resultTable);
   void ClearLoadedResults();
+  // Frees the cached results read without an object id (the whole result).
+  void ClearEmptyINVIDResults();
   int LoadedResultCount() const;
   // The select text ("T.F,T.F") and order text of a frame field list; both
   // empty for user SQL or without a list (fieldList null).

@@ -471,8 +471,9 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateQueryReport() {
   TSClass_SQSingleQuery* query = GetSourceQueryFromGroup(report->DataSourceDesc());
   TSClass_StavixObject* obj = INFO_GetElementOrDataBaseSV();
   if (!query || !obj || !INFO_GetDatabase()) return nullptr;
-  // Each request works on its own copy of the layout, so no result of an
-  // earlier request with an empty id is cached here.
+  // a whole result cached by an earlier calculation or another element of
+  // the group (with its own field list) is read afresh
+  query->ClearEmptyINVIDResults();
   std::vector<String> none;
   return CreateObjectReport(obj, none, String(), TSQResultObjectType::tmofot_location, query);
 }
@@ -545,6 +546,7 @@ StavixPtr<TSClass_SReport> TSClass_DrawReport::CreateMergedTableStatisticReport(
     gridObject = INFO_GetElementOrDataBaseSV();
     if (!query || !gridObject) return nullptr;
     language = gridObject->TRC_GetMainDrvNumb();
+    query->ClearEmptyINVIDResults();
     std::vector<String> fields;
     report->AddQueryFieldNames(fields);
     RunFrameQuery(*this, *query, *db, TSQResultObjectType::tmofot_location, String(), &fields,

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -375,6 +379,37 @@ TEST_F(ReportFrameTest, AFailingFrameQueryIsAProblemAndTheRoadGoesOn) {
   EXPECT_NO_THROW(element->CreateElementPictures());
   EXPECT_FALSE(frame_->Problems.empty());
   EXPECT_FALSE(element->HasPict());
+}
+
+// The whole result of the group query forms one report read afresh on every
+// calculation: a result cached with no object id (by an earlier calculation
+// or another element of the group, with its own field list) is freed first.
+TEST_F(ReportFrameTest, AQueryReportOverTheWholeResultReadsTheQueryAfresh) {
+  frame_->SetObject(3, TS_Stavix::CreateRoot<TSClass_DrawReport>().release());
+  auto* element = frame_->Element();
+  TSClass_Report* report = element->GetReport();
+  report->ReportDataSource()->SetDataSource(u"-> Values");
+  report->ReportCols()->Col(0)->TextParams()->SetText(u"$V$");
+  const std::string file = ::testing::TempDir() + "report_query_" + std::to_string(::getpid()) + ".db";
+  std::filesystem::remove(file);
+  { std::ofstream(file, std::ios::binary); }
+  frame_->Db = std::make_unique<TPJO_Database>(TSDO_DataBaseType::FDC_DataBase, u"Test");
+  frame_->Db->SDO_OpenConnection(u"DriverID=SQLite;Database=" + FromUtf8(file), String(), true);
+  frame_->Db->ExecuteSQL(u"CREATE TABLE T (V VARCHAR(10))");
+  frame_->Db->ExecuteSQL(u"INSERT INTO T (V) VALUES ('one')");
+  frame_->Query = TS_Stavix::CreateRoot<TSClass_SQSingleQuery>();
+  frame_->Query->SetQueryType(TSQ_SingleQueryType::sqsqt_UserSQL);
+  frame_->Query->SetUserSQLText(u"SELECT V FROM T");
+  AddObjects(2);
+  auto firstCell = [&] {
+    StavixPtr<TSClass_SReport> grid = element->CreateQueryReport();
+    return grid && grid->LineCount() > 0 ? grid->GetCellText(0, 0) : String(u"(none)");
+  };
+  EXPECT_EQ(firstCell(), u"one");
+  frame_->Db->ExecuteSQL(u"UPDATE T SET V = 'two'");
+  EXPECT_EQ(firstCell(), u"two");
+  frame_->Db.reset();
+  std::filesystem::remove(file);
 }
 
 TEST_F(ReportFrameTest, TheLoopPollsTheRequestsOwnCancel) {
