@@ -144,6 +144,11 @@ void TSClass_EGIS_LayerBasic::SetDefaults() { inherited::SetDefaults(); }
 
 String TSClass_EGIS_LayerBasic::GetUserClassName() const { return GetMessage(4874); }
 
+void TSClass_EGIS_LayerBasic::TreeViewUI_RefreshNodeName() {
+  inherited::TreeViewUI_RefreshNodeName();
+  if (TSClass_EGIS_LayerElementar* layer = OwningLayer()) layer->TreeViewUI_RefreshNodeName();
+}
+
 String TSClass_EGIS_LayerBasic::LayerConfigString() const {
   String r = GetPVString(1);
   if (TSClass_StavixConfig* config = StavixConfig()) r = config->ExpandRootPath(r);

@@ -196,6 +196,8 @@ class TSClass_EGIS_LayerBasic : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 316; }
   void InitHelpClassID() override { SetHelpClassID(5954); }
+  // Refreshes the owning layer's node too: its caption is DisplayName.
+  void TreeViewUI_RefreshNodeName() override;
 
   // The parameter text in its read form (path macro expanded, the symbol
   // library folder escaped) / stored through the write translation.

@@ -15,6 +15,7 @@
 
 #include "MapsTestSupport.h"
 #include "core/StavixStream.h"
+#include "core/TSE_ViewHandlers.h"
 #include "core/TS_XMLDocument.h"
 #include "maps/GK_FileLayer.h"
 #include "maps/GK_VectorLayer.h"
@@ -440,6 +441,22 @@ TEST_F(GISLayerModel, AFailedStoredLayerKeepsAPlaceholder) {
   ASSERT_NE(owned, nullptr);
   EXPECT_EQ(owned.get(), kit);
   EXPECT_EQ(owned->Caption(), u"Kept");
+}
+
+// Renaming a layer in its settings and refreshing the settings' node shows
+// the new name at the layer's node, whose caption is that name.
+TEST_F(GISLayerModel, RefreshingTheSettingsRefreshesTheLayersNode) {
+  auto layer = TS_Stavix::CreateRoot<TSClass_EGIS_LayerElementarVector>();
+  layer->SetDisplayName(u"Roads");
+  TSE_MemoryTreeViewHandler view;
+  layer->TreeViewUI_AddRootClassTree(&view);
+  TSE_TreeNode* node = view.Root.FirstChild();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->Caption, u"Roads");
+  layer->LayerBasic()->SetDisplayName(u"Streets");
+  layer->LayerBasic()->TreeViewUI_RefreshNodeName();
+  EXPECT_EQ(node->Caption, u"Streets");
+  layer->TreeViewUI_ClearConnection();
 }
 
 TEST_F(GISLayerModel, FileLayersOpenLocalFilesOnly) {
