@@ -23,6 +23,11 @@ class TSClass_ReportLineOptions : public TS_Stavix {
  public:
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 206; }
+  // A node for editing the line options; it holds nothing to copy.
+  void GetClipboardInfo(const TS_ClassInfo* clipClass, TTS_ClipboardInfo& info) const override {
+    (void)clipClass;
+    info = TTS_ClipboardInfo{};
+  }
 };
 
 // 1 DataSource, 2 INVArtenField, 3 INVArten, 4 INVArtenExcl,

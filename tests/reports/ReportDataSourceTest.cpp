@@ -78,6 +78,10 @@ TEST_F(ReportDataSourceTest, ANewDataSourceTakesItsDefaults) {
   EXPECT_EQ(ds->TableSelection()->StavixClassRegGUID(), 338);
   ASSERT_NE(ds->ReportLineOptions(), nullptr);
   EXPECT_EQ(ds->ReportLineOptions()->GetUserClassName(), u"Line options");
+  // The line-options node has no items and is not copied to the clipboard.
+  TTS_ClipboardInfo clip;
+  ds->ReportLineOptions()->GetClipboardInfo(&TSClass_ReportLineOptions::StaticClassInfo(), clip);
+  EXPECT_EQ(clip.ClipboardInfo, 0);
   // Without a report above the report predicates answer false.
   EXPECT_FALSE(ds->IsReportStatistic());
   EXPECT_FALSE(ds->IsReportYearStatistic());
