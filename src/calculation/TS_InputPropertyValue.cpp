@@ -788,8 +788,16 @@ TTolvanParameterSpec EngineParameterSpec(const TSClass_InputPropertyValue& v) {
       const TSClass_InputPropertyString* text = def->StringDefinitions();
       const TInpPropTp kind = text ? text->PropertyType() : tipt_Simple;
       p.IsEnum = kind != tipt_Simple;
-      // a dictionary property writes the codes of its long texts
-      if (kind == tipt_Dict) p.ValueList = v.GetCodesForStringValueList();
+      // a dictionary property writes the codes of its long texts: a single
+      // value the code of its text (a text no code has stays as it is), a
+      // list the codes of its entries
+      if (kind == tipt_Dict) {
+        const TSClass_Dictionary* dictionary = text->Dictionary();
+        const String code = dictionary && !p.Value.empty() ? dictionary->SEARCH_CodeStringByDefaultLong(p.Value, true)
+                                                           : String();
+        if (!code.empty()) p.Value = code;
+        p.ValueList = v.GetCodesForStringValueList();
+      }
       break;
     }
     case iptp_filename:

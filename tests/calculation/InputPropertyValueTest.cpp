@@ -10,6 +10,7 @@
 #include "calculation/TS_InputPropertyValue.h"
 #include "calculation/TS_TolvanConfig.h"
 #include "calculation/TS_TolvanDefinitions.h"
+#include "calculation/TS_TolvanEngineXML.h"
 #include "core/StavixMessages.h"
 #include "core/TS_StavixTree.h"
 #include "core/TS_ValidInfo.h"
@@ -252,6 +253,41 @@ TEST_F(InputPropertyValueTest, DictionaryTextsTranslateKnownCodesOnly) {
   list->SetInputValueList(u"gravel,clay");
   EXPECT_EQ(list->GetCodesForStringValueList(), u"G,");
   EXPECT_EQ(Failure(*list), Prefixed(*list, 1866));
+}
+
+// The engine gets a dictionary value as its code: a constant by the code
+// whose long text it is (in any letter case), a text no code has as itself;
+// a list of one entry by the codes of the list.
+TEST_F(InputPropertyValueTest, ADictionaryValueIsWrittenForTheEngineByItsCode) {
+  auto p = TS_Stavix::CreateRoot<TSClass_InputProperty>();
+  p->SetPropertyType(iptp_text);
+  p->StringDefinitions()->SetPropertyType(tipt_Dict);
+  TSClass_Dictionary* dictionary = p->StringDefinitions()->Dictionary();
+  ASSERT_NE(dictionary, nullptr);
+  dictionary->GetDescription()->SetLanguageID(1);
+  dictionary->GetCodes()->AddCode(u"fS")->CodeDefs()->LanguageCodeDefNeeded(1)->SetLong(u"fine sand");
+  dictionary->REFRESH_CodesRuntimes();
+  const struct {
+    V type;
+    const char16_t* value;
+    const char16_t* written;
+  } cases[] = {{V::ipnt_constant, u"fine sand", u"fS"},
+               {V::ipnt_constant, u"Fine Sand", u"fS"},
+               {V::ipnt_constant, u"clay", u"clay"},
+               {V::ipnt_list, u"fine sand", u"fS"}};
+  for (const auto& c : cases) {
+    auto v = ValueOf(*p);
+    v->SetVariationType(c.type);
+    v->SetInputValue(c.value);
+    v->SetInputValueList(c.value);
+    TTolvanXmlOut parent(u"AnalysisGenerator");
+    v->TolvanXML(parent);
+    ASSERT_EQ(parent.Children.size(), 1u);
+    String written = u"(none)";
+    for (const auto& [name, value] : parent.Children[0]->Attributes)
+      if (name == u"value") written = value;
+    EXPECT_EQ(written, c.written) << ToUtf8(c.value);
+  }
 }
 
 TEST_F(InputPropertyValueTest, NumericValidationReportsTheFirstFailure) {
