@@ -211,13 +211,24 @@ TSDO_SQLCondition SQ_GetTemplateNodeWhere(const TSClass_SQTemplateWhereFields* w
       SQ_CheckObjectID(objectID);
   }
   auto field = [&](uint8_t i) { return whereFields ? whereFields->Field(i) : String(); };
-  auto projectPart = [&] {
-    where.Text(u"(" + field(1) + u" = ");
-    if (asPreview)
-      where.Text(u"'$PRJID'");
-    else
-      where.Value(String(SQ_ObjectIDProject(objectID)));
+  // Each restriction names its column; one the template leaves empty
+  // restricts nothing (a simple location query names none and carries the
+  // object in its own conditions), as "( = ...)" is no SQL.
+  auto restrict = [&](uint8_t i, auto&& value) {
+    const String column = field(i);
+    if (column.empty()) return;
+    if (!where.Empty()) where.Text(u" AND ");
+    where.Text(u"(" + column + u" = ");
+    value();
     where.Text(u")");
+  };
+  auto projectPart = [&] {
+    restrict(1, [&] {
+      if (asPreview)
+        where.Text(u"'$PRJID'");
+      else
+        where.Value(String(SQ_ObjectIDProject(objectID)));
+    });
   };
   switch (nodeType) {
     case NT::sqqn_Project:
@@ -229,21 +240,21 @@ TSDO_SQLCondition SQ_GetTemplateNodeWhere(const TSClass_SQTemplateWhereFields* w
       if (!asPreview && !SQTemplateLocationNumber(objectID, locationID))
         throw EConvertError(u"'" + String(SQ_ObjectIDLocation(objectID)) + u"' is not a valid integer value");
       projectPart();
-      where.Text(u" AND (" + field(2) + u" = ");
-      if (asPreview)
-        where.Text(u"$LOCID");
-      else
-        where.Value(int64_t(locationID));
-      where.Text(u")");
+      restrict(2, [&] {
+        if (asPreview)
+          where.Text(u"$LOCID");
+        else
+          where.Value(int64_t(locationID));
+      });
       break;
     }
     case NT::sqqn_Mespoint:
-      where.Text(u"(" + field(3) + u" = ");
-      if (asPreview)
-        where.Text(u"'$INVID'");
-      else
-        where.Value(objectID);
-      where.Text(u")");
+      restrict(3, [&] {
+        if (asPreview)
+          where.Text(u"'$INVID'");
+        else
+          where.Value(objectID);
+      });
       break;
     default:
       break;

@@ -152,6 +152,34 @@ TEST_F(SQTemplateTest, NodeRestrictionBindsTheObjectOfTheNode) {
             (std::vector<std::string>{""}));
 }
 
+// A restricting field left empty restricts nothing: a template that names
+// only some of them (a simple location query names none) still gives SQL
+// that runs, restricted by the fields it names.
+TEST_F(SQTemplateTest, NodeRestrictionLeavesOutFieldsTheTemplateDoesNotName) {
+  using NT = TSQ_QueryParentNodeType;
+  struct Case {
+    const char16_t* prj;
+    const char16_t* loc;
+    const char16_t* inv;
+    NT node;
+    const char* text;
+  } cases[] = {
+      {u"", u"", u"", NT::sqqn_ProjectQueries, ""},
+      {u"", u"", u"", NT::sqqn_Location, ""},
+      {u"", u"", u"", NT::sqqn_Mespoint, ""},
+      {u"", u"L.LOCID", u"", NT::sqqn_Location, "(L.LOCID = :P16000)"},
+      {u"L.PRJ_ID", u"", u"", NT::sqqn_Location, "(L.PRJ_ID = :P16000)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.node));
+    auto fields = TS_Stavix::CreateRoot<TSClass_SQTemplateWhereFields>();
+    fields->SetField(1, c.prj);
+    fields->SetField(2, c.loc);
+    fields->SetField(3, c.inv);
+    EXPECT_EQ(ToUtf8(SQ_GetTemplateNodeWhere(fields.get(), c.node, u"P000010012GW1001", false).Render()), c.text);
+  }
+}
+
 TEST_F(SQTemplateTest, DefaultsAndTemplateFieldsFromOneTable) {
   auto query = TS_Stavix::CreateRoot<TSClass_SQSingleQuery>();
   TSClass_SQTemplateDef& def = *query->TemplateDef();
