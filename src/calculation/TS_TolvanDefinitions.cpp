@@ -582,7 +582,7 @@ void TSClass_Tolvan_FoundationType::InitProperties() {
   InitStavixClass<TSClass_TolvanO_Foundations>(9, 1);
 }
 
-String TSClass_Tolvan_FoundationType::GetUserClassName() const { return NameOr(Name(), 3469); }
+String TSClass_Tolvan_FoundationType::GetUserClassName() const { return NameOr(Name(), 1042); }
 
 void TSClass_Tolvan_FoundationType::AfterAddCollectionItem() {
   inherited::AfterAddCollectionItem();

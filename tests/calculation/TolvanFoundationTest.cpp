@@ -79,6 +79,22 @@ TEST_F(TolvanFoundationTest, ACollectionGivesEachAddedFoundationANewGUID) {
   EXPECT_EQ(list->GetUserClassName(), u"Pre-defined foundations");
 }
 
+TEST_F(TolvanFoundationTest, AFoundationTypeWithoutANameIsUntitledAsAreItsFoundations) {
+  auto type = TS_Stavix::CreateRoot<TSClass_Tolvan_FoundationType>();
+  EXPECT_EQ(type->GetUserClassName(), GetMessage(1042));
+  EXPECT_EQ(type->DrawType(), tolvfddt_none);
+  EXPECT_FALSE(type->HasSections());
+  // a pre-defined foundation is a generator: untitled without a name
+  auto* preDefined = static_cast<TSClass_TolvanO_Foundation*>(type->PreDefinedFoundations()->AddClassToCollection(
+      TSClass_TolvanO_Foundation::StaticClassInfo()));
+  preDefined->AfterAddCollectionItem();
+  EXPECT_TRUE(preDefined->IsGenerator());
+  EXPECT_EQ(preDefined->FoundationTypeGUID(), type->GUID());
+  EXPECT_EQ(preDefined->GetUserClassName(), GetMessage(1042));
+  type->SetName(u"Spudcan");
+  EXPECT_EQ(type->GetUserClassName(), u"Spudcan");
+}
+
 TEST_F(TolvanFoundationTest, SpudcanWithoutSectionsIsDrawnWithDiameterThree) {
   const TTolvanSpudcanPreview plain = foundation->BuildSpudcanPreview(0);
   EXPECT_NEAR(plain.WorldWidth, 4.2, 1e-9);
