@@ -851,6 +851,15 @@ std::unique_ptr<TTolvanXmlOut> TSClass_TolvanO_AnalyseExecute::BuildInputDocumen
   AddValueParameters(generator, InputPropertiesValues());
 
   TSClass_DatabaseProject* project = ParentProject();
+  if (post) {
+    // a post-processing analysis works on the stored results it was given,
+    // never on ground masses and foundations of its own
+    TTolvanXmlOut& results = doc->Add(u"AnalysisResults");
+    const TSClass_TolvanO_Analyse_ExeResults* chosen = PostProcExeResults();
+    for (int i = 0; project && chosen && i < chosen->Count(); ++i)
+      if (const TSClass_TolvanO_Analyse_ExeResult* r = chosen->Result(i)) AddResultForm(*project, *r, results);
+    return doc;
+  }
   TTolvanXmlOut& masses = doc->Add(u"GroundmassModelGenerators");
   for (const String& guid : SplitInputPropertyList(GroundMassGUIDs())) {
     if (!project) break;
@@ -867,12 +876,6 @@ std::unique_ptr<TTolvanXmlOut> TSClass_TolvanO_AnalyseExecute::BuildInputDocumen
     // a foundation without a known type writes nothing
     if (auto* fd = found->Count() > 0 && found->ObjectAt(0) ? found->ObjectAt(0)->As<TSClass_TolvanO_Foundation>() : nullptr)
       fd->TolvanXML(actions, UseActionInAnalysisName(), false);
-  }
-  if (post) {
-    TTolvanXmlOut& results = doc->Add(u"AnalysisResults");
-    const TSClass_TolvanO_Analyse_ExeResults* chosen = PostProcExeResults();
-    for (int i = 0; project && chosen && i < chosen->Count(); ++i)
-      if (const TSClass_TolvanO_Analyse_ExeResult* r = chosen->Result(i)) AddResultForm(*project, *r, results);
   }
   return doc;
 }
