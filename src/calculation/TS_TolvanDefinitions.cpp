@@ -540,6 +540,9 @@ bool TSClass_Tolvan_Analyses::IsDependedAnalysis(const String& analysisGUID, Str
                                                  String& parentAnalysisName) const {
   parentAnalysisGUID.clear();
   parentAnalysisName.clear();
+  // An empty GUID names no analysis: the definitions that depend on nothing
+  // (their prerequisite GUID empty) do not need it.
+  if (analysisGUID.empty()) return false;
   for (int i = 0; i < Count(); ++i) {
     const TSClass_Tolvan_Analyse* a = Item(i);
     if (a && a->DependOnAnalysisGUID() == analysisGUID) {

@@ -152,6 +152,19 @@ TEST_F(TolvanAnalysesTest, AnAnalysisNeededByAnotherCannotBeDeleted) {
   EXPECT_FALSE(analyses.IsDependedOnAnalysis(u"{A}"));
 }
 
+TEST_F(TolvanAnalysesTest, AnAnalysisWithoutGUIDIsNeededByNoOther) {
+  TSClass_TolvanO_Analyses& analyses = *owner_->Analyses();
+  analyses.AddAnalyse(u"{A}");  // needs nothing
+  TSClass_TolvanO_Analyse* blank = analyses.AddAnalyse(String());
+  String guid = u"x", name = u"x";
+  EXPECT_FALSE(Config().IsDependedAnalysis(String(), guid, name));
+  EXPECT_EQ(guid, u"");
+  EXPECT_EQ(name, u"");
+  EXPECT_FALSE(analyses.IsDependedOnAnalysis(String()));
+  EXPECT_EQ(analyses.DeleteRefusal(*blank), u"");
+  EXPECT_FALSE(blank->ExclusiveModelsAllowed());  // two analyses, none depending on the other
+}
+
 TEST_F(TolvanAnalysesTest, AnAnalysisWithoutDefinitionStaysButFailsValidation) {
   TSClass_TolvanO_Analyse* gone = owner_->Analyses()->AddAnalyse(u"{GONE}");
   gone->PrepareModelNorms(false);
