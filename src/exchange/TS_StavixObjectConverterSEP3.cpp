@@ -664,6 +664,10 @@ void TSClass_StavixObjectConverter::Sep3LayerPass(TSClass_StavixObject&, TSep3Ru
       const String text = src.GetValue(f + position);
       // a text beyond the converter's limit stays as it is (reported below)
       if (text.empty() || text.size() > kSep3MaxFieldText) continue;
+      // The converter takes the layer's top (the previous layer's bottom)
+      // before its bottom, here as in the modifying pass and for the
+      // sub-layers: the other order would turn every depth inside the layer
+      // into one outside it.
       conv.CreateTreeSEP1SEP3Prepare(field, text, previous, bottom);
       src.SetValue(f + position, conv.Hauptschicht().FSchicht);
       for (const String& entry : conv.Hauptschicht().FErrata) {
