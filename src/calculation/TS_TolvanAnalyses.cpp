@@ -8,6 +8,7 @@
 #include "calculation/TS_TolvanConfig.h"
 #include "calculation/TS_TolvanDefinitions.h"
 #include "calculation/TS_TolvanEngineXML.h"
+#include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/StavixMsg.h"
 #include "core/TS_ClassRegistry.h"
@@ -259,7 +260,7 @@ void TSClass_TolvanO_ModelNorm::PrepareInputModelNorm() {
   String description = ModelName();
   if (FindAnalysisOwner(*this, K::GroundMass) || FindAnalysisOwner(*this, K::Foundation)) {
     String lowered = description;
-    if (!lowered.empty() && lowered[0] >= u'A' && lowered[0] <= u'Z') lowered[0] = char16_t(lowered[0] + 32);
+    if (!lowered.empty()) lowered[0] = LowerCharLocale(lowered[0]);  // also umlauts and other letters
     description = GetMessage(8843) + u" " + lowered;
   }
   if (TSClass_InputProperty* property = value.PropertyDefinitions()) property->SetDescription(description);

@@ -290,6 +290,12 @@ TEST_F(TolvanAnalysesTest, TheNormPickListFollowsTheSelectionAndItsOwner) {
   bearing->PrepareInputModelNorm();
   TSClass_InputPropertyValue* value = bearing->InputModelNorm();
   EXPECT_EQ(value->PropertyDefinitions()->Description(), GetMessage(8843) + u" bearing");
+  // the first letter in lower case, also beyond ASCII
+  Config().FindByGUID(u"{D}")->Models()->FindByGUID(kModelNormSourceGUID)->SetModelName(u"Überlast");
+  bearing->PrepareInputModelNorm();
+  EXPECT_EQ(value->PropertyDefinitions()->Description(), GetMessage(8843) + u" überlast");
+  Config().FindByGUID(u"{D}")->Models()->FindByGUID(kModelNormSourceGUID)->SetModelName(u"Bearing");
+  bearing->PrepareInputModelNorm();
   EXPECT_EQ(value->InputValueList(), u"EC7,DIN");
   EXPECT_EQ(value->VariationType(), TInputPropertyVariationType::ipnt_list);
   EXPECT_FALSE(value->ShowUseInAnalysisName);
