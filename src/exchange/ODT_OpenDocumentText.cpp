@@ -388,6 +388,12 @@ String TSCLASS_StavixOpenDocumentText::ReportMessage(const String& message) cons
   return r;
 }
 
+bool TSCLASS_StavixOpenDocumentText::IsAborted() const { return Aborted && Aborted(); }
+
+void TSCLASS_StavixOpenDocumentText::CheckAborted() const {
+  if (IsAborted()) throw EStavixError::CreateRes(7812);
+}
+
 void TSCLASS_StavixOpenDocumentText::ProduceLayouts(const String& databaseName, const String& userName,
                                                     const String& password, bool replace) {
   ProducePictures(databaseName, userName, password);
@@ -424,7 +430,9 @@ void TSCLASS_StavixOpenDocumentText::ProducePictures(const String& databaseName,
         ODTChangeProtocols->Add(TODTMakroType::odtmt_ImageFormat, TODTMessageType::odtmet_warning, path,
                                 GetMessageFmt(8391, {ext}));
       request += u"\r\n[Image]\r\nImageType=" + IntToStr(type) + u"\r\nCompression=70\r\n\r\n";
+      CheckAborted();
       const Bytes image = Render().ProduceImage(request);
+      CheckAborted();
       if (image.empty()) throw EStavixError::CreateResFmt(1044, {layout});
       VariantBytesToFile(image, FExtractFolder + path);
       Mark(match, String(), true, String(), true);
@@ -436,6 +444,7 @@ void TSCLASS_StavixOpenDocumentText::ProducePictures(const String& databaseName,
       const String message = ReportMessage(ExceptionMessage(e));
       ODTChangeProtocols->Add(TODTMakroType::odtmt_ProduceImage, TODTMessageType::odtmet_error, layout, message);
       Mark(match, message, false, String(), true);
+      if (IsAborted()) return;
     }
   }
 }
@@ -454,7 +463,10 @@ void TSCLASS_StavixOpenDocumentText::ProduceTexts(const String& databaseName, co
           elementName = p.substr(std::min(p.size(), p.find(u'=') == String::npos ? size_t(11) : p.find(u'=') + 1));
         }
       String text;
-      if (Render().ProduceText(request, text)) {
+      CheckAborted();
+      const bool found = Render().ProduceText(request, text);
+      CheckAborted();
+      if (found) {
         // A list of values ends at the first list separator.
         const size_t sep = text.find(u';');
         if (sep != String::npos) text.erase(sep);
@@ -475,6 +487,7 @@ void TSCLASS_StavixOpenDocumentText::ProduceTexts(const String& databaseName, co
       const String message = ReportMessage(ExceptionMessage(e));
       ODTChangeProtocols->Add(TODTMakroType::odtmt_ProduceText, TODTMessageType::odtmet_error, match, message);
       Mark(match, message, false, String(), false);
+      if (IsAborted()) return;
     }
   }
 }
@@ -589,6 +602,7 @@ String TSClass_PublicationMethodCreateDatabaseReport::GetUserClassName() const {
 
 void TSClass_PublicationMethodCreateDatabaseReport::Execute() {
   if (!StavixODT->PropertiesValuesFilled()) return;
+  StavixODT->Aborted = [this] { return Cancelled(); };
   StavixODT->PrepareDocument();
   StavixODT->ProducePropertiesValues();
   // The password stays in the in-memory command text of each layout.

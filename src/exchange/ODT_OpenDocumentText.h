@@ -6,6 +6,7 @@
 // marked or replaced and a protocol kept; the result packed again. The
 // database report method drives it for an open database.
 #include <cstdint>
+#include <functional>
 
 #include "core/Ext_Str.h"
 #include "core/TS_OBJ.h"
@@ -69,6 +70,10 @@ class TSCLASS_StavixOpenDocumentText : public TS_Stavix {
   StavixPtr<TSClass_InputPropertiesValues> InputPropertiesValues;
   StavixPtr<TSClass_ODTChangeProtocols> ODTChangeProtocols;
   TODTLayoutRenderer* Renderer = nullptr;  // none: the default renderer
+  // The user's abort as the caller polls it; a layout finds it raised after
+  // its preparation, fails with the cancel message and no further layout is
+  // produced. None: no abort.
+  std::function<bool()> Aborted;
 
   void OpenDocument(const String& fileName, const String& extractFolder);
   void PrepareDocument();
@@ -82,6 +87,9 @@ class TSCLASS_StavixOpenDocumentText : public TS_Stavix {
 
  private:
   TODTLayoutRenderer& Render();
+  bool IsAborted() const;
+  // Raises the cancel message (7812) when the user aborted.
+  void CheckAborted() const;
   void ProducePictures(const String& databaseName, const String& userName, const String& password);
   void ProduceTexts(const String& databaseName, const String& userName, const String& password, bool replace);
   // The file a layout placeholder's LAYOUT value names, resolved (links

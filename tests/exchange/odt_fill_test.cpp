@@ -332,6 +332,41 @@ TEST_F(OdtFill, MacrosAreMarkedOrReplaced) {
   EXPECT_NE(odt->FDocument.find(u"<text:p text:style-name=\"P1\">" + today + u"</text:p>"), String::npos);
 }
 
+// A user abort during a layout marks that placeholder with the cancel
+// message and renders nothing more: no later picture, no text.
+TEST_F(OdtFill, AnAbortStopsThePicturesAndTheTexts) {
+  const auto frame = [](const char* path) {
+    return Para(std::string("#Stavix:getimage?LAYOUT=Log.slo#") + "<draw:frame draw:name=\"f\"><draw:image xlink:href=\"" +
+                path + "\" xlink:type=\"simple\"/></draw:frame>");
+  };
+  struct AbortingRenderer : CountingRenderer {
+    bool Abort = false;
+    Bytes ProduceImage(const String& request) override {
+      Abort = true;
+      return CountingRenderer::ProduceImage(request);
+    }
+  } renderer;
+  auto odt = Open(MakePackage(frame("Pictures/log.png") + frame("Pictures/log.gif") +
+                              Para("#Stavix:gettext?LAYOUT=Log.slo&amp;ElementName=depth#")));
+  odt->Renderer = &renderer;
+  odt->Aborted = [&renderer] { return renderer.Abort; };
+  odt->PrepareDocument();
+  odt->ProduceLayouts(u"Demo", String(), String(), false);
+  EXPECT_EQ(renderer.Images.size(), 1u);
+  EXPECT_TRUE(renderer.Texts.empty());
+  const String cancelled = GetMessage(7812);
+  EXPECT_EQ(Count(odt->FDocument, u"StavixErrorMessage\">#Stavix:getimage?LAYOUT=Log.slo#" + cancelled), 1u);
+  EXPECT_EQ(Count(odt->FDocument, u"StavixErrorMessage\">#Stavix:gettext?LAYOUT=Log.slo&amp;ElementName=depth#" +
+                                      cancelled),
+            1u);
+  // the second picture is left as it stands, the first keeps its old bytes
+  EXPECT_EQ(Count(odt->FDocument, u"<text:p text:style-name=\"P1\">#Stavix:getimage"), 1u);
+  std::ifstream png(ToUtf8(odt->FExtractFolder + u"Pictures/log.png"));
+  std::string data;
+  std::getline(png, data);
+  EXPECT_EQ(data, "old");
+}
+
 // The mark of an unresolved macro escapes its message once: the macro is
 // named as the document means it, and the text stays well-formed.
 TEST_F(OdtFill, AnUnresolvedMacroIsNamedAsWrittenAndEscapedOnce) {
