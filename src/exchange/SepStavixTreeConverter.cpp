@@ -362,9 +362,7 @@ String TSep3Rules::Unprotect(const String& text) {
   return out;
 }
 
-namespace {
-
-String Normalise(String t) {
+String TSep3Rules::Normalise(String t) {
   // ";" reads as ","; inside a quoted text as its protected form, so that
   // the free text stays one node.
   bool inQuote = false;
@@ -386,8 +384,6 @@ String Normalise(String t) {
   }
   return t;
 }
-
-}  // namespace
 
 String TSep3Rules::PrepareText(TSEP3TreeConverter& c, const String& defDict, const String& text, bool firstPass,
                                bool mainRockCheck) {

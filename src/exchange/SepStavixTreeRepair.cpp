@@ -1277,7 +1277,7 @@ bool TSEP3TreeConverter::ExtractPetroFromGenese(String& petro, String& genese) {
   static const char16_t* const kTopsoil[] = {u"bo", u"Abo", u"Wbo", u"'Mutterboden'"};
   FDefDict = u"S3GENES";
   FDictionary = FieldDictionary(FDefDict);
-  const String g = Rules::Protect(Trim(genese));
+  const String g = Rules::Normalise(Rules::Protect(Trim(genese)));
   if (!FDictionary || g.empty()) return false;
   Rules::BuildTree(*this, g, 0, 0, false);
   Rules::RestoreQuotes(*this);

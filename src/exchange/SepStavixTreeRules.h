@@ -66,6 +66,9 @@ struct TSep3Rules {
   // is closed at the end first.
   static String Protect(const String& text);
   static String Unprotect(const String& text);
+  // A protected field text normalised for the tree builder: ";" as ",",
+  // enclosing brackets, blanks and dangling separators gone.
+  static String Normalise(String text);
   static void RestoreQuotes(TSEP3TreeConverter& c);
   static void SimplifyStrat(TSEP3TreeConverter& c);
   static void Spelling(TSEP3TreeConverter& c);

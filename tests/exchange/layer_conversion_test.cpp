@@ -466,6 +466,16 @@ TEST_F(SubLayerTest, PetrographyFromGenesis) {
     EXPECT_EQ(removed, f.Removed) << ToUtf8(f.Petro);
   }
 
+  // The genesis is read as the field conversion reads it: ";" as ",", blanks
+  // and enclosing brackets gone.
+  for (const char16_t* written : {u"Tf;fl", u" Tf , fl ", u"(Tf,fl)"}) {
+    petro = u"h";
+    genese = written;
+    EXPECT_TRUE(converter_->ExtractPetroFromGenese(petro, genese)) << ToUtf8(written);
+    EXPECT_EQ(petro, u"G:Tf;h") << ToUtf8(written);
+    EXPECT_EQ(genese, u"fl") << ToUtf8(written);
+  }
+
   // A petrography with a main rock, or with ";", stays.
   for (const char16_t* kept : {u"T,h", u"h;T"}) {
     petro = kept;
