@@ -210,6 +210,9 @@ bool TSep3Rules::IsTopLevel(const Sep3Node* n) {
   const Sep3Node* pp = p->ParentNode();
   if (Is(p, kSep3Enumeration) && Is(pp, kSep3Root)) return true;
   if (Is(p, kSep3Transition)) {
+    // A transition that is the whole description stands at the top level
+    // as much as one in the top enumeration: "G:fl-G:ma" alone leaves the
+    // petrography like "T,G:fl-G:ma" does.
     if (Is(pp, kSep3Root)) return true;
     return Is(pp, kSep3Enumeration) && Is(pp->ParentNode(), kSep3Root);
   }
