@@ -293,12 +293,27 @@ void TSClass_TolvanO_AnalyseExecute::InitProperties() {
   InitProperty<TS_PropertyString>(13);
   InitProperty<TS_PropertyString>(14);
   if (InitProperty<TS_PropertyString>(15)) SetUnitSystemGUID(kTolvanDefaultUnitSystemGUID);
-  InitStavixClass(RequireStavixClass(kClassIdTolvanO_Analyses), 16);
+  // Older data named one analysis and its model choices beside the selected
+  // analyses: a stored selection takes that analysis over, unless it holds
+  // it already (the older items stay stored, so reading the object again
+  // must not select it twice).
+  if (!InitStavixClass(RequireStavixClass(kClassIdTolvanO_Analyses), 16)) TakeOverSingleAnalysis();
   InitProperty<TS_PropertyDateTime>(17);
   InitProperty<TS_PropertyString>(18);
   InitProperty<TS_PropertyString>(19);
   InitStavixClass<TSClass_TolvanO_Analyse_ExeResults>(20);
   InitProperty<TS_PropertyString>(21);
+}
+
+void TSClass_TolvanO_AnalyseExecute::TakeOverSingleAnalysis() {
+  const String guid = SingleAnalyseConfGUID();
+  const TSClass_Tolvan_Config* config = TolvanConfig();
+  auto* analyses = TolvanO_Analyses() ? TolvanO_Analyses()->As<TSClass_TolvanO_Analyses>() : nullptr;
+  if (guid.empty() || !config || !config->FindAnalyse(guid) || !analyses || analyses->FindAnalyse(guid)) return;
+  TSClass_TolvanO_Analyse* analyse = analyses->AddAnalyse(guid);
+  if (TS_Stavix* older = SingleModelNorms()) analyse->ModelNorms()->AssignClass(older);
+  // as a read analysis: its choices completed from its definition and prepared
+  analyse->SetDefaults();
 }
 
 void TSClass_TolvanO_AnalyseExecute::InitRuntimeFields() {

@@ -379,6 +379,10 @@ class TSClass_TolvanO_AnalyseExecute : public TS_Stavix, public ITolvanAnalysisO
   int64_t GroundMassTotal();
   int64_t FoundationTotal();
   void BindInputValues();
+  // Selects the analysis of older data (SingleAnalyseConfGUID, with the
+  // model choices of SingleModelNorms) when the configuration knows it and
+  // it is not selected yet.
+  void TakeOverSingleAnalysis();
 
   int ErrorCount_ = 0;
   int WarningCount_ = 0;
