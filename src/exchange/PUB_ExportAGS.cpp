@@ -273,6 +273,9 @@ void TSClass_PublicationMethodExportAGS::WriteFiles(TSClass_SQQuery& query) {
       TSClass_Graphic* layout = definition->GetLayoutByLListID(int32_t(report->IDAt(k)), false);
       if (!layout) continue;
       DoExportProgress(0, layoutCount + 1, GetMessage(5417) + u" " + LayoutShownName(*layout));
+      // No process-wide "layout in production" flag is set here: nothing in
+      // this program reads one, and requests producing layouts in parallel
+      // would see each other's flag.
       const TSClass_GraphicQVConfig* qv = layout->QVConfig();
       const String locations = qv ? qv->GetCommentParam(u"LOCATIONS") : String();
       const String agsExport = qv ? qv->GetCommentParam(u"AGSEXPORT") : String();
