@@ -537,11 +537,19 @@ double Real48ToDouble(const uint8_t b[6]) {
   mant &= (uint64_t(1) << 39) - 1;
   double v = std::ldexp(1.0 + double(mant) / double(uint64_t(1) << 39), int(b[0]) - 129);
   if (neg) v = -v;
-  // Rounded to 11 significant digits and 8 decimals, through fixed notation.
+  // Rounded once, through fixed notation, at 11 significant digits or at 8
+  // decimals, whichever comes first. Rounding twice (to 11 digits, then to 8
+  // decimals) would move a value such as 1.2345678949514 up to 1.23456790.
+  const double a = std::fabs(v);
+  int exp10 = int(std::floor(std::log10(a)));
+  if (std::pow(10.0, exp10) > a) --exp10;
+  else if (std::pow(10.0, exp10 + 1) <= a) ++exp10;
+  const int decimals = std::min(8, 10 - exp10);
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%.10e", v);
-  double r = std::strtod(buf, nullptr);
-  std::snprintf(buf, sizeof buf, "%.8f", r);
+  if (decimals < 0)
+    std::snprintf(buf, sizeof buf, "%.10e", v);  // more than 11 integer digits
+  else
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   return std::strtod(buf, nullptr);
 }
 
