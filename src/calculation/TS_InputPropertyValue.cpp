@@ -645,8 +645,8 @@ void TSClass_InputPropertyValue::ContentFromXMLValue(const TSClass_StavixTreeNod
   if (SameText(variation, u"values")) {
     const String list = values.empty() ? value : values;
     SetInputValueList(list);
-    if (SplitInputPropertyList(list).size() == 1) {
-      SetInputValue(list);
+    if (const std::vector<String> entries = SplitInputPropertyList(list); entries.size() == 1) {
+      SetInputValue(entries.front());  // the entry itself, without blanks or empty entries
       SetVariationType(V::ipnt_constant);
     } else {
       SetVariationType(V::ipnt_list);

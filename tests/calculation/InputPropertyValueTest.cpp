@@ -193,6 +193,8 @@ TEST_F(InputPropertyValueTest, EngineXMLValuesAreReadByTheirVariation) {
       {{u"variation=values", u"values=4"}, V::ipnt_constant, u"4", u"4", 0, 0, 0},
       {{u"variation=values", u"values=4,5"}, V::ipnt_list, u"9", u"4,5", 0, 0, 0},
       {{u"variation=values", u"value=6"}, V::ipnt_constant, u"6", u"6", 0, 0, 0},
+      // the one entry of a list padded with a blank and an empty entry
+      {{u"variation=values", u"values= 4.5,"}, V::ipnt_constant, u"4.5", u" 4.5,", 0, 0, 0},
       {{u"variation=Range", u"min-value=1,5", u"max-value=3", u"inc-value=x"}, V::ipnt_increment, u"9", u"", 1.5,
        3, 0},
       {{u"value=", u"values=8"}, V::ipnt_constant, u"8", u"", 0, 0, 0},
