@@ -5,6 +5,7 @@
 // line ends, groups separated by an empty line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -284,6 +285,30 @@ TEST_F(AGSExportTest, GEOLAndDETLAreWrittenWithoutRowsInAGS4Only) {
       EXPECT_EQ(text.find("DETL"), std::string::npos) << text;
     }
   }
+}
+
+TEST_F(AGSExportTest, AnABBRLayoutAppendsTheAbbreviationsOfTheLayersWrittenBeforeIt) {
+  std::vector<std::string> abbreviations[2];
+  const std::vector<String> orders[2] = {{u"AGSEXPORT=GEOL", u"AGSEXPORT=ABBR"}, {u"AGSEXPORT=**ABBR", u"AGSEXPORT=GEOL"}};
+  for (int k = 0; k < 2; ++k) {
+    auto list = TS_Stavix::CreateRoot<TSClass_PublicationMethods>();
+    auto* ags = NewMethod(*list, AllObjects());
+    ags->UseVersion4 = true;
+    ags->UsedConfigFile = WriteDefinition(u"AGSExport", orders[k]);
+    ags->Run();
+    const std::string text = ReadBytes(folder_ / "out.ags");
+    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      const std::string line = text.substr(start, end - start);
+      if (line.rfind("\"DATA\",\"GEOL_LEG\"", 0) == 0 || line.rfind("\"DATA\",\"GEOL_BGS\"", 0) == 0)
+        abbreviations[k].push_back(line);
+    }
+  }
+  // after the layers: each legend and code once, sorted
+  ASSERT_FALSE(abbreviations[0].empty());
+  EXPECT_TRUE(std::is_sorted(abbreviations[0].begin(), abbreviations[0].end()));
+  EXPECT_EQ(std::adjacent_find(abbreviations[0].begin(), abbreviations[0].end()), abbreviations[0].end());
+  // before the layers the list is still empty
+  EXPECT_TRUE(abbreviations[1].empty());
 }
 
 TEST_F(AGSExportTest, AGS3StyleWritesTheGroupsWithStarredHeadings) {
