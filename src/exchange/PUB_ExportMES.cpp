@@ -359,6 +359,9 @@ StavixPtr<TSClass_Table> TSClass_PublicationMethodExportMES::LoadPoint(Context& 
   for (const String& name : drop)
     if (const int f = table->FieldDefs()->FindFieldIndex(name); f >= 0) fields.push_back(f);
   table->RemoveFields(fields);
+  // The register columns repeat one location's values in every row: no
+  // column of an export table is unique.
+  table->FieldDefs()->RemoveUniqueIndexes();
   return table;
 }
 

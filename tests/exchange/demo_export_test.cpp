@@ -573,6 +573,24 @@ TEST_F(DemoMesExportTest, AnExistingExportTableStaysUnlessOverwritingIsAllowed) 
   EXPECT_FALSE(prjID) << "the id columns are left out";
 }
 
+// The export table carries no unique index: the register columns repeat
+// the location's values in every row of its samples.
+TEST_F(DemoMesExportTest, AnExportTableWithIdColumnsTakesEverySampleOfALocation) {
+  exporttest::MesQueryNode node(project_->ProjectDatabase, {kSample1, kSample2});
+  const std::filesystem::path file = out_ / "ids.db";
+  auto* m = Method(node, meff_Access);
+  m->SetExportIdFields(true);
+  m->ExportOptions_Access()->SetOutFileName(FromUtf8(file.string()));
+  m->ExportOptions_Access()->SetTablename(u"W01IDS");
+  m->Run();
+  EXPECT_EQ(m->ExportCount(), 2);
+  EXPECT_EQ(exporttest::ReadRows(file.string(), "SELECT COUNT(DISTINCT LOCREG_INVID), COUNT(*) FROM W01IDS")[0],
+            (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(exporttest::ReadRows(file.string(),
+                                 "SELECT COUNT(*) FROM pragma_index_list('W01IDS') WHERE \"unique\" = 1")[0][0],
+            "0");
+}
+
 TEST_F(DemoMesExportTest, ARunStoresItsSettingsForTheNextMethod) {
   // nothing stored yet: the spreadsheet header type is none
   auto fresh = TS_Stavix::CreateRoot<TSClass_PublicationMethodExportMES>();
