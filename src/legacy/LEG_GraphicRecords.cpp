@@ -184,6 +184,11 @@ void ReadPictParam(TSReader& r, TSLBT_PictParam& p) {
         p.AnMetafile = std::make_unique<Bytes>(LegReadBytes(r, r.ReadU32()));
         break;
       case 3: {
+        // The embedded graphic's identity sets its own graphic version; the
+        // fields and elements after the picture follow the enclosing
+        // document's version again, or they would be read in the wrong width.
+        const TLegGraphicVersion enclosing = LegGraphicVersion(r);
+        TLegGraphicVersionScope keep(r, enclosing.Major, enclosing.Minor);
         p.AnStavix = r.Get();
         if (auto* coll = dynamic_cast<TSL_Coll*>(p.AnStavix.get())) coll->IsInserted = true;
         break;
@@ -1288,12 +1293,9 @@ void TSLO_Plan::Load(TSReader& r) {
 }
 
 void TSL_Coll::Load(TSReader& r) {
-  // The graphic version holds for this document; an embedded one puts the
-  // enclosing document's version back when it ends.
-  const TLegGraphicVersion enclosing = LegGraphicVersion(r);
+  // The identity becomes the graphic version for this document; a document
+  // embedded as a picture has the enclosing version put back by its reader.
   Version = ReadLegacyIdentity(r, kGraphicEntry);
-  TLegGraphicVersionScope scope(r, Version.VHi, Version.VLo);
-  (void)enclosing;
   Precision = r.ReadByte();
   LListID = r.ReadI16();
   LayoutType = r.ReadByte();

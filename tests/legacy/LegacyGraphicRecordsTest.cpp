@@ -356,6 +356,38 @@ TEST_F(LegacyGraphicRecords, PictureKindsKeepTheStreamInStep) {
   EXPECT_EQ(none.MonoColor, 7u);
 }
 
+// A graphic of another version embedded as a picture is read by its own
+// version; the elements after it are read by the enclosing layout's again.
+TEST_F(LegacyGraphicRecords, EmbeddedGraphicKeepsTheEnclosingVersion) {
+  const Bytes embedded = Rec(9, [](W& b) { b.Coll(9, {Rectangle(9, 11, 22)}); });
+  const Bytes picture = Rec(17, [&](W& b) {
+    b.Id(3019).RectBase(SLOT_EPicture, 0, 0, 50, 50).U8(3).Raw(embedded).Bool(false).U32(0).Bool(false).Zero(3);
+  });
+  const Bytes doc = Rec(17, [&](W& b) { b.Coll(17, {picture, Rectangle(17, 70000, 567)}); });
+  LegacyLoadScope scope;
+  TMemoryStream stream(doc);
+  TSReader r(stream, 0);
+  std::unique_ptr<TSObject> o = r.Get();
+  EXPECT_EQ(r.Remaining(), 0u);
+  auto* coll = dynamic_cast<TSL_Coll*>(o.get());
+  ASSERT_NE(coll, nullptr);
+  ASSERT_EQ(coll->Items.size(), 2u);
+  const auto* pict = dynamic_cast<const TSLO_EPicture*>(coll->Items[0].get());
+  ASSERT_NE(pict, nullptr);
+  const auto* inner = dynamic_cast<const TSL_Coll*>(pict->PictParam.AnStavix.get());
+  ASSERT_NE(inner, nullptr);
+  EXPECT_TRUE(inner->IsInserted);
+  EXPECT_EQ(inner->Version.VLo, 9);
+  ASSERT_EQ(inner->Items.size(), 1u);
+  const auto* innerRect = dynamic_cast<const TSLO_ERectangle*>(inner->Items[0].get());
+  ASSERT_NE(innerRect, nullptr);
+  EXPECT_EQ(innerRect->XPos, 11);
+  const auto* after = dynamic_cast<const TSLO_ERectangle*>(coll->Items[1].get());
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->XPos, 70000);
+  EXPECT_EQ(after->XWide, 567);
+}
+
 // A table element's parameters of the given graphic version; from 0.14 on the
 // stored selection list is an empty list or nil.
 Bytes TableParam(uint8_t minor, bool emptySelectionList) {
