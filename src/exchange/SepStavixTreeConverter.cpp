@@ -567,7 +567,10 @@ void TSep3Rules::TopsoilRule(TSEP3TreeConverter& c) {
 // ============================================================== rules: code tables
 
 void TSep3Rules::ConvertCodes(TSEP3TreeConverter& c) {
+  // A field without a CODE table of its own is not converted, its
+  // class-sign entries included.
   TSClass_SvzCodeTransformDictionary* own = Table(c, u"CODE", u"CODE", c.FDefDict);
+  if (!own) return;
   for (Sep3Node* n = c.m_Tree.Root(); n; n = n->GetNext()) {
     if (!IsCodeNode(n)) continue;
     const String old = n->Text();

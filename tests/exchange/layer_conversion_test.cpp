@@ -81,6 +81,23 @@ TEST_F(LayerConversionTest, TreesWriteBackAsText) {
   }
 }
 
+// Codes converted through the CODE tables only: a class-sign entry with the
+// table of its field, and nothing at all in a field without a table of its own.
+TEST_F(LayerConversionTest, CodesThroughTheCodeTablesOnly) {
+  auto tree = TS_Stavix::CreateRoot<TStavixTreeSEP3>();
+  TLayerStatistic stat;
+  TSEP3TreeConverter converter(*tree, stat, Options(), conversion_->SvzCodeTransformer(), false);
+  const struct {
+    const char16_t *Field, *Text, *Result;
+  } cases[] = {
+      {u"S3PETRO", u"Ton,fS(Schl)", u"T,fS(U)"},
+      {u"S3PETRO", u"T,K:ka1", u"T,K:k1"},
+      {u"S3GENES", u"fl,K:ka1", u"fl,K:ka1"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(converter.CreateTreeSEPModify(c.Field, c.Text), c.Result) << ToUtf8(c.Text);
+}
+
 struct ConversionCase {
   const char16_t *Field, *Text;
   double Top, Bottom;
