@@ -57,7 +57,11 @@ void SetResultFields(TSClass_StavixObject& object, const String& parentGUID) {
   object.GENDATA_SetFieldContentInteger(u"OBJECTOPT", 2, true);
 }
 
-void SaveObject(TSClass_DatabaseProject& project, TSClass_StavixObject& object) {
+// The objects of a result stand where the input ground mass stands: when it
+// was found and has coordinates, they are copied into the object first.
+void SaveObject(TSClass_DatabaseProject& project, TSClass_StavixObject& object,
+                const TSClass_TolvanO_GroundMass* source) {
+  if (source && source->HasCoordinates && source->GROOPTCopy) object.TOLVAN_SetCoords(*source->GROOPTCopy);
   object.GENDATA_SetStavixClassTableUpdated();
   object.TABLES_CalculateUpdated();
   project.OBJECT_SaveUpdates(object);
@@ -160,6 +164,9 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
 
     // the ground mass
     TSClass_TolvanO_GroundMass* gm = nullptr;
+    // the input ground mass the result was calculated for, by its GUID
+    auto sources = TS_Stavix::CreateRoot(TS_Stavix::StaticClassInfo());
+    const TSClass_TolvanO_GroundMass* inputMass = nullptr;
     if (groundMassNode) {
       gm = groundMass.ClassData() ? groundMass.ClassData()->As<TSClass_TolvanO_GroundMass>() : nullptr;
       if (!gm) throw EStavixError::CreateResFmt(1632, {fileName});
@@ -167,6 +174,14 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
       gm->SetVariationName(groundMassNode->Attr(u"variation"));
       gm->SetFullName(groundMassNode->Attr(u"full-name"));
       gm->SetTreeName(AttrOr(*groundMassNode, u"tree-name", gm->Name()));
+      if (const String guid = groundMassNode->Attr(u"guid"); !guid.empty()) {
+        project->TOLVAN_ReadObjects(u"G1GRGRM", *sources, false, guid, 0);
+        if (sources->Count() > 0 && sources->ObjectAt(0))
+          if (auto* found = sources->ObjectAt(0)->As<TSClass_TolvanO_GroundMass>()) {
+            found->PrepareProperties();
+            inputMass = found;
+          }
+      }
       ClearValues(gm->GroundModelPropertiesValues());
       for (const auto& child : groundMassNode->Children) {
         if (child->HasAttributes()) {
@@ -316,9 +331,9 @@ void TTolvanResultImport::ReadResult(const String& fileName) {
       SetResultFields(*foundation.Object, copy->GUID());
       copy->SetActionGUIDs(fd->GUID());
     }
-    if (gm) SaveObject(*project, *groundMass.Object);
-    if (fd) SaveObject(*project, *foundation.Object);
-    SaveObject(*project, *result.Object);
+    if (gm) SaveObject(*project, *groundMass.Object, inputMass);
+    if (fd) SaveObject(*project, *foundation.Object, inputMass);
+    SaveObject(*project, *result.Object, inputMass);
     results_.push_back(result.ID);
   } catch (...) {
     // the objects made for this result go again, the produced ones first

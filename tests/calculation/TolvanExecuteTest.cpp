@@ -35,6 +35,9 @@
 #include "core/TSE_ViewHandlers.h"
 #include "dictionaries/TS_Dictionary.h"
 #include "measurements/TS_DynamicMeasurementData.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_FieldDefs.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
 #include "model/TS_Table.h"
 
@@ -381,6 +384,50 @@ TEST_F(TolvanExecute, AResultWithSeriesShowsTheGroundMassProfiles) {
       rows.push_back(ToUtf8(profile->GetRecord(i)->GetValue(3) + u"=" + profile->GetRecord(i)->GetValue(4)));
     EXPECT_EQ(rows, (std::vector<std::string>{"1.000=10", "2.000=20"}));
     EXPECT_NE(result->DATASEQ_FindTableByName(u"s [cm]"), nullptr);
+  }
+}
+
+// The objects of a result stand where the ground mass they were calculated
+// for stands: its coordinates go to the result, its ground mass and its
+// foundation; a ground mass without coordinates hands on nothing.
+TEST_F(TolvanExecute, ResultObjectsTakeTheCoordinatesOfTheirSourceGroundMass) {
+  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  TSClass_FieldDefs* shared = otd.TableStructureByDescriptor(u"G1GROOPT")->FieldDefs();
+  for (const char16_t* name : {u"LATITUDE", u"LONGITUDE"})
+    shared->AddField(name, u"C", 20, 0)->SetMesParamLastValueDefault(true);
+  shared->RenumberFieldCnt();
+  otd.CheckObjectTypeStructures();
+  for (const char16_t* name : {u"LATITUDE", u"LONGITUDE"})
+    Sql(u"ALTER TABLE STAVIX_LOC_G1GROOPT ADD COLUMN " + String(name) + u" VARCHAR(20)");
+  const String source = ObjectGUID(GroundMassID);
+  const struct {
+    const char* label;
+    const char* latitude;  // of the source ground mass
+    String guid;           // of the ground mass the result names
+    const char* expected;
+  } cases[] = {{"with coordinates", "49.45", source, "49.45"},
+               {"unknown ground mass", "49.45", u"{00000000-0000-0000-0000-00000000BEEF}", ""},
+               {"without coordinates", "", source, ""}};
+  TSClass_TolvanO_AnalyseExecute& exe = Execution();
+  TTolvanResultImport import(exe);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Sql(u"UPDATE STAVIX_LOC_G1GROOPT SET LATITUDE = '" + FromUtf8(c.latitude) + u"', LONGITUDE = '" +
+        FromUtf8(*c.latitude ? "11.08" : "") + u"' WHERE LOCID = " + IntToStr(GroundMassID));
+    const fs::path file = root_ / "result_1.xml";
+    std::ofstream(file, std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><AnalysisResultData>"
+           "<Analysis name=\"A\"><parameter name=\"analysisType\" value=\"Base\" valueGUID=\"" +
+               ToUtf8(kAnalyseBase) + "\"/></Analysis><GroundmassModel name=\"GM\" guid=\"" + ToUtf8(c.guid) +
+               "\"/><Action name=\"FD\"/></AnalysisResultData>";
+    import.ReadResult(FromUtf8(file.string()));
+    const int32_t result = import.ResultObjects().back();
+    std::vector<String> rows;
+    db->GetValueListUserSQL(u"SELECT COALESCE(LATITUDE, '') FROM STAVIX_LOC_G1GROOPT WHERE LOCID = " +
+                                IntToStr(result) + u" OR PARENTGUID = '" + ObjectGUID(result) + u"'",
+                            &rows);
+    ASSERT_EQ(rows.size(), 3u);
+    for (const String& latitude : rows) EXPECT_EQ(ToUtf8(latitude), c.expected);
   }
 }
 
