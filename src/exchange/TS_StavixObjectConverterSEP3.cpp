@@ -130,20 +130,20 @@ String CleanCommas(String text) {
 }
 
 // A picture's date: a year of four digits above 1900 and not after this
-// year as 1 January of it, else a date in the system's format; 0 when none.
-double PictureDate(const String& raw) {
+// year as 1 January of it, else a date in the system's format; false when the
+// text is no date. Day numbers of dates before 1900 are 0 or negative, so the
+// answer is the flag, not the value.
+bool PictureDate(const String& raw, double& date) {
   const String text = Trim(ReplaceAll(raw, u"\r", u""));
-  if (text.empty()) return 0;
+  if (text.empty()) return false;
   if (text.size() == 4 && std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
     int y = 0, m = 0, d = 0;
     DecodeDate(NowDateTime(), y, m, d);
     const int year = TextToInt(text);
-    double date = 0;
-    if (year > 1900 && year <= y && TryEncodeDate(year, 1, 1, date)) return date;
-    return 0;
+    if (year > 1900 && year <= y && TryEncodeDate(year, 1, 1, date)) return true;
+    return false;
   }
-  double date = 0;
-  return TryStrToDate(text, date, DefaultLocaleSettings()) ? date : 0;
+  return TryStrToDate(text, date, DefaultLocaleSettings());
 }
 
 String LayerTableOf(TSepSourceGroup group) {
@@ -428,9 +428,15 @@ void TSClass_StavixObjectConverter::SEP3_FillGroundwater(const TSVO_GWaterPics& 
       if (code) PutValue(r, 9, code);
       used[k] = true;
     }
+    bool dated = false;
     double latest = 0;
-    for (const TSVO_GWaterPic& p : pics) latest = std::max(latest, PictureDate(p.Txt));
-    if (latest > 0) PutDate(r, 7, latest);
+    for (const TSVO_GWaterPic& p : pics) {
+      double date = 0;
+      if (!PictureDate(p.Txt, date)) continue;
+      latest = dated ? std::max(latest, date) : date;
+      dated = true;
+    }
+    if (dated) PutDate(r, 7, latest);
     if (r.GetValue(2).empty() && (!r.GetValue(3).empty() || !r.GetValue(4).empty())) {
       double before = 0;
       if (layer > 0 && layer - 1 < layerTable.RecordCount() && depthField >= 0)

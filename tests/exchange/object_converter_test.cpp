@@ -686,5 +686,21 @@ TEST_F(GroundwaterStepTest, LevelsDatesAndNotes) {
   EXPECT_EQ(Value(o, u"SSGSVGEO", 1, u"ZUSATZ"), u"");
 }
 
+TEST_F(GroundwaterStepTest, ReadingsBefore1900KeepTheirDate) {
+  TSClass_StavixObject& o =
+      Object(u"SSGSTDV1", {{u"SSGSVGEO", 2, test::SepLayerFields()},
+                           {u"S3GRUNDW", 16, {u"F2:N", u"F3:N", u"F4:N", u"F5:N", u"F6:N", u"F7:D", u"F8", u"F9"}}});
+  Row(o, u"SSGSVGEO", {{u"DEPTH", u"3"}, {u"ZUSATZ", u""}});
+  Row(o, u"SSGSVGEO", {{u"DEPTH", u"5"}, {u"ZUSATZ", u""}});
+  TSVO_GWaterPics pictures;
+  pictures.Add(Pic(1.2, 1, 0, u"\r15.06.1895"));
+  pictures.Add(Pic(4.1, 1, 1, u"\r12.03.1890"));
+  pictures.Add(Pic(4.3, 1, 1, u"\r02.01.1891"));
+  TSClass_Table* gw = o.TABLES_TableNeeded(u"S3GRUNDW");
+  TSClass_StavixObjectConverter::SEP3_FillGroundwater(pictures, *o.TABLES_FindTable(u"SSGSVGEO"), *gw);
+  EXPECT_EQ(Records(o, u"S3GRUNDW"),
+            (std::vector<String>{u"F2=1.20 F7=15.06.1895", u"F2=4.10 F7=02.01.1891"}));
+}
+
 }  // namespace
 }  // namespace stavix
