@@ -549,6 +549,15 @@ void TSClass_XML_Node::MultiplyNode(TSClass_Table& table, const TCallParam& para
   if (withRemoval) RemoveNode();
   const int count = table.RecordCount();
   int done = 0;
+  // Out of memory, the parent's child nodes are freed. A node multiplied
+  // without removal is still among them and its caller goes on with it: it
+  // is handed to the document (as removed) before the list is freed.
+  auto fail = [&] {
+    if (!withRemoval) RemoveNode();
+    list->FreeAll();
+    document->AddExportError(TExportErrorType::eet_MemoryFail, parent->TagName(),
+                             GetMessageFmt(8436, {int32_t(done), int32_t(count)}));
+  };
   try {
     for (int r = count - 1; r >= 0; --r, ++done) {
       document->ChargeGeneratedNodes(*copy);
@@ -556,14 +565,10 @@ void TSClass_XML_Node::MultiplyNode(TSClass_Table& table, const TCallParam& para
       n->TransformSelf({table.GetRecord(r), param.CalcVars, &table});
     }
   } catch (const std::bad_alloc&) {
-    list->FreeAll();
-    document->AddExportError(TExportErrorType::eet_MemoryFail, parent->TagName(),
-                             GetMessageFmt(8436, {int32_t(done), int32_t(count)}));
+    fail();
   } catch (const EStavixError& e) {
     if (e.SDError() != 8436) throw;
-    list->FreeAll();
-    document->AddExportError(TExportErrorType::eet_MemoryFail, parent->TagName(),
-                             GetMessageFmt(8436, {int32_t(done), int32_t(count)}));
+    fail();
   }
 }
 

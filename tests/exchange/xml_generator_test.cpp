@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/StavixMessages.h"
 #include "database/SDO_Driver.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_TableDescription.h"
@@ -227,6 +228,33 @@ TEST_F(XmlGenerators, CasingCopiesStandAtTheirPlaceOverThePiezometersTable) {
   EXPECT_EQ(Run(std::move(o)),
             "root[piezo tour=1[head 'h',casing pipe=x1,casing pipe=x2,tail 't'],"
             "piezo tour=3[head 'h',casing pipe=y1,tail 't'],end 'e']");
+}
+
+// A casing node stays in its parent's list while it multiplies: when the
+// copies exceed the node budget the parent's children are freed and the
+// casing node, removed afterwards, must still be alive.
+TEST_F(XmlGenerators, CasingThatRunsOutOfNodesLeavesAnEmptyParentAndAMemoryError) {
+  auto o = MakeBorehole();
+  for (int i = 0; i < 230; ++i) AddRecord(*o, u"BHLAYERS", {{u"SOIL", u"S"}});
+  NewTemplate(u"root");
+  auto* layer = AddNode(Root(), u"layer", TTransformItemType::Transform_Table);
+  layer->TransformItem()->Table()->SetSourceTable(u"BHLAYERS");
+  layer->TransformItem()->Table()->SetGeneratorType(TGeneratorType::gt_multiplyMyself);
+  AddMacroAttribute(AddNode(layer, u"casing", TTransformItemType::Transform_Piezo), u"soil", u"$SOIL$");
+  StavixPtr<TSClass_XML_Document> run;
+  EXPECT_NE(Run(std::move(o), &run), "!");
+  ASSERT_TRUE(run->ExportErrorList);
+  ASSERT_GT(run->ExportErrorList->Count(), 0);
+  EXPECT_EQ(run->ExportErrorList->Item(0)->ErrorType(), TExportErrorType::eet_MemoryFail);
+  EXPECT_EQ(run->ExportErrorList->Item(0)->NodeName(), u"layer");
+  // The layer copies stop at the budget too: every layer copy made handed its
+  // casing node to the document, also the one whose copies failed.
+  ASSERT_EQ(run->ExportErrorList->Count(), 2);
+  EXPECT_EQ(run->ExportErrorList->Item(1)->NodeName(), u"root");
+  int32_t casings = 0;
+  for (const auto& n : run->NotNeededNodes)
+    if (static_cast<const TSClass_XML_Node*>(n.get())->TagName() == u"casing") ++casings;
+  EXPECT_EQ(run->ExportErrorList->Item(1)->Description(), GetMessageFmt(8436, {casings, int32_t(230)}));
 }
 
 // ------------------------------------------------------------------ SEP3 lithology
