@@ -1,6 +1,7 @@
 #include "legacy/LEG_GraphicRecords.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -1097,6 +1098,27 @@ void TSLO_Profil::Load(TSReader& r) {
 
 // ----------------------------------------------------------------------------- documents and scenes
 
+int64_t TLegRealKeyColl::KeyOf(const TSObject* item) const {
+  // The bits of a double, turned so that integer order is the order of the
+  // values (negative values have their magnitude bits inverted).
+  const double v = RealKeyOf(item);
+  int64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits < 0 ? bits ^ INT64_MAX : bits;
+}
+double TSLO_Units::RealKeyOf(const TSObject* item) const {
+  const auto* u = dynamic_cast<const TSLO_Unit*>(item);
+  return u ? u->Faktor : 0;
+}
+double TSLO_SchnittBrg::RealKeyOf(const TSObject* item) const {
+  const auto* b = dynamic_cast<const TSLO_PSBrg*>(item);
+  return b ? double(b->XCoord) : 0;
+}
+double TSLO_LPBrgL::RealKeyOf(const TSObject* item) const {
+  const auto* b = dynamic_cast<const TSLO_LPBrg*>(item);
+  return b ? double(b->XCoord) : 0;
+}
+
 void TSLO_Layer::Load(TSReader& r) {
   Number = r.ReadByte();
   Name = r.ReadString();
@@ -1351,7 +1373,6 @@ template <class T>
 std::unique_ptr<TSObject> Make() {
   return std::make_unique<T>();
 }
-std::unique_ptr<TSObject> MakeSortedColl() { return std::make_unique<TSortedColl>(); }
 std::unique_ptr<TSObject> MakeColl() { return std::make_unique<TColl>(); }
 }  // namespace
 
@@ -1385,7 +1406,7 @@ void SL3_SClasses::RegisterGraphicStreamClasses() {
   RegisterStreamClass(u"TSLO_Layers", 3002, &Make<TSLO_Layers>);
   RegisterStreamClass(u"TSLO_PrjSystem", 3003, &Make<TSLO_PrjSystem>);
   RegisterStreamClass(u"TSLO_Unit", 3004, &Make<TSLO_Unit>);
-  RegisterStreamClass(u"TSLO_Units", 3005, &MakeSortedColl);
+  RegisterStreamClass(u"TSLO_Units", 3005, &Make<TSLO_Units>);
   RegisterStreamClass(u"TSL_LayoutList", 3006, &Make<TSL_LayoutList>);
   RegisterStreamClass(u"TSL_LayoutGroup", 3007, &Make<TSL_LayoutGroup>);
   RegisterStreamClass(u"TSL_LayoutReport", 3008, &Make<TSL_LayoutGroup>);
@@ -1433,11 +1454,11 @@ void SL3_SClasses::RegisterGraphicStreamClasses() {
   RegisterStreamClass(u"TSLO_SScene", 3100, &Make<TSLO_SScene>);
   RegisterStreamClass(u"TSLO_SScenen", 3101, &Make<TSLO_SScenen>);
   RegisterStreamClass(u"TSLO_PSBrg", 3102, &Make<TSLO_PSBrg>);
-  RegisterStreamClass(u"TSLO_SchnittBrg", 3103, &MakeSortedColl);
+  RegisterStreamClass(u"TSLO_SchnittBrg", 3103, &Make<TSLO_SchnittBrg>);
   RegisterStreamClass(u"TSLO_SLinePoint", 3104, &Make<TSLO_SLinePoint>);
   RegisterStreamClass(u"TSLO_Schnitt", 3105, &Make<TSLO_Schnitt>);
   RegisterStreamClass(u"TSLO_LPBrg", 3106, &Make<TSLO_LPBrg>);
-  RegisterStreamClass(u"TSLO_LPBrgL", 3107, &MakeSortedColl);
+  RegisterStreamClass(u"TSLO_LPBrgL", 3107, &Make<TSLO_LPBrgL>);
   RegisterStreamClass(u"TSLO_PScene", 3108, &Make<TSLO_PScene>);
   RegisterStreamClass(u"TSLO_PScenen", 3109, &Make<TSLO_PScenen>);
   RegisterStreamClass(u"TSLO_Plan", 3110, &Make<TSLO_Plan>);

@@ -867,6 +867,28 @@ class TSLO_LPBrg : public TSObject {
   long double XCoord = 0, YCoord = 0, XCoordKorr = 0, YCoordKorr = 0;
   String ShortName, LongName;
 };
+// The sorted lists keyed by a real value (a unit's factor, a borehole's x
+// coordinate), the largest first; the stored order is kept when reading.
+class TLegRealKeyColl : public TSortedColl {
+ public:
+  int Compare(int64_t key1, int64_t key2) const override { return key1 > key2 ? -1 : key1 < key2 ? 1 : 0; }
+  int64_t KeyOf(const TSObject* item) const override;
+
+ protected:
+  virtual double RealKeyOf(const TSObject* item) const = 0;
+};
+class TSLO_Units : public TLegRealKeyColl {
+ protected:
+  double RealKeyOf(const TSObject* item) const override;
+};
+class TSLO_SchnittBrg : public TLegRealKeyColl {
+ protected:
+  double RealKeyOf(const TSObject* item) const override;
+};
+class TSLO_LPBrgL : public TLegRealKeyColl {
+ protected:
+  double RealKeyOf(const TSObject* item) const override;
+};
 struct TSLP_LPRahmDef {
   TSLBT_BaseLineParam RahmLineP;
   std::array<bool, 4> RahmDraw{};

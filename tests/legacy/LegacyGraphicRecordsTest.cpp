@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "LegacyGraphicFixtures.h"
 #include "core/EStavixError.h"
@@ -386,6 +387,30 @@ TEST_F(LegacyGraphicRecords, EmbeddedGraphicKeepsTheEnclosingVersion) {
   ASSERT_NE(after, nullptr);
   EXPECT_EQ(after->XPos, 70000);
   EXPECT_EQ(after->XWide, 567);
+}
+
+// Units and boreholes are kept with the largest factor or x coordinate first;
+// the layers by name.
+TEST_F(LegacyGraphicRecords, SortedListsPutTheLargestKeyFirst) {
+  TSLO_Units units;
+  for (double f : {1.0, 1000.0, 0.01, -5.0, 2.5}) {
+    auto u = std::make_unique<TSLO_Unit>();
+    u->Faktor = f;
+    EXPECT_TRUE(units.Insert(std::move(u))) << f;
+  }
+  std::vector<double> factors;
+  for (const auto& u : units.FItems) factors.push_back(static_cast<const TSLO_Unit*>(u.get())->Faktor);
+  EXPECT_EQ(factors, (std::vector<double>{1000.0, 2.5, 1.0, 0.01, -5.0}));
+  EXPECT_EQ(units.IndexOf(units.FItems[3].get()), 3);
+  TSLO_LPBrgL boreholes;
+  for (double x : {-3.0, 4512345.5, 20.0}) {
+    auto b = std::make_unique<TSLO_LPBrg>();
+    b->XCoord = x;
+    boreholes.Insert(std::move(b));
+  }
+  ASSERT_EQ(boreholes.FItems.size(), 3u);
+  EXPECT_EQ(double(static_cast<const TSLO_LPBrg*>(boreholes.FItems[0].get())->XCoord), 4512345.5);
+  EXPECT_EQ(double(static_cast<const TSLO_LPBrg*>(boreholes.FItems[2].get())->XCoord), -3.0);
 }
 
 // A table element's parameters of the given graphic version; from 0.14 on the
