@@ -1,5 +1,6 @@
 #include "legacy/LEG_ElementConversion.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -540,11 +541,16 @@ void ConvertTimeLineSettings(const TSLPG_GRFChartParam& p, TS_Stavix& object) {
     serie.Text(kSerieCaption, s->Name);
     if (s->InvId.rfind(u"INDEX=", 0) == 0) {
       const String rest = s->InvId.substr(s->InvId.find(u'=') + 1);
-      int32_t n = 0;
+      // Only a 32-bit integer counts; a longer number is no index at all.
+      int64_t n = 0;
       bool ok = !rest.empty();
-      for (char16_t c : rest) ok = ok && c >= u'0' && c <= u'9';
+      for (char16_t c : rest) {
+        ok = ok && c >= u'0' && c <= u'9';
+        if (!ok) break;
+        n = n * 10 + (c - u'0');
+        ok = n <= INT32_MAX;
+      }
       if (ok) {
-        for (char16_t c : rest) n = n * 10 + (c - u'0');
         if (n != 0)
           ds.Word16(2, uint16_t(n));
         else

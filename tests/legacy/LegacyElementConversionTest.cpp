@@ -315,5 +315,25 @@ TEST_F(LegacyElementConversion, TimeLineAggregationsAndCalculatedLines) {
                    TS_Stavix::CreateRoot<TSClass_ValueAxisParams>()->UserBis());
 }
 
+// An object index is read only when the text after "INDEX=" is a 32-bit
+// integer; a longer number changes nothing rather than wrapping round.
+TEST_F(LegacyElementConversion, TimeLineObjectIndexOutOfRange) {
+  TSLPG_GRFChartParam p;
+  p.GRFChart = Read<TCTO_SDZeitreihe>(TimeLineChart({
+      Series(3550, "WL", "LEVEL", 0, 1, 0.5, 1, false, "INDEX=4294967296"),
+      Series(3550, "WL", "LEVEL", 0, 2, 0.5, 1, false, "INDEX=4294967299"),
+  }));
+  ASSERT_TRUE(p.GRFChart);
+  auto params = TS_Stavix::CreateRoot<TSClass_SDChartParams>();
+  ConvertTimeLineSettings(p, *params);
+  TS_Stavix& series = *params->TimeLineDrawSeries()->Series();
+  ASSERT_EQ(series.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(series.ObjectAt(i)->GetChild(3)->GetPVWord16(2), 1);
+    EXPECT_EQ(series.ObjectAt(i)->GetChild(3)->GetPVByte(1), 8);
+  }
+}
+
 }  // namespace
 }  // namespace stavix
