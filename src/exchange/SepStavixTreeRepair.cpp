@@ -746,6 +746,7 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
   const bool petro = SameText(field, u"S3PETRO");
   std::vector<const Sep3Node*> done;    // formers left in place
   std::vector<const Sep3Node*> merged;  // formers joined with the one behind them
+  std::vector<const Sep3Node*> depthFormers;  // the "lg" made here for depths, never renamed
   // Depth ranges at the top level become the former "lg" in front of them.
   std::vector<Sep3Node*> ranges, singles, nestedRanges, nestedSingles;
   // The code a node describes, through the lists and groups above it.
@@ -800,6 +801,7 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
       Sep3Node* x = p->ParentNode();
       if (!IsCodeNode(x) || IsTopLevel(x)) continue;
       Sep3Node* former = NewNode(c, x, u"lg", snaInsert);
+      depthFormers.push_back(former);
       p->MoveTo(former, snaAddChild);
       Sep3Node* enumeration = NewNode(c, r, String(1, kSep3Enumeration), snaInsert);
       r->MoveTo(enumeration, snaAddChild);
@@ -808,6 +810,7 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
       Sep3Node* group = p->ParentNode();
       Sep3Node* x = group->ParentNode();
       Sep3Node* former = IsTopLevel(x) ? NewNode(c, group, u"lg", snaAddChild) : NewNode(c, x, u"lg", snaInsert);
+      depthFormers.push_back(former);
       Sep3Node* own = NewNode(c, former, String(1, kSep3Attribute), snaAddChild);
       r->MoveTo(p, snaAddChildFirst);
       p->MoveTo(own, snaAddChild);
@@ -815,6 +818,7 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
   }
   for (Sep3Node* n : ranges) {
     Sep3Node* former = NewNode(c, n, u"lg", snaInsert);
+    depthFormers.push_back(former);
     if (Is(former->ParentNode(), kSep3Root)) {
       Sep3Node* enumeration = NewNode(c, former, String(1, kSep3Enumeration), snaInsert);
       former->MoveTo(enumeration, snaAddChild);
@@ -852,7 +856,7 @@ void TSep3Rules::ExtractSublayers(TSEP3TreeConverter& c) {
           continue;
         }
       }
-      if (!IsTopLevel(f) && key != u"lg") {
+      if (!IsTopLevel(f) && std::find(depthFormers.begin(), depthFormers.end(), f) == depthFormers.end()) {
         bool renamed = false;
         for (const auto& [from, to] : kFormerRenames)
           if (key == from) {

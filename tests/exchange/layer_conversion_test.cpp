@@ -419,6 +419,7 @@ TEST_F(SubLayerTest, FormersThatFormNoSubLayer) {
     const char16_t *Text, *Result;
   } cases[] = {
       {u"T(lag)", u"T(lw)"},      // a former below the top level is renamed
+      {u"T(lg)", u"T(lw)"},       // also an "lg" of the text itself
       {u"T,c2", u"T,c2"},         // "c" with a quantity never forms one in the petrography
   };
   for (const auto& c : cases) {
