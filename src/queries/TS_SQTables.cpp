@@ -17,8 +17,12 @@ namespace {
 
 constexpr uint16_t kSQTableClassPublicationSQLStep = 1193;
 
+// Table names may hold letters beyond ASCII (umlauts and the like): they
+// belong to the name, so such a table is found and a longer name holding a
+// table's name is not taken for it.
 bool SQTablesIdentStart(char16_t c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' ||
+         (c >= 0x00C0 && c != 0x00D7 && c != 0x00F7);
 }
 bool SQTablesIdentChar(char16_t c) {
   return SQTablesIdentStart(c) || (c >= u'0' && c <= u'9') || c == u'$' || c == u'#';

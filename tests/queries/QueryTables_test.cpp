@@ -42,6 +42,21 @@ TEST_F(QueryTablesTest, OwnerGoesBeforeWholeTableTokensOutsideLiteralsOnly) {
   for (const Case& c : cases) EXPECT_EQ(SQ_AddOwnerToTables(u"dbo.", tables, c.sql), c.expected) << ToUtf8(c.sql);
 }
 
+TEST_F(QueryTablesTest, OwnerGoesBeforeTableNamesWithLettersBeyondASCII) {
+  const std::vector<String> tables = {u"\u00C4NDERUNG", u"MESSUNG\u00D6L"};
+  struct Case {
+    const char16_t* sql;
+    const char16_t* expected;
+  } cases[] = {
+      {u"SELECT * FROM \u00C4NDERUNG, MESSUNG\u00D6L WHERE \u00C4NDERUNG.INVID = MESSUNG\u00D6L.INVID",
+       u"SELECT * FROM dbo.\u00C4NDERUNG, dbo.MESSUNG\u00D6L WHERE dbo.\u00C4NDERUNG.INVID = dbo.MESSUNG\u00D6L.INVID"},
+      // a longer name holding the table's name is still another name
+      {u"SELECT MESSUNG\u00D6LE, X\u00C4NDERUNG FROM \u00C4NDERUNG",
+       u"SELECT MESSUNG\u00D6LE, X\u00C4NDERUNG FROM dbo.\u00C4NDERUNG"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SQ_AddOwnerToTables(u"dbo.", tables, c.sql), c.expected) << ToUtf8(c.sql);
+}
+
 TEST_F(QueryTablesTest, OwnerPrefixesThroughTheTableList) {
   auto tables = TS_Stavix::CreateRoot<TSClass_SQTables>();
   tables->AddTables({u"LOCREG", u"LOCREG2"});
