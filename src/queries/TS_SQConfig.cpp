@@ -4,6 +4,7 @@
 
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_Compare.h"
 #include "core/TS_IDList.h"
 #include "core/TS_Property.h"
 #include "core/TS_StringList.h"
@@ -73,6 +74,12 @@ void TSClass_SQConfig::InitProperties() {
 String TSClass_SQConfig::GetUserClassName() const { return GetMessage(3477); }
 
 TSClass_StringList* TSClass_SQConfig::QueryConditions() const { return GetChild<TSClass_StringList>(1); }
+
+bool TSClass_SQConfig::GetDisplayCompareFrame() const {
+  const TSClass_StringList* conditions = QueryConditions();
+  const TS_StavixCompare* compare = conditions ? conditions->Compare_CompareInfo() : nullptr;
+  return compare && compare->FCompareState == TClassCompareState::ccmpst_SameClassPropsDifferent;
+}
 
 void AddQueryConfigClasses() {
   static std::once_flag once;

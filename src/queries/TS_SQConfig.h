@@ -67,6 +67,8 @@ class TSClass_SQConfig : public TS_Stavix {
   String GetUserClassName() const override;
   int32_t GetClassImageIndex() const override { return 25; }
   uint16_t GetClassChangeMsg() const override { return 305; }
+  // A comparison shows this frame when the requirement lines differ.
+  bool GetDisplayCompareFrame() const override;
   // In a query: the system-execution settings (for a system-execution
   // query only) and the object-manager settings.
   void TreeViewUI_CreateChildNodes() override;

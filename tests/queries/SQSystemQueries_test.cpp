@@ -15,6 +15,7 @@
 #include "DemoQuery.h"
 #include "QueryTestSupport.h"
 #include "core/StavixIOUtils.h"
+#include "core/TS_Compare.h"
 #include "core/TS_ObjectPath.h"
 #include "core/StavixMessages.h"
 #include "core/TS_IDList.h"
@@ -106,6 +107,20 @@ TEST_F(SQSystemQueriesTest, ConfigurationDefaultsAndOfferedMethods) {
   EXPECT_TRUE(back->QueryConfig()->ConfigSysExecute()->OnlyIfResultsExists());
   EXPECT_EQ(back->QueryConfig()->ConfigSysExecute()->NodeConditions()->GetText(), u"LOCTYPE=G1BORLOG\r\n");
   EXPECT_TRUE(back->QueryConfig()->ConfigSOM()->IsHiddenQueryMethod(4711));
+}
+
+// A comparison of two queries shows the requirements' frame exactly when
+// their condition lines differ.
+TEST_F(SQSystemQueriesTest, RequirementsShowTheirCompareFrameWhenTheConditionsDiffer) {
+  auto q = TS_Stavix::CreateRoot<TSClass_SQQuery>();
+  TSClass_SQConfig& config = *q->QueryConfig();
+  EXPECT_FALSE(config.GetDisplayCompareFrame());
+  for (auto [state, shown] : {std::pair{TClassCompareState::ccmpst_SameClassPropsDifferent, true},
+                              std::pair{TClassCompareState::ccmpst_SameClass, false},
+                              std::pair{TClassCompareState::ccmpst_SameClassChildsDifferent, false}}) {
+    config.QueryConditions()->Compare_StavixCompareNeeded()->FCompareState = state;
+    EXPECT_EQ(config.GetDisplayCompareFrame(), shown) << int(state);
+  }
 }
 
 TEST_F(SQSystemQueriesTest, LoadsEverySSQFileOfTheFolderTreeAndKeepsRefusedOnesHidden) {
