@@ -414,8 +414,6 @@ TPJO_PrjDefObj* TPJO_Database::PRJDEF_CreateInvTypeQuery(TPJO_PrjDefs& list, con
   if (!mes.FindInvType || !mes.FindInvType(*this, invType, true, info) || info.Property2 == kUnsetInvType)
     return nullptr;
   auto query = NewQuery(info.DisplayName);
-  query->SetQueryType(TSQ_QueryType::sqsqt_InvTypes);
-  query->ObjectDescriptor = invType;
   const TPrjDefQueryServices& queries = PRJDEF_QueryServices();
   const StavixPtr<TSClass_SQQueryHeader> replacing =
       queries.FindReplaceDefaultQuery
@@ -425,6 +423,10 @@ TPJO_PrjDefObj* TPJO_Database::PRJDEF_CreateInvTypeQuery(TPJO_PrjDefs& list, con
     query->AssignClass(replacing.get());
   else if (queries.InitInvTypeQuery)
     queries.InitInvTypeQuery(*query, invType, info.RegisterType, *this);
+  // set after copying a replacing system query, which brings its own kind
+  // and no descriptor: the node stays the inventory type's
+  query->SetQueryType(TSQ_QueryType::sqsqt_InvTypes);
+  query->ObjectDescriptor = invType;
   if (DatabaseDefs().FHideEmptyMesPointTypes && queries.SetHideEmptyTypes) queries.SetHideEmptyTypes(*query);
   auto d = std::make_unique<TPJO_PrjDefObj>();
   d->Obj_Ident = -1;

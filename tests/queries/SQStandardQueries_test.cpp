@@ -243,6 +243,16 @@ TEST_F(SQStandardQueriesTest, StandardNodesOfTheProjectStore) {
   replacing.SetDefaultStavixQueryName(u"2316");
   replacing.QueryConfig()->ConfigSysExecute()->SetParentNodeType(TSQ_QueryParentNodeType::sqqn_ProjectQueries);
   replacing.InitSimpleLocQuery(kReg, String(kReg) + u".LOCID", u"=2", true);
+  // and one for the inventory type's node
+  auto* mesEntry = static_cast<TSClass_SQSystemQuery*>(
+      system->AddClassToCollection(TSClass_SQSystemQuery::StaticClassInfo()));
+  TSClass_SQQuery& replacingMes = *mesEntry->GetSQQuery();
+  replacingMes.SetQueryName(u"Samples");
+  replacingMes.SetQueryType(TSQ_QueryType::sqsqt_SysExecute);
+  replacingMes.SetReplaceDefaultStavixQuery(true);
+  replacingMes.SetDefaultStavixQueryName(u"Samples");
+  replacingMes.QueryConfig()->ConfigSysExecute()->SetParentNodeType(TSQ_QueryParentNodeType::sqqn_ProjectQueries);
+  replacingMes.InitInvTypeQuery(u"SMP", 3, *db);
   SetSystemQueries(std::shared_ptr<const TSClass_SQSystemQueries>(system.release(), StavixDeleter()));
   TPJO_PrjDefs replaced;
   TPJO_PrjDefObj* all2 = db->PRJDEF_CreateObjectTypeQuery(replaced, String());
@@ -252,6 +262,14 @@ TEST_F(SQStandardQueriesTest, StandardNodesOfTheProjectStore) {
   EXPECT_EQ(run(all2), (std::vector<std::string>{"two"}));
   // the published query keeps its stored name
   EXPECT_EQ(SystemQueries()->SystemQuery(0)->GetSQQuery()->QueryName(), u"2316");
+
+  // one named like the inventory type's node replaces its content, not its kind
+  TPJO_PrjDefObj* samples2 = db->PRJDEF_CreateInvTypeQuery(replaced, u"SMP");
+  ASSERT_NE(samples2, nullptr);
+  auto* samples2Query = static_cast<TSClass_SQQuery*>(samples2->Obj_TSData.get());
+  EXPECT_EQ(samples2Query->GetQueryType(), TSQ_QueryType::sqsqt_InvTypes);
+  EXPECT_EQ(samples2Query->ObjectDescriptor, u"SMP");
+  EXPECT_EQ(run(samples2), (std::vector<std::string>{"B1 : S1 (1.5 - 2m)"}));
 
   TPJO_Database::PRJDEF_QueryServices() = savedQueries;
   TPJO_Database::PRJDEF_MeasurementServices() = savedMes;
