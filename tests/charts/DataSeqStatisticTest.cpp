@@ -266,9 +266,6 @@ TEST_F(DataSeqStatisticTest, TrendsThatCannotBeComputed) {
   EXPECT_TRUE(alone->Statistic(0)->FEquationStrings.empty());
 }
 
-// Names are told apart without regard to the case of ASCII letters (other
-// letters keep their case, as in every text comparison of the system); a
-// record joins its unit only when spelt as the unit's first spelling.
 // Ground-unit names are one unit whatever the case of their letters, umlauts,
 // Greek and Cyrillic letters included: the first spelling names the group,
 // the groups follow the names without regard to case, and every record lands
