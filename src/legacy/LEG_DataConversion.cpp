@@ -9,6 +9,7 @@
 #include "core/EStavixError.h"
 #include "core/Ext_Str.h"
 #include "core/LegacyHooks.h"
+#include "core/StavixStream.h"
 #include "core/TS_StringList.h"
 #include "graphics/TS_GraphicAttributes.h"
 #include "graphics/TS_GraphicElementar.h"
@@ -101,6 +102,9 @@ bool ConvertDocumentTreeStream(TStream& s, TS_Stavix& target) {
   int16_t oldId;
   const TSTMVersion v = probe.CheckStream(structure->GetStmIdf(oldId));
   if (v.VHi > 1) return false;
+  // The legacy tree is read in the system code page; a mode a caller left
+  // pending is used up here, so the next reading is Unicode again.
+  (void)TakePendingTextMode();
   std::unique_ptr<TSObject> legacy;
   {
     TSReader reader(s, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +14,7 @@
 #include "LegacyConversionEnvironment.h"
 #include "LegacyConversionFixtures.h"
 #include "core/EStavixError.h"
+#include "core/StavixStream.h"
 #include "core/TS_StringList.h"
 #include "legacy/LEG_DataConversion.h"
 #include "legacy/LEG_RecordsMeasurements.h"
@@ -70,9 +72,9 @@ TRecordBytes SelectionsRecord() {
 }
 
 // A stored object query (record 3606) of major 2.
-TRecordBytes ObjectQueryRecord(uint8_t type) {
+TRecordBytes ObjectQueryRecord(uint8_t type, const std::string& name = "Deep boreholes") {
   TRecordBytes b;
-  b.Id(3606).Identity("Stavix30-LOCMESQUERY", 2, 0).Text("Deep boreholes").U8(0).U8(type).U8(1).Bool(true);
+  b.Id(3606).Identity("Stavix30-LOCMESQUERY", 2, 0).Text(name).U8(0).U8(type).U8(1).Bool(true);
   b.Coll(2);
   b.Id(3605).Text("Part 1").Text("$U-LOCREG-_LOC_");
   b.Coll(1).Id(3603).Coll(2).Id(3602).Text("LOCREG.DEPTH").Text("> 10").Id(3602).Text("LOCREG.NAME").Text("LIKE 'B%'");
@@ -184,7 +186,7 @@ TEST_F(LegacyDataConversion, ASelectionForAllDataTypesKeepsItsFirstSelectorOnly)
 
 // A location object of the previous generation (record 2000, major 0) whose
 // definition has no main table structure (no table of type 1).
-TRecordBytes LocationRecord() {
+TRecordBytes LocationRecord(const std::string& name = "B42") {
   TRecordBytes b;
   b.Id(2000).Identity("Stavix20-LOCOBJ", 0, 1).U16(1).ShortString("PRJ001", 6).I16(42);
   b.Id(2073).Desc9("BOHR").Text("").I32(0);
@@ -198,7 +200,7 @@ TRecordBytes LocationRecord() {
   // the tables: BOHDATA with one row, UNKNOWN skipped
   b.Coll(2);
   b.Id(2003).Desc9("BOHDATA").Text("Data").I32(0).I32(40).U8(1).Desc4("BOH");
-  b.Coll(1).Id(2002).Coll(2).Id(2001).I16(0).Text("B42").Id(2001).I16(1).Text("12.5");
+  b.Coll(1).Id(2002).Coll(2).Id(2001).I16(0).Text(name).Id(2001).I16(1).Text("12.5");
   b.Id(2003).Desc9("UNKNOWN").Text("").I32(0).I32(5).U8(1).Desc4("").Coll(0);
   return b;
 }
@@ -228,10 +230,10 @@ TEST_F(LegacyDataConversion, ALocationObjectConvertsWithItsObjectTypeAndTables) 
 
 // A document tree (record 2094, major 1) whose children are stored out of
 // their sort order.
-TRecordBytes DocumentTreeRecord(bool withRoot) {
+TRecordBytes DocumentTreeRecord(bool withRoot, const std::string& rootName = "Project") {
   TRecordBytes b;
   b.Id(2094).Identity("Stavix-ADCSTRUC", 1, 0).Id(2093).U32(withRoot ? 4 : 1);
-  if (withRoot) b.Id(2092).U32(1).U32(0).U32(1).U8(1).Text("Project");
+  if (withRoot) b.Id(2092).U32(1).U32(0).U32(1).U8(1).Text(rootName);
   b.Id(2092).U32(2).U32(1).U32(2).U8(1).Text("Photos");
   if (withRoot) {
     b.Id(2092).U32(3).U32(1).U32(1).U8(1).Text("Reports");
@@ -257,6 +259,49 @@ TEST_F(LegacyDataConversion, ADocumentTreeConvertsIntoTheStoresStructure) {
   TMemoryStream none(legacytest::ToBytes(DocumentTreeRecord(false)));
   StavixPtr<TSClass_DocumentStructure> empty = TSClass_DocumentStructure::LoadFromBytes(none);
   EXPECT_EQ(empty->RootNode()->ChildCount(), 0);
+}
+
+// Legacy texts are 8-bit in the system code page whatever mode a caller left
+// pending (here Cyrillic); afterwards, converted or failed, the next reading
+// is Unicode again.
+TEST_F(LegacyDataConversion, TheLoadersReadLegacyTextsInTheSystemCodePageAndResetTheMode) {
+  const std::string name = "Br\xE4u";
+  struct Case {
+    const char* what;
+    TRecordBytes record;
+    std::function<String(TMemoryStream&)> load;
+  } cases[] = {
+      {"query", ObjectQueryRecord(0, name),
+       [](TMemoryStream& s) {
+         StavixPtr<TSClass_SQQueryHeader> q = CreateSQQuery();
+         q->LoadStavixClassFromStream(s);
+         return dynamic_cast<TSClass_SQQuery&>(*q).QueryName();
+       }},
+      {"location object", LocationRecord(name),
+       [](TMemoryStream& s) {
+         auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+         o->LoadStavixClassFromStream(s);
+         return o->DataTables()->Table(0)->GetRecord(0)->GetValue(0);
+       }},
+      {"document tree", DocumentTreeRecord(true, name),
+       [](TMemoryStream& s) { return TSClass_DocumentStructure::LoadFromBytes(s)->RootNode()->NodeName(); }},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      TextModeScope cyrillic(1);
+      TMemoryStream s(legacytest::ToBytes(c.record));
+      EXPECT_EQ(c.load(s), u"Br\u00E4u");
+      EXPECT_EQ(PendingTextMode(), 3);
+    }
+    {
+      TextModeScope cyrillic(1);
+      const Bytes all = legacytest::ToBytes(c.record);
+      TMemoryStream cut(Bytes(all.begin(), all.end() - 3));
+      EXPECT_THROW(c.load(cut), EStavixError);
+      EXPECT_EQ(PendingTextMode(), 3);
+    }
+  }
 }
 
 TEST_F(LegacyDataConversion, TheSEPExportOfALocationTypeQueryAsksTheImportFilters) {
