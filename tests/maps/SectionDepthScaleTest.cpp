@@ -27,20 +27,8 @@ class SectionDepthScales : public frametest::FrameRegistryFixture {
     graphic_ = sectiontest::NewGraphicWithSection();
     section_ = sectiontest::MasterSection(*graphic_);
     ASSERT_NE(section_, nullptr);
-    auto project = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
-    project->SetPrjID(u"DEMO01");
-    project->SetPrjDatabaseName(u"Demo");
-    for (int16_t id : {1, 2}) {
-      TSectionLocationInfo info;
-      info.HasCoords = true;
-      info.X = id == 1 ? 0 : 200;
-      info.Y = 0;
-      info.LongName = u"Location " + IntToStr(id);
-      ASSERT_NE(section_->AddSectionObject(*project, id, info, String()), nullptr);
-    }
-    section_->SectionParams()->ScaleParams()->SetScale(100);
-    section_->SectionParams()->SetHorizontalScale(1000);
-    section_->LoadSLine({{{0, 0}, {200, 0}}});
+    sectiontest::AddTwoLocationsOnALine(*section_);
+    ASSERT_EQ(section_->SectionObjects()->Count(), 2);
     for (int i = 0; i < section_->SectionObjects()->Count(); ++i) {
       TSClass_SectionObject* o = section_->SectionObjects()->Object(i);
       if (o->PositionType() == spt_none && section_->CheckBrgVertical(*o)) o->SetPositionType(spt_projection);

@@ -30,20 +30,8 @@ class SectionPlacement : public frametest::FrameRegistryFixture {
     graphic_ = sectiontest::NewGraphicWithSection();
     section_ = sectiontest::MasterSection(*graphic_);
     ASSERT_NE(section_, nullptr);
-    auto project = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
-    project->SetPrjID(u"DEMO01");
-    project->SetPrjDatabaseName(u"Demo");
-    for (int16_t id : {1, 2}) {
-      TSectionLocationInfo info;
-      info.HasCoords = true;
-      info.X = id == 1 ? 0 : 200;
-      info.Y = 0;
-      info.LongName = u"Location " + IntToStr(id);
-      ASSERT_NE(section_->AddSectionObject(*project, id, info, String()), nullptr);
-    }
-    section_->SectionParams()->ScaleParams()->SetScale(100);
-    section_->SectionParams()->SetHorizontalScale(1000);
-    section_->LoadSLine({{{0, 0}, {200, 0}}});
+    sectiontest::AddTwoLocationsOnALine(*section_);
+    ASSERT_EQ(section_->SectionObjects()->Count(), 2);
   }
 
   TSClass_SectionObject* ByLocation(int16_t id) const { return section_->SectionObjects()->ReturnBrg(u"DEMO01", id); }

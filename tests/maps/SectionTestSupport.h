@@ -7,9 +7,11 @@
 #include "charts/TS_Charts.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_OBJ.h"
+#include "graphics/TS_ScaleParams.h"
 #include "layouts/TS_Graphic.h"
 #include "maps/TS_Maps.h"
 #include "maps/TS_Section.h"
+#include "maps/TS_SectionParams.h"
 #include "projectstore/TS_ProjectParams.h"
 #include "reports/TS_Reports.h"
 
@@ -55,6 +57,25 @@ inline TSClass_SectionObject* AddObjectAt(TSClass_Section& Section, int16_t Loca
   o->SetXCalcCoord(X);
   o->SetYCalcCoord(Y);
   return o;
+}
+
+// Locations 1 and 2 of DEMO01 at x 0 and 200 on a straight line of section
+// from (0, 0) to (200, 0), at scale 1:100 and horizontal scale 1:1000.
+inline void AddTwoLocationsOnALine(TSClass_Section& Section) {
+  auto project = TS_Stavix::CreateRoot<TSClass_ProjectParams>();
+  project->SetPrjID(u"DEMO01");
+  project->SetPrjDatabaseName(u"Demo");
+  for (int16_t id : {1, 2}) {
+    TSectionLocationInfo info;
+    info.HasCoords = true;
+    info.X = id == 1 ? 0 : 200;
+    info.Y = 0;
+    info.LongName = u"Location " + IntToStr(id);
+    Section.AddSectionObject(*project, id, info, String());
+  }
+  Section.SectionParams()->ScaleParams()->SetScale(100);
+  Section.SectionParams()->SetHorizontalScale(1000);
+  Section.LoadSLine({{{0, 0}, {200, 0}}});
 }
 
 }  // namespace stavix::sectiontest
