@@ -572,7 +572,12 @@ int32_t TSep3Rules::CheckAndRepair(TSEP3TreeConverter& c, TSchicht& layer, bool 
           break;
         }
         Sep3Node* prev = n->GetPrevSibling();
-        ErrorLine(c, 4018, text + u"|" + (prev ? prev->Text() : String(u"???")));
+        // A previous list or group is named as it is written: the tree's
+        // marks never leave the converter.
+        const String previous = !prev                ? String(u"???")
+                                : IsStructural(prev) ? TSEP3TreeConverter::TreeText(prev)
+                                                     : prev->Text();
+        ErrorLine(c, 4018, text + u"|" + previous);
         break;
       }
       case 4022:

@@ -98,6 +98,17 @@ TEST_F(LayerConversionTest, CodesThroughTheCodeTablesOnly) {
     EXPECT_EQ(converter.CreateTreeSEPModify(c.Field, c.Text), c.Result) << ToUtf8(c.Text);
 }
 
+// A transition whose previous code is a list of codes names that list in its
+// report line as it is written, not by the tree's mark for a list.
+TEST_F(LayerConversionTest, AnImpossibleTransitionAfterAListNamesTheList) {
+  TSClass_ObjectConvertOptions* o = Options();
+  o->SetHandleIncompleteTexts(true);
+  o->SetMainRockCorrection(true);
+  const TSep3FieldConversion r = ConvertSep3FieldText(u"S3PETRO", u"(G,S)-u", 0, 5, conversion_);
+  EXPECT_EQ(r.Report.find(kSep3Enumeration), String::npos) << ToUtf8(r.Report);
+  EXPECT_NE(r.Report.find(GetMessageFmt(4018, {u"G,S"})), String::npos) << ToUtf8(r.Report);
+}
+
 struct ConversionCase {
   const char16_t *Field, *Text;
   double Top, Bottom;
