@@ -329,6 +329,10 @@ void TSClass_SDChartCircle::IntDrawCircleChart(gfx::DeviceContext* DrawDC, IGrfE
       const TSClass_Record& row = *points->GetRecord(i);
       const double x = row.GetValueReal(0), y = row.GetValueReal(1);
       if (!(x >= -1 && x <= 1) || !std::isfinite(y)) continue;
+      // A point whose place lies beyond any page is not drawn: its symbol
+      // and label offsets could not be represented.
+      constexpr double kFarthestPagePoint = double(1 << 24);
+      if (!(std::fabs(cy - y * R) <= kFarthestPagePoint)) continue;
       const int32_t px = RoundHalfEven(cx - x * R), py = RoundHalfEven(cy - y * R);
       if (graphic) graphic->DrawSymbolToWorld(dc, group, World, layer, px - w / 2, py - h / 2, w, h, render);
       const String caption = row.GetValue(2);

@@ -17,6 +17,7 @@
 #include "OnePageTestDocument.h"
 #include "boreholelogs/TS_LegendItems.h"
 #include "charts/TS_AngleParam.h"
+#include "charts/TS_SDChartAxes.h"
 #include "charts/TS_DrawSDChart.h"
 #include "charts/TS_SDChartCircle.h"
 #include "charts/TS_SDChartParams.h"
@@ -272,6 +273,18 @@ TEST_F(CircleChartTest, PointsOnTheCircle) {
   ASSERT_EQ(polys.size(), 1u) << dump;
   EXPECT_EQ(polys[0], std::to_string(cx + r) + "," + std::to_string(cy) + " " + std::to_string(cx) + "," +
                           std::to_string(cy));
+}
+
+// A point whose place lies beyond any page is left out, as one outside the
+// circle is, and the rest of the chart is drawn as without it.
+TEST_F(CircleChartTest, APointFarBeyondThePageIsNotDrawn) {
+  serie->PointLabel()->As<TSClass_SDChartPointLabel>()->SetDrawLabel(true);
+  AddPoint(0.5, 0.5);
+  serie->Pictures()->GetRecord(0)->SetValue(2, u"A");
+  const std::string without = Draw();
+  AddPoint(0, 1e12);
+  serie->Pictures()->GetRecord(1)->SetValue(2, u"far");
+  EXPECT_EQ(Draw(), without);
 }
 
 // The connection of a series is drawn in its curve style: a spline through
