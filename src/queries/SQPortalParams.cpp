@@ -53,9 +53,11 @@ bool PortalReadDateTime(const String& text, double& value) {
   const String t = Ext_Str::Trim(text);
   bool number = false;
   const double d = Ext_Str::TextToFloatCheck(Ext_Str::ReplaceChar(t, u',', u'.'), number);
+  // Day numbers count from 30.12.1899: a negative one is an earlier date.
+  // Only 0 (the value of no date at all) is refused.
   if (number) {
     value = d;
-    return std::isfinite(d) && d > 0;
+    return std::isfinite(d) && d != 0;
   }
   if (t.find(u'-') != String::npos) {
     if (t.size() < 10 || t[4] != u'-' || t[7] != u'-') return false;
@@ -71,7 +73,8 @@ bool PortalReadDateTime(const String& text, double& value) {
     if (!PortalTwoDigits(time, 0, hour) || !PortalTwoDigits(time, 3, minute) || !PortalTwoDigits(time, 6, second) ||
         !Ext_Str::TryEncodeTime(hour, minute, second, 0, fraction))
       return false;
-    value += fraction;
+    // before 30.12.1899 the day counts down while the time of day counts forward
+    value = value < 0 ? value - fraction : value + fraction;
     return true;
   }
   try {
@@ -79,7 +82,7 @@ bool PortalReadDateTime(const String& text, double& value) {
   } catch (const std::exception&) {
     return false;
   }
-  return value > 0;
+  return value != 0;
 }
 
 }  // namespace
