@@ -387,6 +387,10 @@ TEST_F(LayerClassification, ParametersOfConditions) {
       {"empty number makes the definition false", u"$1: AND ($GRBMIN$ > 2)", {u"1", u"S"}, false, false, {1}},
       {"number compared", u"$GRBMIN$ > 2", {u"1", u"S", u"1.5"}, false, false, {}},
       {"empty number with a NULL option holds", u"$GRBMIN[NULL>=5]$", {u"1", u"S"}, true, false, {}},
+      {"a number meets the NULL option's comparison", u"$GRBMIN[NULL>=5]$", {u"1", u"S", u"6"}, true, false, {}},
+      {"a number misses the NULL option's comparison", u"$GRBMIN[NULL>=5]$", {u"1", u"S", u"3"}, false, false, {}},
+      {"a NULL option's bound with a decimal comma", u"$GRBMIN[NULL<2,5]$", {u"1", u"S", u"2.4"}, true, false, {}},
+      {"a NULL option without operator", u"$GRBMIN[NULL5]$", {u"1", u"S", u"6"}, false, false, {}},
       {"text compared", u"$REMARK$ = 'wet'", {u"1", u"S", u"", u"wet"}, true, false, {}},
       {"a quote in a text stays in the text", u"$REMARK$ = 'x'", {u"1", u"S", u"", u"x' OR 'a'='a"}, false, false, {}},
       {"unbalanced condition", u"($1:", {u"1", u"S"}, false, true, {1}},
@@ -491,6 +495,77 @@ TEST_F(LayerClassification, SubLayerRules) {
       EXPECT_TRUE(out[0].SubSchichten[1]->LGTCalc);
       EXPECT_DOUBLE_EQ(out[0].SubSchichten[1]->LG, 4);
     }
+  }
+}
+
+TEST_F(LayerClassification, DepthRangeRequest) {
+  AddLayer(1, u"any", u"$0:");
+  AddClassification(1, {0});
+  TSClass_Table& t = PlainLayers({{u"2", u"S"}, {u"5", u"S"}, {u"9", u"S"}});
+  struct Range {
+    double HG, LG, RangeHG, RangeLG;
+    bool operator==(const Range&) const = default;
+  };
+  struct Case {
+    const char* Name;
+    bool Auto;
+    double Von, Bis;
+    std::vector<Range> Layers;
+  } cases[] = {
+      {"all layers", true, 0, 0, {{0, 2, 0, 2}, {2, 5, 2, 5}, {5, 9, 5, 9}}},
+      {"clipped to the request", false, 3, 6, {{2, 5, 3, 5}, {5, 9, 5, 6}}},
+      {"a request within one layer", false, 6, 7, {{5, 9, 6, 7}}},
+      {"an empty request takes nothing", false, 4, 4, {}},
+      {"a request below the layers", false, 10, 12, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSVO_QSchichten out;
+    TSVQ_ClassificationRun run(*query, *object);
+    ASSERT_EQ(run.CalcClassificationSchichten(1, t, nullptr, true, c.Von, c.Bis, c.Auto, out),
+              TSVQ_ClassError::slqce_OK);
+    std::vector<Range> got;
+    for (int i = 0; i < out.Count(); ++i) {
+      const TSVO_QSSchicht& m = *out[i].MSchicht;
+      got.push_back({m.HG, m.LG, m.RangeHG, m.RangeLG});
+    }
+    EXPECT_EQ(got, c.Layers);
+  }
+}
+
+TEST_F(LayerClassification, SubLayerExpressionsSkipDerivedDepths) {
+  AddClausel(1, u"S");
+  struct Case {
+    const char* Name;
+    const char16_t* Expression;
+    // main layer, sub-layer with a derived top, sub-layer with a derived bottom
+    std::vector<bool> ExprErr;
+  } cases[] = {
+      {"top reference", u"$DEPTHFROM$ + 1", {false, true, false}},
+      {"bottom reference", u"$DEPTHTO$ + 1", {false, false, true}},
+      {"no depth reference", u"2 + 1", {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (TSClass_SVQ_Layer* old = query->FindLayer(1)) query->Definitions()->Layers()->FreeCollectionItem(old);
+    ClearItems(*query->Execute()->Classifications());
+    object->TABLES_DeleteTable(u"LQCOMP");
+    AddLayer(1, u"sand", u"$1:", 0, {.Expression = c.Expression});
+    AddClassification(1, {1});
+    TSClass_Table& t = Components({{1, 0, u"0", u"4", u"S"}, {1, 1, u"", u"2", u"S"}, {1, 2, u"2", u"", u"S"}});
+    TSVO_QSchichten out;
+    ASSERT_EQ(Run(t, out), TSVQ_ClassError::slqce_OK);
+    ASSERT_EQ(out.Count(), 1);
+    ASSERT_EQ(out[0].SubSchichten.size(), 2u);
+    std::vector<const TSVO_QSSchicht*> layers = {out[0].MSchicht.get(), out[0].SubSchichten[0].get(),
+                                                 out[0].SubSchichten[1].get()};
+    for (size_t i = 0; i < layers.size(); ++i) {
+      ASSERT_EQ(layers[i]->CalcLay.CalculatedLayers.size(), 1u) << i;
+      const auto& single = *layers[i]->CalcLay.CalculatedLayers[0];
+      EXPECT_TRUE(single.LayerTrue) << i;
+      EXPECT_EQ(single.ExprErr, c.ExprErr[i]) << i;
+    }
+    EXPECT_DOUBLE_EQ(layers[0]->CalcLay.CalculatedLayers[0]->ExprValue, c.ExprErr[1] ? 1 : (c.ExprErr[2] ? 5 : 3));
   }
 }
 
