@@ -1,5 +1,7 @@
 #include "queries/TS_LogLayerQueryGeothermic.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "core/Ext_Str.h"
@@ -11,8 +13,20 @@ namespace stavix {
 
 STAVIX_IMPLEMENT_CLASS(TSClass_LogLayerQueryGeothermic, TS_Stavix)
 
+namespace {
+
+// Two reals are equal when they differ by no more than the default
+// resolution, relative to the smaller magnitude (1E-15).
+bool GeothermicSameValue(double a, double b) {
+  const double eps = std::max(std::min(std::fabs(a), std::fabs(b)) * 1E-15, 1E-15);
+  return std::fabs(a - b) <= eps;
+}
+
+}  // namespace
+
 bool SVQ_DepthRangesOverlap(double t1, double b1, double t2, double b2) {
-  if (t2 == b2) return false;
+  // A second range whose ends are equal within the resolution is empty.
+  if (GeothermicSameValue(t2, b2)) return false;
   return (t2 <= t1 && t1 < b2) || (t2 < b1 && b1 <= b2) || (t1 <= t2 && b1 >= b2);
 }
 

@@ -549,5 +549,19 @@ TEST(GeothermicIntervals, FromTheOptions) {
   EXPECT_FALSE(o->IsHelpFullObject(43, 48));  // inside the covered part
 }
 
+// A gap narrower than the default resolution of reals is no gap: the data
+// cover the interval, so no neighbouring object can help.
+TEST(GeothermicIntervals, AGapWithinTheResolutionIsEmpty) {
+  AddLayerQueryClasses();
+  auto o = TS_Stavix::CreateRoot<TSClass_LogLayerQueryGeothermic>();
+  auto i = std::make_unique<TGeothermicIntervall>(40, 50);
+  i->MinDepth = std::nextafter(40.0, 50.0);
+  i->MaxDepth = 50;
+  o->CalcIntervalls.push_back(std::move(i));
+  EXPECT_FALSE(o->IsHelpFullObject(30, 45));
+  EXPECT_FALSE(SVQ_DepthRangesOverlap(30, 45, 40, std::nextafter(40.0, 50.0)));
+  EXPECT_TRUE(SVQ_DepthRangesOverlap(30, 45, 40, 40.001));
+}
+
 }  // namespace
 }  // namespace stavix::test
