@@ -10,6 +10,7 @@
 #include "MesSeriesFixture.h"
 #include "core/TS_ClassRegistry.h"
 #include "dictionaries/DictionaryFormulaServices.h"
+#include "measurements/MesSoundingTables.h"
 #include "measurements/MesSummaryLinker.h"
 #include "model/ModelServices.h"
 #include "objects/TS_StavixObject.h"
@@ -384,6 +385,38 @@ TEST_F(SummaryTables, SampleGeologyComesFromTheGroundDescriptionBorehole) {
     EXPECT_EQ(Col(u"%GEOLDESC_TO"), c.to);
     EXPECT_EQ(Col(u"%GEOLDESC_GROUNDUNIT"), c.units);
     EXPECT_EQ(Col(u"INVZBEG"), Rows(c.depths.size(), "2.00"));
+  }
+}
+
+
+// A sounding of sample measurements: each sample's interval as a step, or,
+// for a data type with a depth offset, one point per record at its depth.
+TEST_F(SummaryTables, SoundingOfSampleMeasurementsThroughTheLinkedRows) {
+  series.AddSample(u"CHE", kSample1, u"P1", u"01.02.2020", {{u"PH", u"7.1"}});
+  series.AddSample(u"CHE", kSample2, u"P2", u"01.02.2020", {{u"PH", u"6.5"}});
+  series.AddSample(u"OFS", kSample1, u"O1", u"01.02.2020", {{u"OFFS", u"50"}, {u"VAL", u"4"}});
+  series.AddSample(u"OFS", kSample2, u"O2", u"01.02.2020", {{u"OFFS", u"20"}, {u"VAL", u"5"}});
+  auto text = [](const TSClass_Table& t) {
+    std::string s;
+    for (int i = 0; i < t.RecordCount(); ++i)
+      s += (s.empty() ? "" : " ") + ToUtf8(t.GetRecord(i)->GetValue(0)) + ":" + ToUtf8(t.GetRecord(i)->GetValue(1));
+    return s;
+  };
+  struct Case {
+    const char16_t* dataType;
+    const char16_t* param;
+    std::string expected;
+  } cases[] = {
+      {u"CHE", u"CHE:PH", "2.00: 3.00:7.1 5.00: 6.00:6.5"},
+      {u"OFS", u"OFS:VAL", "2.50:4 5.20:5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.dataType));
+    series.Load({kSample2, kSample1}, {c.dataType});
+    auto dest = CreateSondiTable();
+    MakeMesSondi(*series.list, series.Description(), series.object.get(), c.param, String(), String(), String(),
+                 dsqsource_MESSamples, {kSample2, kSample1}, {c.dataType}, nullptr, sondipt_Step, *dest);
+    EXPECT_EQ(text(*dest), c.expected);
   }
 }
 
