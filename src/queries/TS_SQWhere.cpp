@@ -531,12 +531,15 @@ String TSClass_SQWhere::GetWhereClausel(bool asPreview, bool forSQLExecute, bool
         const String f = fieldNamesInDollars ? u"$" + a.FieldName() + u"$" : a.FieldName();
         String op;
         std::vector<String> entries;
-        if (asPreview) {
-          out.Text(u"(" + f + u" " + a.Condition() + u")");
-        } else if (a.IsParam() && a.ToleranceSearch()) {
-          const String v = SQWhereLiteral(a.RuntimeParam, u'N', a);
+        if (a.IsParam() && a.ToleranceSearch()) {
+          // the preview shows the range around the value as entered; the
+          // other texts take it only as a checked number
+          const String v = asPreview ? Ext_Str::ReplaceChar(Ext_Str::Trim(a.RuntimeParam), u',', u'.')
+                                     : SQWhereLiteral(a.RuntimeParam, u'N', a);
           const String d = SQWhereToleranceText(a.Tolerance());
           out.Text(u"((" + f + u" >= " + v + u"-" + d + u") AND (" + f + u" <= " + v + u"+" + d + u"))");
+        } else if (asPreview) {
+          out.Text(u"(" + f + u" " + a.Condition() + u")");
         } else if (SQWhereListCondition(a, op, entries)) {
           if (fieldNamesInDollars) {
             // the filter after reading knows no lists: one comparison per entry

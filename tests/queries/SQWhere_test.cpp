@@ -221,6 +221,25 @@ TEST_F(SQWhereTest, ParameterValuesThatCannotRunAreRefused) {
             "The parameter of the condition T.NAME = :? has no value.");
 }
 
+// The preview writes a parameter as its condition text, but a tolerance
+// search as its range around the entered value.
+TEST_F(SQWhereTest, PreviewShowsParametersAsWrittenAndTolerancesAsRanges) {
+  struct Case {
+    const char* name;
+    Cond cond;
+    const char* preview;
+  } cases[] = {
+      {"parameter", {u"T.NAME", u"= :?", true, u"E"}, "(T.NAME = :?)"},
+      {"tolerance with a decimal comma", {u"T.DEPTH", u"= :?", true, u"12,5", u'N', 0.5},
+       "((T.DEPTH >= 12.5-0.5) AND (T.DEPTH <= 12.5+0.5))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree t = MakeTree({{c.cond}}, false);
+    EXPECT_EQ(ToUtf8(t.where->GetWhereClausel(true, false, false)), c.preview);
+  }
+}
+
 // INTREE (in any case) leaves the executed SQL without the tree's WHERE;
 // the preview still shows it, and the rows are filtered after reading.
 TEST_F(SQWhereTest, ExtendedSyntaxIsLeftToTheFilterAfterReading) {
