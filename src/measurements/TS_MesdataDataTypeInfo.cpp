@@ -176,6 +176,9 @@ uint32_t TSClass_MesdataDataTypeInfo::GetIntervalColor(int32_t position, int32_t
   const int32_t n = intervals_->Count();
   if (n == 0) return kColorEmpty;
   const int32_t count = IntervalCount();
+  // The position is scaled by the interval count, not by a fixed 1000: with
+  // fewer intervals a fixed factor would paint most of the bar in the colour
+  // of the last interval, with more it would never reach the later ones.
   int64_t index = width > 0 ? RoundHalfEvenDTI(double(position) * count / width) : 0;
   // Never beyond the last interval built, nor before the first.
   index = std::clamp<int64_t>(index, 0, std::max<int64_t>(std::min<int64_t>(count, n) - 1, 0));
