@@ -237,6 +237,9 @@ String TSVQ_LayerQueries::LOCVAR_Macro(const String& slqName, int32_t slqOp, int
   constexpr int32_t kOpTypeGeothermic = 5;
   if (slqOp != kOpTypeGeothermic) return String();
   QueryPtr query = LoadLayerQuery(slqName);
+  // Definition ids are 16-bit: an id outside that range names none, rather
+  // than the definition its lower 16 bits happen to give.
+  if (operationID < 0 || operationID > 0xFFFF) return String();
   TSVQ_PaketRun run(*query, svObj);
   TSVO_QSchichten layers;
   if (run.CalcGeothermicSchichten(uint16_t(operationID), nullptr, nullptr, layerTable, layerRecord, false, 0, 0, true,

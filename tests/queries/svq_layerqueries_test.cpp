@@ -230,6 +230,8 @@ TEST_F(LayerQueryManager, LocationVariableIsTheUnweightedGeothermalMean) {
       {"a layer without value", t.GetRecord(2), 3, u""},
       {"all layers: the mean of the values, not weighted by thickness", nullptr, 3, u"300"},
       {"another geothermal definition", nullptr, 4, u""},
+      {"an id beyond 16 bits is no definition", nullptr, 0x10000 + 3, u""},
+      {"a negative id is no definition", nullptr, -0x10000 + 3, u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
