@@ -166,7 +166,9 @@ void TSClass_MeasurementDataType::EDIT_SetDefaultRecordText(TSClass_Record& reco
   // An unreadable date or time raises the conversion error before anything else changes.
   const double date = dateText.empty() ? 0 : std::floor(Ext_Str::DMYStrToDateTime(dateText));
   const double time = timeText.empty() ? 0 : Ext_Str::HMSStrToTime(timeText);
-  EDIT_SetRecordTimeStamp(record, date + time);
+  // Before 30.12.1899 the time of day lies below the day's value, so a plain
+  // sum would move such a day to the next one (29.12.1899 06:00 is -1.25).
+  EDIT_SetRecordTimeStamp(record, date < 0 ? date - time : date + time);
   for (const String& line : list) {
     const size_t eq = line.find(u'=');
     const StringView name = eq == String::npos ? StringView(line) : StringView(line).substr(0, eq);

@@ -252,6 +252,30 @@ TEST_F(RecordEditingTest, DefaultRecordTextRoundTripLosesSecondsAndTextAfterEqua
   }
 }
 
+// Before 30.12.1899 the time of day lies below the day's value: 29.12.1899
+// 06:00 is -1.25, and the text round trip keeps both the day and the time.
+TEST_F(RecordEditingTest, DefaultRecordTextRoundTripKeepsADateBefore1900) {
+  for (bool useTimeStamp : {false, true}) {
+    SCOPED_TRACE(useTimeStamp ? "time stamp" : "date and time");
+    dt->SetOptions(useTimeStamp ? Bits({DT::kUseTimeStamp}) : 0);
+    auto source = TS_Stavix::CreateRoot<TSClass_Record>();
+    dt->EDIT_SetRecordTimeStamp(*source, -1.25);
+    std::vector<String> lines;
+    dt->EDIT_GetDefaultRecordText(*source, lines);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[3], u"SMPDATE=29.12.1899");
+    EXPECT_EQ(lines[4], u"SMPTIME=06:00");
+    for (int pass = 0; pass < 2; ++pass) {
+      auto back = TS_Stavix::CreateRoot<TSClass_Record>();
+      dt->EDIT_SetDefaultRecordText(*back, lines);
+      const double stamp = useTimeStamp ? back->GetValueTimeStamp(4) : back->GetValueTimeStamp(4, 5);
+      EXPECT_DOUBLE_EQ(stamp, -1.25) << "pass " << pass;
+      lines.clear();
+      dt->EDIT_GetDefaultRecordText(*back, lines);
+    }
+  }
+}
+
 // The editor options take the default record of the settings only for the
 // record default 1.
 TEST_F(RecordEditingTest, EditorOptionsReadTheDefaultRecordOfTheSettings) {
