@@ -114,8 +114,13 @@ std::shared_ptr<const TLoadedSingleQueryResult> TSClass_SQSingleQuery::ActFrameR
 
   std::vector<String> requested;
   if (PortalFieldList) {
+    // The request's list is resolved afresh for every frame object: a list
+    // resolved in place would come back qualified by the object type's own
+    // tables, and the next object would lose its register columns and the
+    // data-type names of its measurement columns.
+    std::vector<String> portalFields = *PortalFieldList;
     std::vector<String> distinct;
-    ResolvePortalFieldList(db, *PortalFieldList, requested, distinct);
+    ResolvePortalFieldList(db, portalFields, requested, distinct);
     BuildFrameFieldLists(db, &distinct, FrameSelectText, FrameOrderText);
   } else {
     BuildFrameFieldLists(db, fieldList, FrameSelectText, FrameOrderText);

@@ -307,6 +307,11 @@ TEST_P(SQFrameResultsTest, RegisterColumnsOfAFilterQuery) {
   EXPECT_EQ(FrameColumns(*result->ResultTable),
             (std::vector<std::string>{"STAVIX_LOC_TLFILT:REMARK", "STAVIX_LOC_FILREG:INVNAME"}));
   EXPECT_EQ(FrameColumnValues(*result->ResultTable, 1), (std::vector<std::string>{"F1"}));
+  // the next frame object, read anew, gets the same columns
+  auto again = q.ActFrameResultNeeded(*db, OT::tmofot_location, u"P000010001TLF001", nullptr, false);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(FrameColumns(*again->ResultTable), FrameColumns(*result->ResultTable));
+  EXPECT_EQ(FrameColumnValues(*again->ResultTable, 1), (std::vector<std::string>{"F1"}));
 
   TSClass_SQSingleQuery& all = TemplateQuery(u"All", u"STAVIX_LOC_TLFILT");
   all.PortalObjectType = u"TESTLOC";
@@ -505,7 +510,8 @@ TEST_P(SQFrameResultsTest, PortalFieldListNarrowsTheResult) {
   ASSERT_TRUE(result);
   EXPECT_EQ(FrameColumns(*result->ResultTable),
             (std::vector<std::string>{"STAVIX_LOC_LOCREG:SHORTNAME", "STAVIX_LOC_LOCREG:XCOORD"}));
-  EXPECT_EQ(*q.PortalFieldList, (std::vector<String>{u"STAVIX_LOC_LOCREG.SHORTNAME", u"STAVIX_LOC_LOCREG.XCOORD"}));
+  // the request's list stays as the request gave it, for the next frame object
+  EXPECT_EQ(*q.PortalFieldList, (std::vector<String>{u"STAVIX_LOC_LOCREG.SHORTNAME", u"XCOORD"}));
 }
 
 // Values that cannot be used are request errors (answered with 400): an
