@@ -12,6 +12,7 @@
 #include "queries/TS_LogLayerQueryGeothermic.h"
 #include "queries/TS_SVQ_Execute.h"
 #include "queries/TS_SVQ_Folge.h"
+#include "queries/TS_SVQ_FolgeDepth.h"
 #include "queries/TS_SVQ_Paket.h"
 #include "queries/TS_SVQ_PaketRuns.h"
 #include "svq_layerquery_fixture.h"
@@ -331,6 +332,37 @@ TEST_F(PacketRuns, SequenceAroundTheGroundWater) {
     TSClass_Table& t = Layers(c.Rows);
     TSVQ_PaketRun run(*query, *object);
     run.GiveGroundWater(true, 4.0);
+    TSVO_QSchichten out;
+    ASSERT_EQ(run.CalcAbfolgeSchichten(1, t, false, 0, 0, true, out), TSVQ_ClassError::slqce_OK);
+    EXPECT_EQ(Sequences(out), c.Expected);
+  }
+}
+
+TEST_F(PacketRuns, SequenceWithinADepthWindow) {
+  using FT = TSVQ_FolgenTiefe;
+  struct Case {
+    const char* Name;
+    bool Check;
+    FT Range;
+    std::vector<Entry> Expected;
+  } cases[] = {
+      {"no window", false, FT::qlf_full, {{0, 2, 1, 1}, {2, 4, 0, 0}, {4, 6, 1, 2}}},
+      {"the top within 1 to 5", true, FT::qlf_begin, {{0, 4, 0, 0}, {4, 6, 1, 1}}},
+      {"the bottom within 1 to 5", true, FT::qlf_end, {{0, 2, 1, 1}, {2, 6, 0, 0}}},
+      {"top and bottom within 1 to 5", true, FT::qlf_full, {{0, 6, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetDefinitions();
+    AddPaket(1, {.Layers = {1}});
+    TSClass_SVQ_FolgeDepth& depth = *AddFolge(1, {1}).FolgeDepth();
+    depth.SetTiefenCheck(c.Check);
+    depth.SetTiefeMin(1);
+    depth.SetTiefeMax(5);
+    depth.SetTiefenBereich(c.Range);
+    AddProfileType(1, {1});
+    TSClass_Table& t = Layers({{u"2", u"S"}, {u"4", u"U"}, {u"6", u"S"}});
+    TSVQ_PaketRun run(*query, *object);
     TSVO_QSchichten out;
     ASSERT_EQ(run.CalcAbfolgeSchichten(1, t, false, 0, 0, true, out), TSVQ_ClassError::slqce_OK);
     EXPECT_EQ(Sequences(out), c.Expected);
