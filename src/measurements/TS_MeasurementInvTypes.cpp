@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/StavixTypes.h"
 #include "core/TS_Collections.h"
 
 namespace stavix {
@@ -72,7 +73,8 @@ void TSClass_MeasurementInvTypes::INVTYPES_GetDatTypesForInvTypes(const std::vec
   for (const String& invTyp : invTypList)
     if (TSClass_MeasurementInvType* t = FindInvType(invTyp))
       for (const String& d : t->DataTypes()->GetItems())
-        if (std::find(datTypList.begin(), datTypList.end(), d) == datTypList.end()) datTypList.push_back(d);
+        if (std::none_of(datTypList.begin(), datTypList.end(), [&](const String& e) { return SameText(e, d); }))
+          datTypList.push_back(d);
 }
 
 void TSClass_MeasurementInvTypes::API_GetDataTypesForInvType(StringView invTyp, std::vector<String>& datTypList,

@@ -30,6 +30,8 @@ class TSClass_MeasurementInvTypes : public TS_Stavix {
   bool HasDataType(StringView dataTypeDescriptor) const;
   bool InvTypeHasDataType(StringView invTypeDescriptor, StringView dataTypeDescriptor) const;
   void INVTYPES_GetDescListForDatTyp(StringView datTyp, std::vector<String>& invTypList) const;
+  // Appends the data types of the named inventory types that the list does
+  // not hold yet in any letter case.
   void INVTYPES_GetDatTypesForInvTypes(const std::vector<String>& invTypList, std::vector<String>& datTypList) const;
   void API_GetDataTypesForInvType(StringView invTyp, std::vector<String>& datTypList, TMesPointRegType regTyp) const;
   void RemoveUselessDataTypes();

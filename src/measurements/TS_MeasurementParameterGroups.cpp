@@ -51,6 +51,10 @@ void TSClass_MeasurementParameterGroups::GetCollectionClassInfo(TCollectionOptio
   }
 }
 
+void TSClass_MeasurementParameterGroups::TreeViewUI_CreateChildNodes() {
+  if (Compare_HasCompareInfo()) inherited::TreeViewUI_CreateChildNodes();
+}
+
 bool TSClass_MeasurementParameterGroups::IsInDataBase() const {
   IMeasurementDescription* d = OwningMeasurementDescription(this);
   return d && d->HasParentDatabase();

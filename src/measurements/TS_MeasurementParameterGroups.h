@@ -18,6 +18,8 @@ class TSClass_MeasurementParameterGroups : public TS_Stavix {
   void GetCollectionClassInfo(TCollectionOptions& options) const override;
   // 8630 in a database description, else 8505.
   int32_t GetHelpClassID() const override { return IsInDataBase() ? 8630 : 8505; }
+  // The groups are listed below the collection only in a comparison.
+  void TreeViewUI_CreateChildNodes() override;
 
   TSClass_MeasurementParameterGroup* Group(int i) const {
     return static_cast<TSClass_MeasurementParameterGroup*>(At(i));

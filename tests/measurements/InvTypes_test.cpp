@@ -70,6 +70,15 @@ TEST_F(InvTypesTest, LookupsIgnoreCaseOfInventoryTypesOnly) {
   EXPECT_EQ(list, (std::vector<String>{u"W02", u"G78", u"W01"}));
 }
 
+// Gathering the data types of several inventory types keeps a descriptor
+// once whatever its letter case: the list's look-up ignores case.
+TEST_F(InvTypesTest, GatheredDataTypesAreKeptOnceIgnoringCase) {
+  db->AddInvType(u"BRH", 1, {u"w01", u"G78"});
+  std::vector<String> list{u"g78"};
+  types->INVTYPES_GetDatTypesForInvTypes({u"PRB", u"GWM", u"BRH"}, list);
+  EXPECT_EQ(list, (std::vector<String>{u"g78", u"W01", u"W02"}));
+}
+
 TEST_F(InvTypesTest, DataTypesForAnInventoryTypeOfARegister) {
   struct Case {
     const char16_t* invType;

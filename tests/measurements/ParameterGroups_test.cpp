@@ -6,8 +6,10 @@
 #include "core/TS_ValidInfo.h"
 #include "measurements/TS_MeasurementParameterGroups.h"
 #include "measurements/TS_Plausibilities.h"
+#include "model/TS_SystemStructures.h"
 #include "model/TS_TableStructure.h"
 #include "MeasurementFakes.h"
+#include "TreeViewTestSupport.h"
 #include "service/TS_StavixConfig.h"
 
 using namespace stavix;
@@ -217,6 +219,38 @@ TEST_F(ParameterGroupsTest, BuildParametersSortsByLongName) {
   EXPECT_EQ(build(cas)[1], u"Chloride   [P.CL|16887-00-6]");
   EXPECT_EQ(build(cas)[2], u"Sodium   [P.NA|]");
   MeasurementDescriptionHooks().SystemDescription = nullptr;
+}
+
+// The sample name, date and time of the measurement table join the
+// parameters, sorted with them by long name; number-only lists leave them out.
+TEST_F(ParameterGroupsTest, BuildParametersWithTheSampleHeader) {
+  if (!SystemStructures()) CreateSystemStructures();
+  TSClass_MeasurementParameterGroup* g = AddGroup(u"ION", u"Ions", {});
+  g->ParamDefs()->AddField(u"NA", u"N", 10, 2, u"Sodium");
+  g->ParamDefs()->AddField(u"CL", u"N", 10, 2, u"Chloride");
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  auto build = [&](TLTO_BuildFieldListOptions options) {
+    tree->GetItems()->FreeAll();
+    g->BuildParameters(*tree, nullptr, u"W01", u"", options);
+    std::vector<String> out;
+    for (TSClass_StavixTreeNode* n = tree->GetItems()->Node(0)->GetFirstChild(); n; n = n->GetNextSibling())
+      out.push_back(n->Text());
+    return out;
+  };
+  const auto header = 1u << lbtvo_AddMesswerteHeader;
+  EXPECT_EQ(build(header), (std::vector<String>{u"Chloride   [CL]", u"Sample date   [SMPDATE]", u"Sample name   [SMPNAME]",
+                                                u"Sample time   [SMPTIME]", u"Sodium   [NA]"}));
+  EXPECT_EQ(build(header | LBOpt(lbtvo_NumberFieldsOnly)),
+            (std::vector<String>{u"Chloride   [CL]", u"Sodium   [NA]"}));
+}
+
+// The groups are listed below the collection only in a comparison.
+TEST_F(ParameterGroupsTest, GroupsShowInTheTreeOnlyInAComparison) {
+  TSClass_MeasurementParameterGroup* a = AddGroup(u"A", u"a", {u"X1"});
+  EXPECT_TRUE(treetest::ShownBelow(*groups).empty());
+  groups->Compare_StavixCompareNeeded();
+  EXPECT_EQ(treetest::ShownBelow(*groups), std::vector<TS_Stavix*>{a});
+  groups->Compare_StavixCompareClear();
 }
 
 TEST(DataTypeGroupsTest, CollectionSettings) {
