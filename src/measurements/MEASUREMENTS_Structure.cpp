@@ -232,7 +232,7 @@ void MEASUREMENTS_ExtendDataType(TPJO_Database& db, const TSClass_MeasurementDat
     MEASUREMENTS_STFGRP(db, TExeCmdAction::tecmd_update, *copy);
   });
   project->MeasurementParameterGroups()->AssignClass(copy->MeasurementParameterGroups());
-  description.DESCRIPTION_AddSystemDataTypeParameters();
+  description.DESCRIPTION_AddSystemDataTypeParameters(db.DatabaseOTD());
 }
 
 void MEASUREMENTS_DropDataTypeFields(TPJO_Database& db, TSClass_MeasurementDataType& dataType,
@@ -317,7 +317,7 @@ void MEASUREMENTS_ExtendDataTypeFrom(TPJO_Database& db, const TSClass_Measuremen
     MEASUREMENTS_RemoveInvalidDataTypeStructures(db);
     throw;
   }
-  description.DESCRIPTION_AddSystemDataTypeParameters();
+  description.DESCRIPTION_AddSystemDataTypeParameters(db.DatabaseOTD());
 }
 
 void MEASUREMENTS_ExtendObjectsDataTypes(TPJO_Database& db, const std::vector<String>& objectTypes,

@@ -435,7 +435,7 @@ bool MEASUREMENTS_ROOT_AddDataType(TPJO_Database& db, const TSClass_MeasurementD
     }
     throw;
   }
-  description.DESCRIPTION_AddSystemDataTypeParameters();
+  description.DESCRIPTION_AddSystemDataTypeParameters(db.DatabaseOTD());
   return true;
 }
 

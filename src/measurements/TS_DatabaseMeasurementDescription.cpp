@@ -227,7 +227,7 @@ void MEASUREMENTS_LoadSystemData(TPJO_Database& db) {
     MesDescBuild(db, description, set);
     description.DESCRIPTION_COMPLEX_CheckBasicDataTypeDefs();
     if (withRelations) DESCRIPTION_COMPLEX_BuildStructure(description, set.CommandSet[kMesRdDatRelat]->DataRecords);
-    description.DESCRIPTION_AddSystemDataTypeParameters();
+    description.DESCRIPTION_AddSystemDataTypeParameters(db.DatabaseOTD());
     MEASUREMENTS_LoadDictionaries(db);
   } catch (const std::exception& e) {
     ReRaiseAddMessage(e, 6864);
@@ -239,7 +239,7 @@ void MEASUREMENTS_SystemMeasurementDescriptionChanged(TPJO_Database& db) {
   static std::mutex changeMutex;
   std::lock_guard<std::mutex> lock(changeMutex);
   if (TSClass_MeasurementDescription* description = MEASUREMENTS_DatabaseINV(db))
-    description->DESCRIPTION_AddSystemDataTypeParameters();
+    description->DESCRIPTION_AddSystemDataTypeParameters(db.DatabaseOTD());
 }
 
 void DESCRIPTION_COMPLEX_BuildStructure(TSClass_MeasurementDescription& description,

@@ -84,6 +84,11 @@ class TSClass_MeasurementDescription : public TS_Stavix, public IMeasurementDesc
   TSClass_MeasurementDataType* FindDataType(StringView descriptor) const;
   IMeasurementDataType* DATATYPE_COMPLEX_FindDataType(StringView descriptor) const override { return FindDataType(descriptor); }
   int32_t DATATYPE_COMPLEX_ResourceLanguageID(StringView descriptor) const override;
+  // The translation id of the data type's first inventory type in the given
+  // object-type definitions (the process-wide ones when null); -1 when no
+  // definitions exist or no inventory type lists the data type.
+  int32_t DATATYPE_COMPLEX_ResourceLanguageID(StringView descriptor,
+                                              const TSClass_ObjectTypeDefinitions* definitions) const;
   bool HasParentDatabase() const override { return ParentDatabase != nullptr; }
   TMESDescriptionType GetDescriptionType() const override { return DescriptionType; }
   // Every data type a "DatType" item of the conditions names exists; true without such items.
@@ -204,13 +209,16 @@ class TSClass_MeasurementDescription : public TS_Stavix, public IMeasurementDesc
                                                 std::vector<std::pair<String, TSClass_MeasurementDataType*>>& dataTypes) const;
   int DATATYPE_ROOT_ObjectTypeMesProgDataTypesCount(const String& objectType) const;
   // The resource language of the data type's first inventory type (German when unknown).
-  TResourceLanguage DATATYPE_COMPLEX_ResourceLanguage(StringView descriptor) const;
+  TResourceLanguage DATATYPE_COMPLEX_ResourceLanguage(StringView descriptor,
+                                                     const TSClass_ObjectTypeDefinitions* definitions = nullptr) const;
   // Every data type's, group's and parameter's own name becomes its
   // translation in the data type's resource language.
   void DESCRIPTION_PrepareSystemLocalizeStrings();
   // A database description takes the translations and system options of the
   // system description's data types and inventory types of the same descriptors.
-  void DESCRIPTION_AddSystemDataTypeParameters();
+  // The resource languages come from the given object-type definitions (a
+  // database passes its own), the process-wide ones when null.
+  void DESCRIPTION_AddSystemDataTypeParameters(const TSClass_ObjectTypeDefinitions* definitions = nullptr);
   void DESCRIPTION_ROOT_ResetRecordCount();
   bool DATATYPE_ROOT_WithoutRecordCount() const;
   void DESCRIPTION_COMPLEX_ResetValueCount();

@@ -39,8 +39,9 @@ void TSClass_MeasurementDataType::PrepareLocalizeStrings(const TSClass_Measureme
       AssignTranslations(groups->Group(g)->DisplayName_LocalizeStrings(), s->DisplayName_LocalizeStrings());
 }
 
-TResourceLanguage TSClass_MeasurementDescription::DATATYPE_COMPLEX_ResourceLanguage(StringView descriptor) const {
-  const int32_t id = DATATYPE_COMPLEX_ResourceLanguageID(descriptor);
+TResourceLanguage TSClass_MeasurementDescription::DATATYPE_COMPLEX_ResourceLanguage(
+    StringView descriptor, const TSClass_ObjectTypeDefinitions* definitions) const {
+  const int32_t id = DATATYPE_COMPLEX_ResourceLanguageID(descriptor, definitions);
   return id < 0 ? TResourceLanguage::sstr_german : TableSetResourceLanguage(uint16_t(id));
 }
 
@@ -65,14 +66,15 @@ void TSClass_MeasurementDescription::DESCRIPTION_PrepareSystemLocalizeStrings() 
   }
 }
 
-void TSClass_MeasurementDescription::DESCRIPTION_AddSystemDataTypeParameters() {
+void TSClass_MeasurementDescription::DESCRIPTION_AddSystemDataTypeParameters(
+    const TSClass_ObjectTypeDefinitions* definitions) {
   const TSClass_MeasurementDescription* system = GetSystemMeasurementDescription();
   TSClass_MeasurementDataTypes* roots = GetDataTypes();
   for (int i = 0; i < roots->Count(); ++i) {
     std::vector<TSClass_MeasurementDataType*> tree;
     roots->DataType(i)->COMPLEX_GetPointer(tree);
     for (TSClass_MeasurementDataType* dt : tree) {
-      const TResourceLanguage language = DATATYPE_COMPLEX_ResourceLanguage(dt->Descriptor());
+      const TResourceLanguage language = DATATYPE_COMPLEX_ResourceLanguage(dt->Descriptor(), definitions);
       const TSClass_MeasurementDataType* s = system ? system->FindDataType(dt->Descriptor()) : nullptr;
       if (s) {
         dt->PrepareLocalizeStrings(s);

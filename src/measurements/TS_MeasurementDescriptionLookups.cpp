@@ -292,7 +292,12 @@ void TSClass_MeasurementDescription::ConvertDynamicUnitToUCSSystem() {
 }
 
 int32_t TSClass_MeasurementDescription::DATATYPE_COMPLEX_ResourceLanguageID(StringView descriptor) const {
-  const TSClass_ObjectTypeDefinitions* definitions = GlobalObjectTypeDefinitions();
+  return DATATYPE_COMPLEX_ResourceLanguageID(descriptor, nullptr);
+}
+
+int32_t TSClass_MeasurementDescription::DATATYPE_COMPLEX_ResourceLanguageID(
+    StringView descriptor, const TSClass_ObjectTypeDefinitions* definitions) const {
+  if (!definitions) definitions = GlobalObjectTypeDefinitions();
   if (!definitions) return -1;
   std::vector<String> invTypes;
   GetInvTypes()->INVTYPES_GetDescListForDatTyp(descriptor, invTypes);

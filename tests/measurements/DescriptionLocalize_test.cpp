@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "EmptySystemLibrary.h"
+#include "dictionaries/DictionaryServices.h"
 #include "measurements/TS_MeasurementParameterGroup.h"
 #include "model/TS_MesPrograms.h"
 #include "model/TS_ObjectTypeDefinitions.h"
@@ -73,6 +74,29 @@ TEST_F(DescriptionLocalizeTest, DatabaseDescriptionTakesTheSystemTranslations) {
             u"");
   EXPECT_EQ(d->GetInvTypes()->FindInvType(u"PRB")->DisplayName_LocalizeStrings()->GetString(kEnglish), u"Sample");
   EXPECT_EQ(d->GetInvTypes()->FindInvType(u"GWM")->DisplayName_LocalizeStrings()->GetString(kEnglish), u"");
+}
+
+// A database description takes the resource language of its data types from
+// the object-type definitions it is given (the database's own), not from the
+// process-wide ones: there PRB is a table of the table set 7 (English).
+TEST_F(DescriptionLocalizeTest, TheGivenObjectTypeDefinitionsNameTheResourceLanguage) {
+  DictionaryTableSetServices().ResourceLanguage = [](uint16_t id) { return id == 7 ? kEnglish : kGerman; };
+  struct Restore {
+    ~Restore() { DictionaryTableSetServices().ResourceLanguage = nullptr; }
+  } restore;
+  auto definitions = TS_Stavix::CreateRoot<TSClass_ObjectTypeDefinitions>();
+  auto* s = static_cast<TSClass_TableStructure*>(
+      definitions->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  s->Description()->SetTab_Type(9);
+  s->Description()->SetTab_InvestigationType(u"PRB");
+  s->Description()->SetTab_LanguageID(7);
+
+  EXPECT_EQ(d->DATATYPE_COMPLEX_ResourceLanguageID(u"W02", definitions.get()), 7);
+  EXPECT_EQ(d->DATATYPE_COMPLEX_ResourceLanguage(u"W02", definitions.get()), kEnglish);
+  EXPECT_EQ(d->DATATYPE_COMPLEX_ResourceLanguage(u"W02"), kGerman);  // no process-wide definitions
+  d->DESCRIPTION_AddSystemDataTypeParameters(definitions.get());
+  TSClass_FieldDef* ca = d->FindDataType(u"W02")->MESPARAM_DATTYPE_FindFieldDef(u"CA");
+  EXPECT_EQ(ca->Field_LongLocalizeStrings()->GetString(kEnglish), u"CA long");
 }
 
 TEST_F(DescriptionLocalizeTest, InventoryTypesOfTheObjectTypesTables) {
