@@ -214,6 +214,32 @@ TTableTypeSet SQOps_TableTypes(std::initializer_list<int> types) {
   return set;
 }
 
+// Where a loaded location keeps the tables of the versions of its layer
+// description (SV_V0001 ...), one per version, split from its table of type 19.
+constexpr size_t kSQOpsLayerVersionTables = 2;
+
+// The layer-description tables of a structure of type 19: each version's
+// table that has records. The table of type 19 itself holds all versions
+// in one and is never read as one sequence of layers.
+std::vector<TSClass_Table*> SQOps_LayerVersionTables(const TSClass_StavixObject& location) {
+  std::vector<TSClass_Table*> out;
+  const TSClass_Tables* versions = location.CategorieTables[kSQOpsLayerVersionTables].get();
+  for (int i = 0; versions && i < versions->Count(); ++i)
+    if (TSClass_Table* t = versions->Table(i); t && t->RecordCount() > 0) out.push_back(t);
+  return out;
+}
+
+// The structures of the location's object type that are valid for it, in the type's order.
+std::vector<TSClass_TableStructure*> SQOps_TypeStructures(const TSClass_StavixObject& location) {
+  std::vector<TSClass_TableStructure*> out;
+  TSClass_ObjectTypeDefinitions* otd = location.ObjectTypeDefinitions();
+  const TSClass_ObjectType* type = otd ? otd->ObjectTypes()->ObjectTypeByDescriptor(location.ObjectDescriptor()) : nullptr;
+  if (!type) return out;
+  for (const String& name : type->GetTableNames())
+    if (TSClass_TableStructure* s = location.TABLES_FindStructure(name)) out.push_back(s);
+  return out;
+}
+
 }  // namespace
 
 int TSClass_SQQuery::CheckSVZSyntax(TSClass_SQQuery& resGroup, std::vector<String>& errorLog,
@@ -228,13 +254,14 @@ int TSClass_SQQuery::CheckSVZSyntax(TSClass_SQQuery& resGroup, std::vector<Strin
     if (!QLoadStavixObject(object, *location, TUnitType::tuc_original, tables, TTableTypeSet(), 0) || !check)
       continue;
     bool faulty = false;
-    TSClass_Tables& data = *location->DataTables();
-    for (int t = 0; t < data.Count(); ++t) {
-      TSClass_Table* table = data.Table(t);
-      if (!table) continue;
-      const int type = table->Tab_Type();
-      if (type != 2 && !(type == 19 && table->RecordCount() > 0)) continue;
-      if (check(*location, table->Descriptor(), errorLog) != -1) faulty = true;
+    for (const TSClass_TableStructure* structure : SQOps_TypeStructures(*location)) {
+      const int type = structure->Description()->Tab_Type();
+      if (type == 2) {
+        if (check(*location, structure->Description()->Tab_Desc(), errorLog) != -1) faulty = true;
+      } else if (type == 19) {
+        for (const TSClass_Table* version : SQOps_LayerVersionTables(*location))
+          if (check(*location, version->Descriptor(), errorLog) != -1) faulty = true;
+      }
     }
     if (!faulty) continue;
     resGroup.QueryResult()->AddSQResultObject(*QueryResult(), object);
@@ -437,14 +464,12 @@ int TSClass_SQQuery::DoSLQ(TPJO_Database& db, const String& prjDefsPool, TPJO_Pr
       process(*location, object, *structure, location->TABLES_FindTable(descriptor));
       continue;
     }
-    // otherwise every layer-description table of the location with records
-    TSClass_Tables& tables = *location->DataTables();
-    for (int t = 0; t < tables.Count(); ++t) {
-      TSClass_Table* table = tables.Table(t);
-      if (!table || table->Tab_Type() != 19 || table->RecordCount() == 0) continue;
-      if (TSClass_TableStructure* s = otd->TableStructureByDescriptor(table->Descriptor()))
-        process(*location, object, *s, table);
-    }
+    // otherwise, with a table of type 19, every version of the location's
+    // layer description that has records
+    if (!location->TABLES_FindStructure(19)) continue;
+    for (TSClass_Table* version : SQOps_LayerVersionTables(*location))
+      if (TSClass_TableStructure* s = location->TABLES_FindStructure(version->Descriptor()))
+        process(*location, object, *s, version);
   }
   return remarks;
 }

@@ -98,7 +98,7 @@ class SQQueryLayerRunsTest : public ::testing::Test {
       auto* ts = static_cast<TSClass_TableStructure*>(
           otd.TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
       ts->FieldDefs()->AssignClass(SystemStructures()->GetSystemStructure(system)->FieldDefs());
-      if (kind == 2) ts->FieldDefs()->AddField(u"SOIL", u"C", 10, 0)->SetField_Dic(u"LSOIL");
+      if (kind == 2 || kind == 19) ts->FieldDefs()->AddField(u"SOIL", u"C", 10, 0)->SetField_Dic(u"LSOIL");
       if (kind == 1)
         for (const char16_t* f : {u"XCOORD", u"YCOORD", u"ZCOORDB"})
           if (!ts->FieldDefs()->FindFieldDef(f)) ts->FieldDefs()->AddField(f, u"N", 15, 3);
@@ -114,6 +114,11 @@ class SQQueryLayerRunsTest : public ::testing::Test {
       type->TableNames()->AddString(desc);
     };
     add(u"LQHEAD", u"LOCHEAD", 1);
+    if (withVersions_) {
+      // layer descriptions in versions, ahead of the plain layer table
+      add(u"LQVTIT", u"LOCSVZN", 18);
+      add(u"LQVDET", u"LOCDEPTV", 19);
+    }
     add(u"LQLAYER", u"LOCDEPTH", 2);
     if (withGroundDescription_) {
       add(u"GDESC", u"LOCDEPTN", 2);
@@ -134,6 +139,7 @@ class SQQueryLayerRunsTest : public ::testing::Test {
 
   std::string folder_;
   bool withGroundDescription_ = false;
+  bool withVersions_ = false;
   TPJO_Database* db = nullptr;
   StavixPtr<TSClass_SQQuery> query, group;
   StavixPtr<TSClass_SVQ_LayerQuery> layerQuery;
@@ -290,6 +296,44 @@ TEST_F(SQQueryLayerRunsTest, SyntaxCheckCollectsTheLocationsWithErrors) {
   ASSERT_EQ(group->ObjectCount(), 1);
   EXPECT_EQ(group->ObjectAt(0)->VisName(), u"L3");
   EXPECT_EQ(log, (std::vector<String>{u"layer 2: bad code"}));
+}
+
+// Location 2 holds its layer description in two versions: version 1 with
+// the bases 1.0 (S) and 3.0 (T), version 2 with the base 2.0 (S).
+class SQQueryVersionRunsTest : public SQQueryLayerRunsTest {
+ protected:
+  void SetUp() override {
+    withVersions_ = true;
+    SQQueryLayerRunsTest::SetUp();
+    db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LQVTIT (PRJ_ID, LOCID, RECID, INTV) VALUES "
+                   u"('DEMO01', 2, 1, 1), ('DEMO01', 2, 2, 2)");
+    db->ExecuteSQL(u"INSERT INTO STAVIX_LOC_LQVDET (PRJ_ID, LOCID, RECID, INTV, DEPTH, SOIL) VALUES "
+                   u"('DEMO01', 2, 1, 1, 1.0, 'S'), ('DEMO01', 2, 2, 1, 3.0, 'T'), ('DEMO01', 2, 3, 2, 2.0, 'S')");
+  }
+};
+
+// Each version of a layer description is a layer table of its own: the
+// syntax check and a layer-query run take them one by one, never the
+// versions merged into one sequence of layers.
+TEST_F(SQQueryVersionRunsTest, VersionsAreCheckedAndRunOneByOne) {
+  std::vector<std::string> checked;
+  SQ_LayerDataServices().CheckSyntax = [&](TSClass_StavixObject& location, const String& table,
+                                           std::vector<String>&) {
+    checked.push_back(std::to_string(location.ObjectID()) + ":" + ToUtf8(table));
+    return -1;
+  };
+  std::vector<String> log;
+  EXPECT_EQ(query->CheckSVZSyntax(*group, log), 0);
+  SQ_LayerDataServices().CheckSyntax = nullptr;
+  EXPECT_EQ(checked, (std::vector<std::string>{"2:SV_V0001", "2:SV_V0002", "2:LQLAYER", "3:LQLAYER"}));
+
+  TPJO_PrjDefs definitions;
+  uint16_t id = 0;
+  query->DoSLQ(*db, kPrjDefDatabaseID, definitions, *layerQuery, TSVQ_Operation::slqo_class, 1, nullptr, String(),
+               0, id);
+  EXPECT_EQ(Column(u"SELECT DEPTHFROM || '-' || DEPTHTO FROM STAVIX_SLQ_LAYER WHERE LOCID = 2 ORDER BY DEPTHTO, "
+                   u"DEPTHFROM"),
+            (std::vector<std::string>{"0.0-1.0", "0.0-2.0", "1.0-3.0"}));
 }
 
 // ---------------------------------------------------------------- ground-description export
