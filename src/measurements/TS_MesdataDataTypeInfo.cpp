@@ -14,19 +14,39 @@ namespace {
 
 constexpr double kMSecsPerDayDTI = 86400000.0;
 constexpr int64_t kMSecsPerMinuteDTI = 60000;
+constexpr int64_t kMSecsPerDayIntDTI = 86400000;
 
-// The date-time without its seconds and milliseconds (time counted from the
-// day's start also for dates before 30.12.1899).
-double TruncToMinuteDTI(double date) {
-  double day = std::trunc(date);
-  int64_t ms = std::llround(std::fabs(date - day) * kMSecsPerDayDTI);
-  if (ms >= int64_t(kMSecsPerDayDTI)) {
-    ms -= int64_t(kMSecsPerDayDTI);
-    day += date < 0 ? -1 : 1;
-  }
-  ms -= ms % kMSecsPerMinuteDTI;
-  const double time = double(ms) / kMSecsPerDayDTI;
-  return date < 0 ? day - time : day + time;
+// A date-time before 30.12.1899 keeps its day in the integer part and counts
+// its time of day away from zero (29.12.1899 06:00 is -1.25), so there the
+// numbers run against the clock within a day. The bounds and intervals are
+// worked out on a scale that follows the clock on every day (day + time of
+// day) and given back as date-times; from 30.12.1899 on both scales agree.
+double ClockScaleDTI(double date) {
+  if (date >= 0) return date;
+  const double day = std::trunc(date);
+  return day + (day - date);
+}
+
+double FromClockScaleDTI(double value) {
+  if (value >= 0) return value;
+  const double day = std::floor(value);
+  return day - (value - day);
+}
+
+// The clock-scale value down to its whole minute, in exact milliseconds.
+double FloorToMinuteDTI(double value) {
+  int64_t ms = std::llround(value * kMSecsPerDayDTI);
+  int64_t minutes = ms / kMSecsPerMinuteDTI;
+  if (ms % kMSecsPerMinuteDTI < 0) --minutes;
+  ms = minutes * kMSecsPerMinuteDTI;
+  const int64_t days = ms / kMSecsPerDayIntDTI;
+  return double(days) + double(ms - days * kMSecsPerDayIntDTI) / kMSecsPerDayDTI;
+}
+
+// start <= date < end, by the clock.
+bool InIntervalDTI(double start, double date, double end) {
+  const double d = ClockScaleDTI(date);
+  return ClockScaleDTI(start) <= d && d < ClockScaleDTI(end);
 }
 
 // Rounds to the nearest integer, halves to the even neighbour.
@@ -79,11 +99,13 @@ void TSClass_MesdataDataTypeInfo::FreeRuntimeFields() {
 }
 
 double TSClass_MesdataDataTypeInfo::RoundLowerBound(double date) const {
-  return UseTimeStamp() ? TruncToMinuteDTI(date) : std::trunc(date);
+  const double clock = ClockScaleDTI(date);
+  return FromClockScaleDTI(UseTimeStamp() ? FloorToMinuteDTI(clock) : std::floor(clock));
 }
 
 double TSClass_MesdataDataTypeInfo::RoundUpperBound(double date) const {
-  return UseTimeStamp() ? TruncToMinuteDTI(date) + 1.0 / 1440 : std::trunc(date) + 1;
+  const double clock = ClockScaleDTI(date);
+  return FromClockScaleDTI(UseTimeStamp() ? FloorToMinuteDTI(clock) + 1.0 / 1440 : std::floor(clock) + 1);
 }
 
 void TSClass_MesdataDataTypeInfo::RoundLoadDates() {
@@ -99,11 +121,13 @@ void TSClass_MesdataDataTypeInfo::PrepareIntervals() {
     SetIntervalPosition(-1);
     return;
   }
-  const double step = (IvDisplayMaxDate - IvDisplayMinDate) / count;
+  const double first = ClockScaleDTI(IvDisplayMinDate);
+  const double step = (ClockScaleDTI(IvDisplayMaxDate) - first) / count;
   for (int i = 0; i < count; ++i) {
     auto iv = std::make_unique<TMesdataDataTypeInterval>();
-    iv->IntervalStart = i == 0 ? IvDisplayMinDate : IvDisplayMinDate + i * step;
-    iv->IntervalEnd = i == count - 1 ? IvDisplayMaxDate : iv->IntervalStart + step;
+    const double start = first + i * step;
+    iv->IntervalStart = i == 0 ? IvDisplayMinDate : FromClockScaleDTI(start);
+    iv->IntervalEnd = i == count - 1 ? IvDisplayMaxDate : FromClockScaleDTI(start + step);
     intervals_->Insert(iv.release());
   }
   SetIntervalPosition(int16_t(count - 1));
@@ -112,7 +136,7 @@ void TSClass_MesdataDataTypeInfo::PrepareIntervals() {
 void TSClass_MesdataDataTypeInfo::CountDate(double date) {
   for (int32_t i = std::max(startInterval_, 0); i <= endInterval_ && i < intervals_->Count(); ++i) {
     TMesdataDataTypeInterval* iv = intervals_->At(i);
-    if (iv->IntervalStart <= date && date < iv->IntervalEnd) ++iv->RecordCount;
+    if (InIntervalDTI(iv->IntervalStart, date, iv->IntervalEnd)) ++iv->RecordCount;
   }
 }
 
@@ -130,7 +154,7 @@ void TSClass_MesdataDataTypeInfo::AssignLoadedDataInfo(const TSClass_Table& load
     int32_t found = -1;
     for (int32_t i = n - 1; i >= 0; --i) {
       const TMesdataDataTypeInterval* iv = intervals_->At(i);
-      if (iv->IntervalStart <= from && from < iv->IntervalEnd) {
+      if (InIntervalDTI(iv->IntervalStart, from, iv->IntervalEnd)) {
         found = i;
         break;
       }
@@ -138,11 +162,11 @@ void TSClass_MesdataDataTypeInfo::AssignLoadedDataInfo(const TSClass_Table& load
     if (found >= 0) {
       startInterval_ = found;
       TMesdataDataTypeInterval* iv = intervals_->At(found);
-      if (from > iv->IntervalStart) {
+      if (ClockScaleDTI(from) > ClockScaleDTI(iv->IntervalStart)) {
         iv->IntervalStart = from;
         if (found > 0) intervals_->At(found - 1)->IntervalEnd = from;
       }
-    } else if (from >= intervals_->At(n - 1)->IntervalEnd) {
+    } else if (ClockScaleDTI(from) >= ClockScaleDTI(intervals_->At(n - 1)->IntervalEnd)) {
       // The load range starts after the whole span: it covers no interval.
       startInterval_ = n;
     }

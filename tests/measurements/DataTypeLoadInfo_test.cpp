@@ -100,6 +100,37 @@ TEST_F(DataTypeLoadInfoTest, RoundingToDaysOrMinutes) {
   EXPECT_EQ(info->LoadMaxDate(), 8.0);
 }
 
+// Before 30.12.1899 a date-time counts its time of day away from zero
+// (29.12.1899 06:00 is -1.25); the bounds and intervals still follow the clock.
+TEST_F(DataTypeLoadInfoTest, TimeStampsBefore1900KeepTheirMinutes) {
+  const double day = Day(1899, 12, 29);
+  ASSERT_EQ(day, -1.0);
+  auto at = [day](int h, int n, int s) { return day - Time(h, n, s); };
+  info->SetUseTimeStamp(true);
+  EXPECT_NEAR(info->RoundLowerBound(at(6, 0, 40)), at(6, 0, 0), 1e-9);
+  EXPECT_NEAR(info->RoundUpperBound(at(6, 0, 40)), at(6, 1, 0), 1e-9);
+  EXPECT_NEAR(info->RoundUpperBound(at(23, 59, 30)), 0.0, 1e-9);  // the next day begins
+  info->SetMinDate(at(6, 0, 40));
+  info->SetMaxDate(at(6, 2, 10));
+  info->SetIntervalCount(3);  // 06:00 to 06:03: a minute each
+  info->PrepareIntervals();
+  ASSERT_EQ(info->Intervals().Count(), 3);
+  EXPECT_NEAR(info->Intervals().At(1)->IntervalStart, at(6, 1, 0), 1e-9);
+  EXPECT_NEAR(info->Intervals().At(2)->IntervalEnd, at(6, 3, 0), 1e-9);
+  auto loaded = TS_Stavix::CreateRoot<TSClass_Table>();
+  for (const char16_t* t : {u"29.12.1899 06:00:40", u"29.12.1899 06:01:30", u"29.12.1899 06:02:10",
+                            u"29.12.1899 06:03:00"})
+    loaded->AppendRecord()->SetValue(4, t);
+  info->SetLoadMode(TDataTypeLoadMode::dtlm_timerange);
+  info->SetLoadMinDate(at(6, 1, 0));
+  info->AssignLoadedDataInfo(*loaded);
+  EXPECT_EQ(info->StartInterval(), 1);
+  EXPECT_EQ(Counts(), (std::vector<int32_t>{0, 1, 1}));
+  info->PrepareIntervalLoad(1, 2);
+  EXPECT_NEAR(info->CountMinDate(), at(6, 1, 0), 1e-9);
+  EXPECT_NEAR(info->CountMaxDate(), at(6, 4, 0), 1e-9);  // end of 2 plus one minute
+}
+
 TEST_F(DataTypeLoadInfoTest, IntervalsOfOneDaySpanTheRoundedBounds) {
   const double day = Day(2021, 3, 14);
   info->SetMinDate(day + Time(8, 0));
