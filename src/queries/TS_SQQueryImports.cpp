@@ -147,6 +147,8 @@ void TSClass_SQQuery::OBJECTS_ImportDocumentFiles(const String& docName, const S
     } else {
       doc->ADC_FILE = file;
     }
+    // the document it replaces goes only once the new one is known to be
+    // taken, so a refused file never costs the stored one
     const bool replacing = existing != nullptr;
     if (replacing) {
       database.DOCUMENTS_DeleteDocument(*existing);
