@@ -292,7 +292,12 @@ String SQ_GetCheckedUserSQL(const String& sqlText) {
 }
 
 TSDO_SQLCondition SQ_ReplaceObjectPlaceholders(const String& sqlText, const String& objectID) {
-  if (!objectID.empty()) SQ_CheckObjectID(objectID);
+  // the queries of a project folder run for the project id alone (six
+  // characters): it is checked as the project part of an object id
+  if (objectID.size() == 6)
+    SQ_CheckObjectID(objectID + String(u"0000LOC000"));
+  else if (!objectID.empty())
+    SQ_CheckObjectID(objectID);
   int32_t locationID = 0;
   if (!SQTemplateLocationNumber(objectID, locationID)) locationID = 0;
   const std::vector<SQTemplatePlaceholder> placeholders{

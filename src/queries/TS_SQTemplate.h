@@ -161,8 +161,9 @@ String SQ_GetCheckedUserSQL(const String& sqlText);
 // literal that is just the placeholder ('$INVID$') becomes a parameter
 // marker in its place; a placeholder inside a longer literal raises 60762.
 // Placeholders in comments and quoted identifiers stay as they are. A
-// non-empty object id must be valid (5931); an empty one (no object) binds
-// empty texts and 0.
+// non-empty object id must be valid (5931): a whole object id, or the
+// project id alone (the object of a project's queries, "$LOCID$" then 0);
+// an empty one (no object) binds empty texts and 0.
 TSDO_SQLCondition SQ_ReplaceObjectPlaceholders(const String& sqlText, const String& objectID);
 
 // Every occurrence of the old project id in single quotes replaced, letter
