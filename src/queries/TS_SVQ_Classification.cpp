@@ -69,10 +69,12 @@ String SvqRunNullOption(const String& option, const String& valueText) {
 }
 
 // The names that refer to a layer's top and bottom: entries 0 to 2 top,
-// 3 to 5 bottom, 6 (thickness) both.
-std::vector<std::vector<String>> SvqRunDepthReferenceNames(const String& objectType) {
+// 3 to 5 bottom, 6 (thickness) both. The variables are those of the
+// location's own definitions (a database's may differ from the system's),
+// the same that resolve the parameters.
+std::vector<std::vector<String>> SvqRunDepthReferenceNames(const TSClass_ObjectTypeDefinitions* defs,
+                                                           const String& objectType) {
   std::vector<std::vector<String>> names(7);
-  const TSClass_ObjectTypeDefinitions* defs = GlobalObjectTypeDefinitions();
   auto vars = [&](int32_t value, std::vector<String>& list) {
     if (defs) defs->AddObjectTypeVarsToList(objectType, 1, value, list);
   };
@@ -186,7 +188,7 @@ void TSVQ_ClassificationRun::PrepareClassification(uint16_t aClassID, const Stri
   }
   // The depth references of the result expressions.
   layerStates_.clear();
-  const auto names = SvqRunDepthReferenceNames(query_.ObjectTypeDesc());
+  const auto names = SvqRunDepthReferenceNames(location_.ObjectTypeDefinitions(), query_.ObjectTypeDesc());
   for (uint16_t id : classLayers_) {
     const TSClass_SVQ_Layer* layer = query_.FindLayer(id);
     if (!layer) continue;

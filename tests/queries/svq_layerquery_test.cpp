@@ -540,11 +540,15 @@ TEST_F(LayerClassification, SubLayerExpressionsSkipDerivedDepths) {
     const char16_t* Expression;
     // main layer, sub-layer with a derived top, sub-layer with a derived bottom
     std::vector<bool> ExprErr;
+    double Value;  // of the main layer, 0 to 4
   } cases[] = {
-      {"top reference", u"$DEPTHFROM$ + 1", {false, true, false}},
-      {"bottom reference", u"$DEPTHTO$ + 1", {false, false, true}},
-      {"no depth reference", u"2 + 1", {false, false, false}},
+      {"top reference", u"$DEPTHFROM$ + 1", {false, true, false}, 1},
+      {"bottom reference", u"$DEPTHTO$ + 1", {false, false, true}, 5},
+      {"no depth reference", u"2 + 1", {false, false, false}, 3},
+      {"a thickness variable refers to both", u"$%THK$ + 1", {false, true, true}, 5},
   };
+  object->ObjectTypeDefinitions()->FindObjectType(u"LQTEST", false)->ObjectTypeVars()->AddVar(u"THK", u"Thickness", 1,
+                                                                                               u"2");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     if (TSClass_SVQ_Layer* old = query->FindLayer(1)) query->Definitions()->Layers()->FreeCollectionItem(old);
@@ -565,7 +569,7 @@ TEST_F(LayerClassification, SubLayerExpressionsSkipDerivedDepths) {
       EXPECT_TRUE(single.LayerTrue) << i;
       EXPECT_EQ(single.ExprErr, c.ExprErr[i]) << i;
     }
-    EXPECT_DOUBLE_EQ(layers[0]->CalcLay.CalculatedLayers[0]->ExprValue, c.ExprErr[1] ? 1 : (c.ExprErr[2] ? 5 : 3));
+    EXPECT_DOUBLE_EQ(layers[0]->CalcLay.CalculatedLayers[0]->ExprValue, c.Value);
   }
 }
 
