@@ -246,7 +246,8 @@ void ConvertStreamRecord(TStream& s, Target& target, void (*routine)(const Recor
   routine(*record, target);
 }
 
-// The converted lists of COMPLIST.SYS go to the data types of the description.
+// The converted lists of COMPLIST.SYS go to the data types of the description:
+// each entry's groups replace what the data type had.
 void LoadLegacyCompLists(const String& folder, TSClass_MeasurementDescription& description) {
   const String file = folder + u"COMPLIST.SYS";
   if (!std::filesystem::is_regular_file(ToUtf8(file))) return;
@@ -256,7 +257,10 @@ void LoadLegacyCompLists(const String& folder, TSClass_MeasurementDescription& d
     auto* dt = dynamic_cast<TSClass_CompListDatTyp*>(lists->At(i));
     if (!dt || !dt->Groups()) continue;
     TSClass_MeasurementDataType* target = description.DATATYPE_ROOT_FindDataType(dt->GetPVString(1));
-    if (target && target->CompareLists()) target->CompareLists()->AddCollectionClassItems(*dt->Groups());
+    if (target && target->CompareLists()) {
+      target->CompareLists()->FreeAll();
+      target->CompareLists()->AddCollectionClassItems(*dt->Groups());
+    }
   }
 }
 

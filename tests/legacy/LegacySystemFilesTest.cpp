@@ -476,6 +476,30 @@ TEST_F(LegacySystemFiles, ALegacyInventoryDefinitionLoadsWithItsOptionsAndCompar
   CheckedClassXml(*d, dir_.Path(), "invdef");
 }
 
+// A later entry of the same data type in COMPLIST.SYS replaces the lists an
+// earlier one gave it.
+TEST_F(LegacySystemFiles, ALaterComparisonListEntryReplacesTheDataTypesLists) {
+  WriteMeasurementFiles(dir_.Path());
+  TRecordBytes lists;
+  lists.Id(2109).Identity("Stavix20-CompListObj", 1, 2);
+  lists.Coll(2);
+  for (const char* group : {"Drinking water", "Irrigation"}) {
+    lists.Id(2108).Desc4("W01").Coll(1);
+    lists.Id(2107).Text(group).Text("G").Coll(1);
+    lists.Id(2106).Text("Limits").Text("L").Text("2001").Coll(1);
+    lists.Id(2105).Append(FieldEntry("PH", 'N', 5, 2)).U8(0x81).U32(0).U8(0x40).StrList({"1"}).I32(2).Text("");
+    lists.StrList({}).I32(0);
+    lists.StrList({}).I32(0);
+    lists.I32(5);
+  }
+  lists.WriteTo(dir_.Path() / "COMPLIST.SYS");
+  auto d = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  d->DESCRIPTION_LoadFromFolder(dir_.Folder());
+  EXPECT_EQ(d->COMPLIST_FindGroup(u"W01", u"Drinking water"), nullptr);
+  EXPECT_NE(d->COMPLIST_FindGroup(u"W01", u"Irrigation"), nullptr);
+  EXPECT_EQ(d->DATATYPE_ROOT_FindDataType(u"W01")->CompareLists()->Count(), 1);
+}
+
 TEST_F(LegacySystemFiles, ALegacyInventoryDefinitionWithoutItsOptionsFileIsRefused) {
   WriteMeasurementFiles(dir_.Path());
   std::filesystem::remove(dir_.Path() / "DTOPTION.SDO");
