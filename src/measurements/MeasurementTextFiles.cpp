@@ -28,6 +28,17 @@ bool IsValidUtf8(std::string_view s) {
 String DecodeMeasurementText(const Bytes& data) {
   std::string_view s(reinterpret_cast<const char*>(data.data()), data.size());
   if (s.substr(0, 3) == "\xEF\xBB\xBF") return FromUtf8(s.substr(3));
+  // A file saved as UTF-16 names its byte order in its byte-order mark.
+  if (s.substr(0, 2) == "\xFF\xFE" || s.substr(0, 2) == "\xFE\xFF") {
+    const bool littleEndian = s[0] == '\xFF';
+    String text;
+    text.reserve(s.size() / 2);
+    for (size_t i = 2; i + 1 < s.size(); i += 2) {
+      const auto first = uint8_t(s[i]), second = uint8_t(s[i + 1]);
+      text.push_back(littleEndian ? char16_t(first | (second << 8)) : char16_t((first << 8) | second));
+    }
+    return text;
+  }
   return IsValidUtf8(s) ? FromUtf8(s) : DecodeCodePage(s, TCodePage::Ansi);
 }
 

@@ -1,7 +1,8 @@
 // The text files of the measurement description (rule, comparison-list,
 // measurement-program and default-record texts): written as UTF-8 with a
-// byte-order mark, read as UTF-8 or, when the bytes are not UTF-8, as
-// Windows-1252 (older files).
+// byte-order mark, read by their byte-order mark (UTF-8, UTF-16 either byte
+// order), else as UTF-8 or, when the bytes are not UTF-8, as Windows-1252
+// (older files).
 #pragma once
 
 #include <vector>
@@ -10,7 +11,7 @@
 
 namespace stavix {
 
-// The text of the bytes: UTF-8 after a byte-order mark or when valid UTF-8, else Windows-1252.
+// The text of the bytes: UTF-8 or UTF-16 by a byte-order mark, else UTF-8 when valid, else Windows-1252.
 String DecodeMeasurementText(const Bytes& data);
 // The text of a file read that way; errors of reading propagate.
 String ReadMeasurementTextFile(const String& fileName);

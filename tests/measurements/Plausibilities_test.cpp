@@ -236,6 +236,26 @@ TEST_F(PlausibilitiesTest, ImportLineForms) {
   }
 }
 
+// A file saved as UTF-16 is read by its byte-order mark, either byte order.
+TEST_F(PlausibilitiesTest, ImportReadsUtf16FilesByTheirByteOrderMark) {
+  const String text = u"[PLAUSIBILITIES]\r\n[\u00D6l]\r\n$A$>1|\u00D6l zu hoch\r\n";
+  for (const bool littleEndian : {true, false}) {
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t c : text) {
+      const char lo = char(c & 0xFF), hi = char(c >> 8);
+      bytes += littleEndian ? lo : hi;
+      bytes += littleEndian ? hi : lo;
+    }
+    rules->FreeAll();
+    const String file = File("utf16.txt");
+    WriteBytes(ToUtf8(file), bytes);
+    rules->ImportPlausis(file);
+    ASSERT_EQ(Names(), std::vector<String>{u"\u00D6l"}) << littleEndian;
+    EXPECT_EQ(rules->Rule(0)->Formula(), u"$A$>1");
+    EXPECT_EQ(rules->Rule(0)->MessageMacro(), u"\u00D6l zu hoch");
+  }
+}
+
 TEST_F(PlausibilitiesTest, ImportErrorsEndWithTheFileLine) {
   const String bad = File("bad.txt");
   WriteBytes(ToUtf8(bad), "[PLAUSIBILITIES]\r\n$A$|before any rule\r\n");
