@@ -190,10 +190,12 @@ void TSClass_MeasurementDataType::BuildFormulaParameters(TSClass_StavixTree& tre
   const auto& build = StavixObjectServices().BuildObjectTypeParameters;
   for (const auto& [key, entry] : structures) {
     const String tabDesc = entry.second->Description()->Tab_Desc();
+    // The fields are named "table.field": a formula refers to a register
+    // field through its table, never by the bare name a parameter may share.
     if (build)
-      build(tree, parentNode, TObjectTypeParamsKind::SingleTable, 255, 255, tabDesc, entry.first);
+      build(tree, parentNode, TObjectTypeParamsKind::SingleTableWithTabDesc, 255, 255, tabDesc, entry.first);
     else if (entry.second->FieldDefs())
-      entry.second->FieldDefs()->AddFieldNamesToTree(tree, parentNode, 0, String());
+      entry.second->FieldDefs()->AddFieldNamesToTree(tree, parentNode, 0, tabDesc);
   }
 }
 

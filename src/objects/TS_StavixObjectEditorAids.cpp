@@ -28,6 +28,9 @@ void RegisterObjectTypeParameterTrees() {
         if (kind == TObjectTypeParamsKind::SingleTable)
           defs->BuildObjectTypeParameters(tree, parent, objectTypeDescriptor, tableDescriptor, -1, -1,
                                           LBOpt(lbtvo_addsingletable), String());
+        else if (kind == TObjectTypeParamsKind::SingleTableWithTabDesc)
+          defs->BuildObjectTypeParameters(tree, parent, objectTypeDescriptor, tableDescriptor, -1, -1,
+                                          LBOpt(lbtvo_addsingletable) | LBOpt(lbtvo_AppendTabDesc), String());
         else
           defs->BuildObjectTypeParameters(tree, parent, objectTypeDescriptor, {}, varType(varType1),
                                           varType(varType2), LBOpt(lbtvo_locvars), String());

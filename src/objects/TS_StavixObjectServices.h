@@ -31,8 +31,10 @@ struct TDepthSelectorInfo {
   const void* Source = nullptr;  // the selector itself, for ExpressionHolds
 };
 
-// Which part of an object type a parameter tree receives.
-enum class TObjectTypeParamsKind : uint8_t { SingleTable, LocVars };
+// Which part of an object type a parameter tree receives: a table's fields
+// (SingleTableWithTabDesc: named with the table descriptor in front, as the
+// formulas of measurement data refer to them) or the object type's variables.
+enum class TObjectTypeParamsKind : uint8_t { SingleTable, LocVars, SingleTableWithTabDesc };
 
 struct TStavixObjectServices {
   // --- head-data input masks ---

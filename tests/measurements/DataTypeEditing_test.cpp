@@ -15,7 +15,9 @@
 #include "measurements/MeasurementSystemLibraryClasses.h"
 #include "measurements/TS_MesEdit_DatTypOptions.h"
 #include "measurements/TS_Plausibilities.h"
+#include "objects/TS_StavixObjectServices.h"
 #include "model/TS_MesPrograms.h"
+#include "model/TS_ObjectTypeDefinitions.h"
 #include "model/TS_Record.h"
 #include "model/TS_TableStructure.h"
 #include "DataTypeFixture.h"
@@ -572,6 +574,45 @@ TEST_F(DataTypeTest, ParameterTreesOfTheDataTypeAndOfItsFormulas) {
   auto empty = TS_Stavix::CreateRoot<TSClass_StavixTree>();
   lone->BuildFormulaParameters(*empty);
   EXPECT_TRUE(Dump(*empty).empty());
+}
+
+// The register table of an inventory type holding the data type offers its
+// fields named with the table's descriptor, so that a formula picking one
+// refers to the table and not to a parameter of the same name.
+TEST_F(DataTypeTest, FormulaParametersNameRegisterFieldsWithTheirTable) {
+  auto description = DataTypeDescription::Make(TMESDescriptionType::mesdest_System);
+  TSClass_MeasurementDataType* w01 = description->AddRoot(u"W01");
+  AddParameterGroup(*w01, u"ION", {u"CA"});
+  description->AddInvType(u"GWM", 1, {u"W01"});
+  TSClass_ObjectTypeDefinitions* definitions = CreateGlobalObjectTypeDefinitions();
+  TSClass_ObjectType* bor = definitions->ObjectTypes()->AddObjectType(u"BOR", u"Borehole", 0);
+  auto* head = static_cast<TSClass_TableStructure*>(
+      definitions->TableStructures()->AddClassToCollection(TSClass_TableStructure::StaticClassInfo()));
+  head->Description()->SetTab_Desc(u"BHEAD");
+  head->Description()->SetDisplayNameCLDefault(u"Head");
+  head->Description()->SetTab_Type(1);
+  head->Description()->SetTab_InvestigationType(u"GWM");
+  head->FieldDefs()->AddField(u"PRJ_ID", u"C", 6, 0, u"Project");
+  head->FieldDefs()->AddField(u"LOCID", u"N", 4, 0, u"Location");
+  head->FieldDefs()->AddField(u"XCOORD", u"N", 10, 2, u"Easting");
+  bor->TableNames()->AddString(u"BHEAD");
+
+  auto saved = StavixObjectServices().BuildObjectTypeParameters;
+  for (bool registered : {true, false}) {
+    SCOPED_TRACE(registered ? "object-type trees" : "field lists");
+    if (registered)
+      RegisterObjectTypeParameterTrees();
+    else
+      StavixObjectServices().BuildObjectTypeParameters = nullptr;
+    auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+    w01->BuildFormulaParameters(*tree);
+    const std::vector<String> lines = Dump(*tree);
+    const bool named = std::any_of(lines.begin(), lines.end(),
+                                   [](const String& l) { return l.find(u"[BHEAD.XCOORD]") != String::npos; });
+    EXPECT_TRUE(named) << ToUtf8(lines.empty() ? String() : lines.back());
+  }
+  StavixObjectServices().BuildObjectTypeParameters = saved;
+  FreeGlobalObjectTypeDefinitions();
 }
 
 }  // namespace
