@@ -491,7 +491,9 @@ TSVQ_ClassError TSVQ_PaketRun::CalcGeothermicSchichten(uint16_t aGeothermicID,
       pieces.push_back(std::move(p));
     };
     if (hasGW) {
-      if (SVQ_DepthRangesOverlap(main.RangeHG, main.RangeLG, 0, gw))
+      // A level above the reference point (a negative depth) leaves no part
+      // above the water: the range 0 to it is empty, not reversed.
+      if (gw > 0 && SVQ_DepthRangesOverlap(main.RangeHG, main.RangeLG, 0, gw))
         piece(std::max(main.RangeHG, 0.0), std::min(main.RangeLG, gw), geo->ExpressionWithoutWater());
       if (SVQ_DepthRangesOverlap(main.RangeHG, main.RangeLG, gw, 1000000))
         piece(std::max(main.RangeHG, gw), std::min(main.RangeLG, 1000000.0), geo->ExpressionWithWater());

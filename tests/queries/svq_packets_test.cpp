@@ -436,6 +436,8 @@ TEST_F(GeothermicRuns, PiecesAboveAndBelowTheGroundWater) {
        {{0, 2, false, 20, 20}, {2, 5, false, 80, 80}}},
       {"no level known", {{u"1", u"G"}, {u"5", u"S"}}, false, 0, {{0, 1, false, 400, 400}, {1, 5, false, 200, 200}}},
       {"a layer without classification has no value", {{u"1", u"U"}}, false, 0, {{0, 1, true, 0, 0}}},
+      {"a level above the surface leaves nothing above the water", {{u"5", u"G"}}, true, -1.0,
+       {{0, 5, false, 80, 80}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
