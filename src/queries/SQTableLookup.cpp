@@ -14,6 +14,7 @@
 #include "model/TS_TableStructures.h"
 #include "projectstore/PJO_Database.h"
 #include "queries/SQMeasurementDescription.h"
+#include "queries/TS_SQTemplate.h"
 
 namespace stavix {
 
@@ -160,7 +161,13 @@ bool TSQ_TableLookup::GetUserSQLStructure(TPJO_Database* db, TSClass_TableStruct
   auto table = TS_Stavix::CreateRoot<TSClass_Table>();
   TReadTableContentOptions options;
   options.Include(SQLookupRO::rtcoo_CountRecordsOnly);
-  db->ReadUnstructuredTableData(SQ_ZeroRowStatement(text), *table, options);
+  // The placeholders are bound as for no object (empty texts and 0), the
+  // way the query binds them when it runs: one written outside quotes must
+  // not leave a gap in the statement.
+  TSDO_SQLCondition statement(u"SELECT * FROM (");
+  statement.Append(SQ_ReplaceObjectPlaceholders(Ext_Str::Trim(UserSQLText), String()))
+      .Text(u") SQ_COLUMNS WHERE 1=2");
+  db->ReadBoundStatement(statement, *table, options);
   table->FieldDefs()->RenameDotFieldNames();
   auto s = TS_Stavix::CreateRoot<TSClass_TableStructure>();
   s->FieldDefs()->AppendFields(*table->FieldDefs(), 0, String());

@@ -202,6 +202,10 @@ TEST_P(SQTableLookupTest, UserSQLStructure) {
   ASSERT_EQ(s->FieldDefs()->Count(), 2);
   EXPECT_NE(s->FieldDefs()->FindFieldDef(u"LOCID"), nullptr);
   EXPECT_TRUE(lookup.GetUserSQLStructure(nullptr, *s)) << "cached under its text";
+  // a placeholder outside quotes (bound when the query runs) gives columns too
+  lookup.UserSQLText = u"SELECT INVID, XCOORD, YCOORD FROM STAVIX_LOC_LOCREG WHERE INVID = $INVID$ OR LOCID = $LOCID$";
+  ASSERT_TRUE(lookup.GetUserSQLStructure(db.get(), *s));
+  EXPECT_EQ(s->FieldDefs()->Count(), 3);
 
   for (const char16_t* text : {u"EXEC STAVIX_PROC", u"DELETE FROM STAVIX_LOC_LOCREG",
                                u"SELECT 1; DELETE FROM STAVIX_LOC_LOCREG"}) {
