@@ -76,11 +76,17 @@ String ParserTextAfterColon(StringView name) {
 }
 
 // The sample time of a measurement record: its date, with its time when the
-// table has the time field and the date is set.
+// table has the time field and the date is set. A date-time before
+// 30.12.1899 counts its time of day away from zero (29.12.1899 06:00 is
+// -1.25), so it is given here on a scale that follows the clock on every day
+// (day + time of day); samples are only compared with each other.
 double ParserSampleTime(const TSClass_Record& record) {
   if (record.GetValueEmpty(kParserSMPDATE)) return 0;
   const bool hasTime = record.FindFieldIndex(u"SMPTIME") == kParserSMPTIME;
-  return record.GetValueTimeStamp(kParserSMPDATE, hasTime ? kParserSMPTIME : -1);
+  const double stamp = record.GetValueTimeStamp(kParserSMPDATE, hasTime ? kParserSMPTIME : -1);
+  if (stamp >= 0) return stamp;
+  const double day = std::trunc(stamp);
+  return day + (day - stamp);
 }
 
 bool ParserSameNumber(StringView a, StringView b) {

@@ -73,6 +73,13 @@ TEST_F(MacroParserTest, DateRelationChoosesTheRelatedRecordInTableOrder) {
     EXPECT_EQ(Reference(u"AAA:PH")->ParameterState(),
               String(c.Expected).empty() ? PState::mpast_EmptyValue : PState::mpast_RecordValue);
   }
+  // before 30.12.1899 the samples of one day still follow the clock
+  const char16_t* early = u"PRJ001000500W001";
+  Add(u"AAA", early, 7, u"29.12.1899", u"06:00", {{u"PH", u"5.1"}});
+  Add(u"AAA", early, 8, u"29.12.1899", u"18:00", {{u"PH", u"5.2"}});
+  TSClass_Record* noon = Add(u"BBB", early, 25, u"29.12.1899", u"12:00", {});
+  EXPECT_EQ(One(u"BBB", *noon, u"\u00A7T>$AAA:PH[<SMPDATE]$", TMacroType::mpmact_Text), u"5.1");
+  EXPECT_EQ(One(u"BBB", *noon, u"\u00A7T>$AAA:PH[>SMPDATE]$", TMacroType::mpmact_Text), u"5.2");
   // nothing loaded for the related data type: empty
   loaded.erase(u"AAA");
   EXPECT_EQ(One(u"BBB", *same, u"\u00A7T>$AAA:PH$", TMacroType::mpmact_Text), u"");
