@@ -98,7 +98,7 @@ void TSClass_SQQuery::CheckObjectDetailData(TSClass_SQResultObject& object, TSQ_
     const bool mesPoint = GetQueryResultType() == TSQ_QueryResultType::sqqrt_mes;
     if (chk & chkd_mes) {
       object.HasINV = false;
-      if (project->DatabaseINV())
+      if (project->HasDatTypes())
         object.HasINV = mesPoint ? db.INFO_MesPointHasINV(object.INVID())
                                  : db.INFO_LocationHasINV(object.PRJID(), object.LocationID());
     }

@@ -336,6 +336,28 @@ TEST_F(SQQueryVersionRunsTest, VersionsAreCheckedAndRunOneByOne) {
             (std::vector<std::string>{"0.0-1.0", "0.0-2.0", "1.0-3.0"}));
 }
 
+// A database whose measurement description holds no data types is not
+// asked for measurements: the document mark is still read.
+TEST_F(SQQueryLayerRunsTest, DetailMarksAskForMeasurementsOnlyWithDataTypes) {
+  db->DOCUMENTS_CheckOrCreateADCTables(TDDLAction::tddl_CheckOrCreate);
+  db->ExecuteSQL(u"INSERT INTO STAVIX_ADC_ADCLINK (ADC_ID, PRJ_ID, INVID) VALUES (1, 'DEMO01', 'DEMO010002LOC000')");
+  if (db->TableInDBExists(u"STAVIX_MES_MESREG")) db->DropTableInDB(u"STAVIX_MES_MESREG");
+  StavixPtr<TS_Stavix> description = TS_Stavix::CreateRoot<TS_Stavix>();
+  auto& project = DatabaseProjectServices();
+  auto& open = PJO_OpenServices();
+  const auto savedINV = project.DatabaseINV;
+  const auto savedTypes = open.HasDatTypes;
+  project.DatabaseINV = [&](const TPJO_Database&) { return description.get(); };
+  open.HasDatTypes = [](const TPJO_Database&) { return false; };
+  TSClass_SQResultObject& object = *query->ObjectAt(1);
+  object.HasINV = true;
+  query->CheckObjectDetailData(object, TSQ_ChkDetailData(chkd_mes | chkd_adc));
+  project.DatabaseINV = savedINV;
+  open.HasDatTypes = savedTypes;
+  EXPECT_FALSE(object.HasINV);
+  EXPECT_TRUE(object.HasADC);
+}
+
 // ---------------------------------------------------------------- ground-description export
 
 // Locations 2 and 3 get a ground description: 2 layers and 3 layers.
