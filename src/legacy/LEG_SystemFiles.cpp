@@ -273,10 +273,13 @@ void ConvertLegacyMeasurementDescription(TStream& s, TS_Stavix& target) {
   ConvertStreamRecord<TIVO_INV, TSClass_MeasurementDescription>(s, description, ConvertMeasurementDescription);
   const String folder = description.LoadFolder;
   if (folder.empty()) return;
-  // A legacy description always has its data-type options beside it; a
-  // missing or damaged file is the loader's error (1626 or 1630, 1686).
-  std::unique_ptr<TSObject> tree = LoadLegacyFile(kLegDtOptions, folder + u"DTOPTION.SDO");
-  if (const auto* o = dynamic_cast<const TDTO_DTOptions*>(tree.get())) ConvertDataTypeOptions(*o, description);
+  // The data-type options are merged when their file exists; a damaged one
+  // is the loader's error (1626 or 1630, 1686) and fails the whole load.
+  const String options = folder + u"DTOPTION.SDO";
+  if (std::filesystem::is_regular_file(ToUtf8(options))) {
+    std::unique_ptr<TSObject> tree = LoadLegacyFile(kLegDtOptions, options);
+    if (const auto* o = dynamic_cast<const TDTO_DTOptions*>(tree.get())) ConvertDataTypeOptions(*o, description);
+  }
   LoadLegacyCompLists(folder, description);
 }
 

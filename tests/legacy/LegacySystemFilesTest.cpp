@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -500,13 +501,25 @@ TEST_F(LegacySystemFiles, ALaterComparisonListEntryReplacesTheDataTypesLists) {
   EXPECT_EQ(d->DATATYPE_ROOT_FindDataType(u"W01")->CompareLists()->Count(), 1);
 }
 
-TEST_F(LegacySystemFiles, ALegacyInventoryDefinitionWithoutItsOptionsFileIsRefused) {
+// The data-type options are merged when their file exists: without it only
+// the comparison lists come in. A damaged options file fails the load.
+TEST_F(LegacySystemFiles, ALegacyInventoryDefinitionWithoutItsOptionsFileTakesOnlyTheLists) {
   WriteMeasurementFiles(dir_.Path());
   std::filesystem::remove(dir_.Path() / "DTOPTION.SDO");
   auto d = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
+  d->DESCRIPTION_LoadFromFolder(dir_.Folder());
+  TSClass_MeasurementDataType* w01 = d->DATATYPE_ROOT_FindDataType(u"W01");
+  ASSERT_NE(w01, nullptr);
+  EXPECT_EQ(w01->MesPrograms()->Count(), 0);
+  EXPECT_EQ(w01->CalcFormulas()->Count(), 0);
+  EXPECT_EQ(w01->Plausibilities()->Count(), 0);
+  EXPECT_NE(d->COMPLIST_FindGroup(u"W01", u"Drinking water"), nullptr);
+
+  std::ofstream(dir_.Path() / "DTOPTION.SDO", std::ios::binary) << "not a stream";
+  auto damaged = TS_Stavix::CreateRoot<TSClass_MeasurementDescription>();
   try {
-    d->DESCRIPTION_LoadFromFolder(dir_.Folder());
-    FAIL() << "loaded without DTOPTION.SDO";
+    damaged->DESCRIPTION_LoadFromFolder(dir_.Folder());
+    FAIL() << "loaded with a damaged DTOPTION.SDO";
   } catch (const EStavixError& e) {
     EXPECT_NE(legacytest::ErrorText(e).find("DTOPTION.SDO"), std::string::npos) << legacytest::ErrorText(e);
   }
