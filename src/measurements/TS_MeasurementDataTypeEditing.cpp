@@ -171,11 +171,12 @@ void TSClass_MeasurementDataType::EDIT_SetDefaultRecordText(TSClass_Record& reco
   EDIT_SetRecordTimeStamp(record, date < 0 ? date - time : date + time);
   for (const String& line : list) {
     const size_t eq = line.find(u'=');
-    const StringView name = eq == String::npos ? StringView(line) : StringView(line).substr(0, eq);
+    if (eq == String::npos) continue;  // no "name=" part: the line names no field
+    const StringView name = StringView(line).substr(0, eq);
     int index = -1;
     const TSClass_FieldDef* f = FIELDDEFS_DATTYPE_FindFieldDef(name, index);
     if (!f || index < kParameterStart) continue;
-    const std::vector<String> parts = SplitDefaultTextParts(eq == String::npos ? StringView() : StringView(line).substr(eq + 1));
+    const std::vector<String> parts = SplitDefaultTextParts(StringView(line).substr(eq + 1));
     // The text's value replaces a value the record already holds at that index.
     record.SetValue(index, parts[0]);
     TMEMClass_MesValueExtension* ext = record.GetValueExtWrite(index);

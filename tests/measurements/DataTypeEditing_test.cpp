@@ -326,6 +326,13 @@ TEST_F(RecordEditingTest, ReadingADefaultTextCutsAndChecksItsParts) {
     EXPECT_EQ(r->GetValue(0), u"");
     EXPECT_EQ(r->GetValue(4), u"");  // time stamp 0
   }
+  // A line without "=" names no field: the record keeps its value.
+  {
+    auto kept = TS_Stavix::CreateRoot<TSClass_Record>();
+    kept->SetValue(8, u"1");
+    dt->EDIT_SetDefaultRecordText(*kept, {u"[MESDEFAULTS]", u"CA"});
+    EXPECT_EQ(kept->GetValue(8), u"1");
+  }
   // An unreadable date is refused before the record changes.
   auto r = TS_Stavix::CreateRoot<TSClass_Record>();
   r->SetValue(8, u"1");
