@@ -631,7 +631,13 @@ String SQ_GetConditionDescription(TSClass_SQWhere& where, const TSQ_ConditionFie
       }
       if (a->IsParam()) {
         a->AssignDefaultValue(a->DefaultValue(), type, db);
-        s += u"    " + label + u"   " + a->OperatorText() + u"   " + (a->RuntimeParam.empty() ? u"---" : a->RuntimeParam);
+        // the operator as written before the marker, blanks included
+        String op = a->FinalOperator;
+        if (op.empty()) {
+          const size_t marker = SQWhereFindNoCase(a->Condition(), kSQWhereParamMarker);
+          op = marker == String::npos ? String() : a->Condition().substr(0, marker);
+        }
+        s += u"    " + label + u"   " + op + u"   " + (a->RuntimeParam.empty() ? u"---" : a->RuntimeParam);
       } else {
         s += u"    " + label + u"  " + a->Condition();
       }

@@ -156,7 +156,7 @@ TEST_F(SQSingleQueryTablesTest, TheConditionDescriptionNamesAFieldByItsDisplayNa
   remark->SetUnitConversion(true);
   query->Tables()->AddTable(u"TLHEAD");
   query->Where()->AddOr()->AddAnd(u"TLHEAD.REMARK", u"= :?", true)->SetDefaultValue(u"5");
-  const String expected = GetMessage(2400) + u"\r\n\r\n    Remark   =   5\r\n";
+  const String expected = GetMessage(2400) + u"\r\n\r\n    Remark   =    5\r\n";
   EXPECT_EQ(ToUtf8(query->GetConditionDescription(db.get())), ToUtf8(expected));
 }
 

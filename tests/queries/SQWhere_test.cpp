@@ -349,7 +349,7 @@ TEST_F(SQWhereTest, DescriptionAndTreeTextsFollowTheLogic) {
     const String between = GetMessage(inverted ? 2401 : 2402);
     const String later = GetMessage(inverted ? 2402 : 2401);
     const String expected = GetMessage(2400) + u"\r\n\r\n    T.NAME  = 'A'\r\n    " + between +
-                            u"\r\n    Depth   >   7\r\n\r\n" + later + u"\r\n\r\n    " + GetMessage(2126) +
+                            u"\r\n    Depth   >    7\r\n\r\n" + later + u"\r\n\r\n    " + GetMessage(2126) +
                             u"  = 'P1'\r\n";
     EXPECT_EQ(ToUtf8(SQ_GetConditionDescription(*t.where, info, nullptr)), ToUtf8(expected));
     EXPECT_EQ(ToUtf8(t.where->Or(0)->GetUserClassName()), ToUtf8(GetMessage(2400) + u"  T.NAME = 'A'  ..."));
