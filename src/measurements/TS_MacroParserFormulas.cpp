@@ -26,14 +26,6 @@ namespace {
 using FCalc = TFormulaCalculationState;
 using FCond = TFormulaConditionState;
 
-// A formula whose result went into the record or was refused only because
-// the destination was filled.
-bool FormulaWasCalculated(const TSClass_CalcFormula& formula) {
-  return formula.CalculationState == FCalc::tfcalcs_Calculated ||
-         formula.CalculationState == FCalc::tfcalcs_CalculatedNoOverwrite ||
-         formula.CalculationState == FCalc::tfcalcs_CalculatedNotLastValid;
-}
-
 // The condition as a single rule on the record: true when it was calculated
 // and holds.
 bool FormulaConditionHolds(const TSClass_MacroParser& settings, const String& condition, TSClass_Record& record) {
@@ -257,7 +249,10 @@ void TSClass_MacroParser::MarkNotLastValidFormulas() {
     if (!formula.LastValid() || formula.CalculationState != FCalc::tfcalcs_Calculated) continue;
     for (int j = i + 1; j < formulas->Count(); ++j) {
       const TSClass_CalcFormula& later = *formulas->Formula(j);
-      if (later.DestinationFieldIndex == formula.DestinationFieldIndex && FormulaWasCalculated(later)) {
+      // Only a later result that stands counts: one the filled destination
+      // refused leaves the last-valid formula to write.
+      if (later.DestinationFieldIndex == formula.DestinationFieldIndex &&
+          later.CalculationState == FCalc::tfcalcs_Calculated) {
         formula.CalculationState = FCalc::tfcalcs_CalculatedNotLastValid;
         break;
       }

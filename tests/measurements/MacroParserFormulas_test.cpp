@@ -186,6 +186,7 @@ TEST_F(MacroParserFormulasTest, SeveralFormulasOnOneDestination) {
     std::vector<FormulaSpec> Formulas;
     std::vector<FCalc> States;
     const char16_t* LFAfter;
+    const char16_t* LFBefore = u"";
   } const cases[] = {
       {u"a later calculated formula wins over a last-valid one",
        {{u"$AAA:PH$*2", u"LF", false, false, false, u"", true}, {u"$AAA:PH$*3", u"LF"}},
@@ -205,6 +206,11 @@ TEST_F(MacroParserFormulasTest, SeveralFormulasOnOneDestination) {
        {{u"$AAA:PH$*2", u"LF"}, {u"$AAA:PH$*3", u"LF"}},
        {FCalc::tfcalcs_Calculated, FCalc::tfcalcs_CalculatedNoOverwrite},
        u"14.00"},
+      {u"a later formula refused by the filled destination leaves the last-valid one to write",
+       {{u"$AAA:PH$*2", u"LF", true, false, false, u"", true}, {u"$AAA:PH$*3", u"LF"}},
+       {FCalc::tfcalcs_Calculated, FCalc::tfcalcs_CalculatedNoOverwrite},
+       u"14.00",
+       u"3"},
       {u"a formula reads what an earlier one wrote",
        {{u"$AAA:PH$*2", u"LF"}, {u"$AAA:LF$+1", u"NR"}},
        {FCalc::tfcalcs_Calculated, FCalc::tfcalcs_Calculated},
@@ -214,7 +220,7 @@ TEST_F(MacroParserFormulasTest, SeveralFormulasOnOneDestination) {
     SCOPED_TRACE(ToUtf8(c.Case));
     formulas->Clear();
     for (const FormulaSpec& f : c.Formulas) AddFormula(f);
-    TSClass_Record* r = Sample({{u"PH", u"7"}});
+    TSClass_Record* r = Sample({{u"PH", u"7"}, {u"LF", c.LFBefore}});
     Calculate(*r);
     ASSERT_EQ(parser->Formulas()->Count(), int(c.States.size()));
     for (size_t i = 0; i < c.States.size(); ++i) EXPECT_EQ(Result(int(i))->CalculationState, c.States[i]) << i;
