@@ -1,7 +1,5 @@
 #include "measurements/MesReportStatistics.h"
 
-#include <algorithm>
-
 #include "core/Ext_Str.h"
 #include "core/Ext_math.h"
 #include "measurements/MesReportInterfaces.h"
@@ -82,7 +80,9 @@ int YearStatYearOf(double date) {
 void YearStatisticFromTimeLine(TSClass_Table& timeLine, const IReportYearStat& yearStat, TSClass_Table& result) {
   if (timeLine.RecordCount() == 0) return;
   timeLine.SortByField(0, u'N');
-  const int start = std::clamp(int(yearStat.StartMonth()), 1, 12);
+  // A start month outside 1 to 12 is the definition's default, January, as
+  // the report that draws the month columns reads it too.
+  const int start = yearStat.StartMonth() >= 1 && yearStat.StartMonth() <= 12 ? yearStat.StartMonth() : 1;
   TYearStatisticRun run(timeLine, result);
 
   // The monthly means go to the month columns of the statistical year.
@@ -124,7 +124,7 @@ void YearStatisticFromTimeLine(TSClass_Table& timeLine, const IReportYearStat& y
   if (all.RecordCount() > 0) TYearStatisticRun::CopyExtremes(*all.GetRecord(0), run.Row(kYearStatTotalRow));
 
   // Captions.
-  const bool captionJan = yearStat.CheckYearCaptionJan();
+  const bool captionJan = start > 1 && yearStat.CheckYearCaptionJan();
   TSClass_Record& total = run.Row(kYearStatTotalRow);
   if (captionJan)
     for (int i = 0; i < result.RecordCount(); ++i) {

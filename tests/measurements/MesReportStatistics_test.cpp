@@ -117,6 +117,20 @@ TEST_F(YearStatisticTest, StartMonthJanuaryKeepsCalendarYearsEvenWithCaptionJan)
   EXPECT_NEAR(result->GetRecord(3)->GetValueReal(1), 6, 1e-9);   // every January: 3 and 9
 }
 
+TEST_F(YearStatisticTest, StartMonthOutOfRangeCountsAsJanuary) {
+  for (uint8_t start : {uint8_t(0), uint8_t(13), uint8_t(200)}) {
+    SCOPED_TRACE(int(start));
+    auto timeLine = Values();
+    auto result = YearTable();
+    YearStatisticFromTimeLine(*timeLine, FakeYearStat(start, true), *result);
+    ASSERT_EQ(result->RecordCount(), 4);
+    EXPECT_EQ(result->GetRecord(0)->GetValue(0), u"2019");
+    EXPECT_EQ(result->GetRecord(3)->GetValue(0), u"2019 - 2021");
+    EXPECT_NEAR(result->GetRecord(1)->GetValueReal(1), 3, 1e-9);  // January 2020 in column 1
+    EXPECT_NEAR(result->GetRecord(1)->GetValueReal(6), 5, 1e-9);  // June
+  }
+}
+
 TEST_F(YearStatisticTest, EmptyTimeLineLeavesTheResultAsItWas) {
   auto timeLine = TimeLine({});
   auto result = YearTable();
