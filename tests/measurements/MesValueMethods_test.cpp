@@ -106,9 +106,9 @@ TEST_F(MesValueMethodsTest, Validation) {
 }
 
 TEST_F(MesValueMethodsTest, LoadedListIsSortedByName) {
-  Add(u"b");
-  Add(u"B");
-  Add(u"a");
+  Add(u"b")->SetIdent(5);
+  Add(u"B")->SetIdent(2);
+  Add(u"a")->SetIdent(9);
   TMemoryStream s;
   methods->SaveStavixClassToStream(s);
   s.SetPosition(0);
@@ -118,6 +118,10 @@ TEST_F(MesValueMethodsTest, LoadedListIsSortedByName) {
   EXPECT_EQ(loaded->Method(0)->Name(), u"B");  // exact comparison: capitals first
   EXPECT_EQ(loaded->Method(1)->Name(), u"a");
   EXPECT_EQ(loaded->Method(2)->Name(), u"b");
+  // the stored numbers are kept, not renumbered on reading
+  EXPECT_EQ(loaded->Method(0)->Ident(), 2);
+  EXPECT_EQ(loaded->Method(1)->Ident(), 9);
+  EXPECT_EQ(loaded->Method(2)->Ident(), 5);
 }
 
 // ---------------------------------------------------------------- inventory types
