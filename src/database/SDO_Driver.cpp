@@ -206,7 +206,8 @@ bool ParseDateTimeText(StringView s, double& value) {
   }
   double time;
   if (!Ext_Str::TryEncodeTime(hh, nn, ss, zzz, time)) return false;
-  value = date + time;
+  // before 30.12.1899 the day counts down while the time of day counts forward
+  value = date < 0 ? date - time : date + time;
   return true;
 }
 

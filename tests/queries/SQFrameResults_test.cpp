@@ -546,23 +546,24 @@ TEST_P(SQFrameResultsTest, PortalRequestErrors) {
   }
 }
 
-// The date forms of a request, dates before 1900 included; a time-stamp
-// field (TSD) keeps the time.
+// The date forms of a request, dates before 1900 included, and the value
+// bound for them; a time-stamp field (TSD) keeps the time.
 TEST_P(SQFrameResultsTest, PortalDateForms) {
   struct Case {
     const char16_t* code;
     const char16_t* value;
     const char* runtime;
+    const char* bound;
   } cases[] = {
-      {u"SDM", u"2016-08-09T10:30:00", "09.08.2016"},
-      {u"SDM", u"2016-08-09", "09.08.2016"},
-      {u"SDM", u"09.08.2016", "09.08.2016"},
-      {u"SDM", u"42591", "09.08.2016"},
-      {u"SDM", u"01.01.1850", "01.01.1850"},
-      {u"SDM", u"1850-01-01", "01.01.1850"},
-      {u"SDM", u"-18260", "01.01.1850"},
-      {u"TSD", u"2016-08-09T10:30:00", "09.08.2016 10:30:00"},
-      {u"TSD", u"1850-01-01T10:30:00", "01.01.1850 10:30:00"},
+      {u"SDM", u"2016-08-09T10:30:00", "09.08.2016", "2016-08-09"},
+      {u"SDM", u"2016-08-09", "09.08.2016", "2016-08-09"},
+      {u"SDM", u"09.08.2016", "09.08.2016", "2016-08-09"},
+      {u"SDM", u"42591", "09.08.2016", "2016-08-09"},
+      {u"SDM", u"01.01.1850", "01.01.1850", "1850-01-01"},
+      {u"SDM", u"1850-01-01", "01.01.1850", "1850-01-01"},
+      {u"SDM", u"-18260", "01.01.1850", "1850-01-01"},
+      {u"TSD", u"2016-08-09T10:30:00", "09.08.2016 10:30:00", "2016-08-09 10:30:00.000"},
+      {u"TSD", u"1850-01-01T10:30:00", "01.01.1850 10:30:00", "1850-01-01 10:30:00.000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.value));
@@ -571,6 +572,7 @@ TEST_P(SQFrameResultsTest, PortalDateForms) {
     q.Portal_CheckBuildQuery({String(u"BuildMesdataQuery=") + c.code}, *db);
     q.Portal_SetQueryParams({u"Param1=X", String(u"Param2=") + c.value}, *db);
     EXPECT_EQ(ToUtf8(q.Where()->Or(0)->And(1)->RuntimeParam), c.runtime);
+    EXPECT_EQ(FrameBound(q.AppendWhere(TSDO_SQLCondition(), false, true)), (std::vector<std::string>{"X", c.bound}));
   }
 }
 
