@@ -4,6 +4,7 @@
 
 #include "MesSeriesFixture.h"
 #include "core/Ext_Str.h"
+#include "core/RichTextServices.h"
 #include "dictionaries/DictionaryFormulaServices.h"
 #include "measurements/MesChartParams.h"
 #include "measurements/TS_MacroParser.h"
@@ -257,6 +258,36 @@ TEST_F(TimeLines, GraphTextOverAGivenTable) {
   String text = u"$[<]VAL@SUM()[>]$ $OTHER@SUM()$";
   series.list->MakeGrfText(&series.Description(), nullptr, table.get(), String(), String(), false, text);
   EXPECT_EQ(text, u"<9.0> $OTHER@SUM()$");
+}
+
+// A stand-in rich text: the control word "\b " is formatting, the braces
+// frame the document; the rest is visible.
+class BoldMarkupText : public IRichTextDocument {
+ public:
+  explicit BoldMarkupText(StringView rtf) : text_(Ext_Str::ReplaceAll(rtf.substr(1, rtf.size() - 2), u"\\b ", u"")) {}
+  const String& Text() const override { return text_; }
+  void Replace(size_t position, size_t length, StringView replacement) override {
+    text_.replace(position, length, replacement);
+  }
+  String RTFString() const override { return u"{" + text_ + u"}"; }
+
+ private:
+  String text_;
+};
+
+TEST_F(TimeLines, GraphTextInRichTextIsReadInItsVisibleText) {
+  auto table = TS_Stavix::CreateRoot<TSClass_Table>();
+  table->FieldDefs()->AddField(u"VAL", u"N", 10, 1);
+  for (const char16_t* v : {u"1", u"2", u"6"}) table->AppendRecord()->SetValue(0, v);
+  const auto saved = RichTextServices().Open;
+  RichTextServices().Open = [](StringView rtf) -> std::unique_ptr<IRichTextDocument> {
+    return std::make_unique<BoldMarkupText>(rtf);
+  };
+  // the formatting inside the reference is no part of it
+  String text = u"{sum \\b $VAL@S\\b UM()$ $}";
+  series.list->MakeGrfText(&series.Description(), nullptr, table.get(), String(), String(), true, text);
+  RichTextServices().Open = saved;
+  EXPECT_EQ(text, u"{sum 9.0 $}");
 }
 
 }  // namespace
