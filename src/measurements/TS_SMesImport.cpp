@@ -80,6 +80,19 @@ double RoundHalfAway(double v, int decimals) {
 
 const char16_t* const kStateFields[] = {u"MIMPRECVALSTATE", u"MIMPRECUPDSTATE", u"MIMPRECWRISTATE"};
 
+// A time stamp in the text form a loaded sample holds it (DD.MM.YYYY
+// hh:mm:ss:zzz), so that the key of a source row ("01.02.2020 12:30") meets
+// the key of the sample stored at that time; a text that is no time stamp
+// stays as it is.
+String TimeStampKeyText(const String& text) {
+  if (Trim(text).empty()) return text;
+  try {
+    return DateTimeToDMYStr(DMYStrToDateTime(Trim(text)));
+  } catch (const EConvertError&) {
+    return text;
+  }
+}
+
 }  // namespace
 
 void TSClass_SMesImport::InitProperties() {
@@ -224,7 +237,7 @@ String TSClass_SMesImport::SourceSearchKey(const TSClass_Table& source, int row,
     const size_t blank = text.find(u' ');
     String date = DateTextByPattern(blank == String::npos ? text : text.substr(0, blank), pattern);
     if (blank != String::npos) date += text.substr(blank);
-    return key + date;
+    return key + TimeStampKeyText(date);
   }
   String date = text.empty() && v.UseAutoDate() ? DateToDMYStr(v.AutoDate()) : DateTextByPattern(text, pattern);
   if (withKind) return key + date;
@@ -239,7 +252,7 @@ String TSClass_SMesImport::ExistingSearchKey(const TSClass_Record& r) const {
     case TSMesImportRecordSearchBy::smirsb_SmpID: return key + r.GetValue(u"SMPID");
     case TSMesImportRecordSearchBy::smirsb_SmpDate: break;
   }
-  if (dataType_->INFO_UseTimeStamp()) return key + r.GetValue(u"SMPDATE");
+  if (dataType_->INFO_UseTimeStamp()) return key + TimeStampKeyText(r.GetValue(u"SMPDATE"));
   const String time = dataType_->Option_WithoutTime() ? String() : r.GetValue(u"SMPTIME").substr(0, 5);
   return key + DMYToSortableDateTime(r.GetValue(u"SMPDATE"), time);
 }
@@ -281,7 +294,16 @@ void TSClass_SMesImport::LoadExistingSamples(const TSClass_Table& source) {
     // a date travels in the ISO form every back end reads as a date (SQLite
     // compares it as the text it stores)
     String bound = value;
-    if (fieldType == TStavixFieldType::stavft_Date) {
+    if (fieldType == TStavixFieldType::stavft_Date && dataType_->INFO_UseTimeStamp()) {
+      // the register holds the sample's date with its time
+      double stamp = 0;
+      try {
+        stamp = DMYStrToDateTime(value);
+      } catch (const EConvertError&) {
+        continue;
+      }
+      bound = SDODriverUtil::FormatISODateTime(stamp, false);
+    } else if (fieldType == TStavixFieldType::stavft_Date) {
       if (!IsValidDMYDate(value)) continue;
       bound = SDODriverUtil::FormatISODateTime(DMYStrToDate(value), true);
     }

@@ -6,6 +6,7 @@
 // into the sample table of a borehole of a project in the same database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -79,6 +80,7 @@ StavixPtr<TSClass_MeasurementDescription> ImportTestSource() {
   add(u"SDM", 0, {{u"PH", u"N"}, {u"COLOUR", u"C"}, {u"TAKEN", u"D"}, {u"NO3", u"N"}});
   add(u"ROT", 1u << MDT::kReadOnly, {{u"PH", u"N"}});
   add(u"NDT", 1u << MDT::kWithoutDateTime, {{u"PH", u"N"}});
+  add(u"TSD", 1u << MDT::kUseTimeStamp, {{u"PH", u"N"}});
   return d;
 }
 
@@ -106,7 +108,7 @@ class MesImport : public ::testing::Test {
     db = test::OpenMeasurementTestDatabase("SQLite", "mes_import", file_, skip);
     ASSERT_TRUE(db) << skip;
     source = ImportTestSource();
-    for (const char16_t* d : {u"SDM", u"ROT", u"NDT"})
+    for (const char16_t* d : {u"SDM", u"ROT", u"NDT", u"TSD"})
       ASSERT_TRUE(MEASUREMENTS_ROOT_AddDataType(*db, *source->FindDataType(d), 0, nullptr, {u"PRB"}));
     folder_ = file_ + ".files";
     fs::create_directories(folder_);
@@ -538,6 +540,35 @@ TEST_F(MesImport, SearchByNameAndNoSearchWithoutDates) {
   StopSQLTrace();
   EXPECT_EQ(trace.find("SELECT SMPID FROM"), std::string::npos);
   EXPECT_EQ(second->CountNewRecords, 1);
+}
+
+// A data type with time stamps finds its existing sample by date and time,
+// whatever the source's spelling of the time.
+TEST_F(MesImport, UpdatesOfTimeStampSamplesFindThemByDateAndTime) {
+  const MDT& tsd = *MEASUREMENTS_DatabaseINV(*db)->FindDataType(u"TSD");
+  auto t = TS_Stavix::CreateRoot<TSClass_Table>();
+  tsd.FIELDDEFS_DATTYPE_GetDataTypeFieldDefs(*t->FieldDefs(), TDataTypeFieldListType::dtfltp_CompleteTable);
+  TSClass_Record* r = t->AppendRecord();
+  r->SetValue(0, FromUtf8(kPoint1));
+  r->SetValue(1, u"PRB");
+  r->SetValue(4, u"01.02.2020 12:30:00");
+  r->SetValue(tsd.FIELDDEFS_DATTYPE_FindFieldIndex(u"PH"), u"7");
+  MEASUREMENTS_RecordAction(*db, tsd, *r, 0, TExeCmdAction::tecmd_insert);
+  const std::string csv = Csv("POINT;DATE;PH\nB1;01.02.2020 12:30;8\nB1;01.02.2020 13:00:00;9\n");
+  String params = Params(csv, "UpdateRecords=1\n", "PH=PH\nSMPDATE=DATE\n");
+  params.replace(params.find(u"DatType=SDM"), 11, u"DatType=TSD");
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  StavixPtr<TSClass_Table> table;
+  ASSERT_TRUE(Run(*import, params, table));
+  EXPECT_EQ(import->CountUpdateRecords, 1);
+  EXPECT_EQ(import->CountNewRecords, 1);
+  auto stored = TS_Stavix::CreateRoot<TSClass_Table>();
+  MEASUREMENTS_LoadDataType(*db, {FromUtf8(kPoint1)}, tsd, nullptr, nullptr, 0, 0, *stored);
+  std::vector<std::string> rows;
+  for (int i = 0; i < stored->RecordCount(); ++i)
+    rows.push_back(ToUtf8(stored->GetRecord(i)->GetValue(4) + u"|" + stored->GetRecord(i)->GetValue(u"PH")));
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"01.02.2020 12:30:00:000|8", "01.02.2020 13:00:00:000|9"}));
 }
 
 TEST_F(MesImport, ProtocolGoldenTextAndCancel) {
