@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "core/CodePages.h"
 #include "core/TS_ClassRegistry.h"
@@ -175,6 +176,11 @@ void TS_Stavix::Exchange(int i1, int i2) { std::swap(items_.at(size_t(i1)), item
 
 void TS_Stavix::MoveItem(int curIndex, int newIndex) {
   if (curIndex == newIndex) return;
+  // Both indexes are checked before the item is unlinked: a target beyond the
+  // last item raises and leaves the list as it was (the item is not lost).
+  const int n = Count();
+  if (curIndex < 0 || curIndex >= n || newIndex < 0 || newIndex >= n)
+    throw std::out_of_range("List index out of bounds");
   TS_Object* o = AtDelete(curIndex);
   AtInsert(newIndex, o);
 }

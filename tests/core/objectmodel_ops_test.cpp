@@ -346,5 +346,25 @@ TEST(ObjectModelItems, UnlinkFreeAndMove) {
   EXPECT_EQ(TTestItem::Instances, before);
 }
 
+TEST(ObjectModelItems, MoveItemOutOfRangeRaisesAndKeepsEveryItem) {
+  EnsureTestClasses();
+  const int before = TTestItem::Instances;
+  {
+    auto coll = TS_Stavix::CreateRoot<TTestItems>();
+    for (const char16_t* n : {u"a", u"b", u"c"}) AddItem(*coll, n);
+    struct Case {
+      int cur, next;
+    };
+    for (const Case c : {Case{0, 3}, Case{2, 3}, Case{0, -1}, Case{3, 0}, Case{-1, 1}}) {
+      SCOPED_TRACE(::testing::Message() << c.cur << " -> " << c.next);
+      EXPECT_ANY_THROW(coll->MoveItem(c.cur, c.next));
+      EXPECT_EQ(Names(*coll), u"a,b,c");
+    }
+    coll->MoveItem(0, 2);  // the last index is a valid target
+    EXPECT_EQ(Names(*coll), u"b,c,a");
+  }
+  EXPECT_EQ(TTestItem::Instances, before);
+}
+
 }  // namespace
 }  // namespace stavix::testing
