@@ -491,6 +491,8 @@ void TS_Stavix::CopyItems(TS_Stavix& dest, const TS_Stavix& source) {
 }
 
 void TS_Stavix::AssignClass(const TS_Stavix* source) {
+  // An object assigned to itself keeps its items: copying would free the
+  // source's items first and leave the object empty.
   if (!source || source == this) return;
   CopyItems(*this, *source);
   SetClassFileName(source->GetClassFileName());
@@ -622,6 +624,9 @@ static bool SortableKeyType(VarType t) {
 void TS_Stavix::SortByKeys(std::vector<Variant>& keys, bool ignoreCase, bool descending) {
   const size_t n = items_.size();
   if (n == 0) return;
+  // Every key is checked before anything is compared: a key type the
+  // comparison does not take raises whatever its item's place, and the items
+  // stay in their previous order.
   if (n > 1)
     for (const auto& k : keys)
       if (!SortableKeyType(k.Type())) throw std::runtime_error("TS_OBJ: Variant Sort VarType undefined");

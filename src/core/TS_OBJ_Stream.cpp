@@ -167,7 +167,9 @@ void TS_Stavix::LoadAbstractStavixClassFromStream(TStream& s, uint16_t streamCla
       s.SetPosition(s.Position() + n);
       uint8_t v[2];
       s.ReadBuffer(v, 2);
-      // The stored version must reach the minimum as a pair (major, minor).
+      // The stored version must reach the minimum as a pair (major, minor):
+      // a newer major version with a lower minor one (2.0 against 1.5) is a
+      // newer file and is read, not refused.
       if (v[0] < minVHi || (v[0] == minVHi && v[1] < minVLo)) throw EStavixError::CreateRes(1631);
     }
     TS_StavixLoaded::ReadFromStreamScoped(s, mode, [this](TS_StavixLoaded& stored) {
