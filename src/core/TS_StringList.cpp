@@ -1,6 +1,7 @@
 #include "core/TS_StringList.h"
 
 #include "core/EXT_REG.h"
+#include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
@@ -202,25 +203,14 @@ bool TSClass_StringList::ConditionOR(StringView type, StringView value) const {
   return std::any_of(values.begin(), values.end(), [&](const String& v) { return SameText(v, value); });
 }
 
-// Upper case of the Latin letters, including the Latin-1 and Cyrillic ranges.
-static String UpperForConditions(StringView s) {
-  String r(s);
-  for (auto& c : r) {
-    if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) c = char16_t(c - 32);
-    else if (c >= 0x430 && c <= 0x44F) c = char16_t(c - 32);
-    else if (c >= 0x450 && c <= 0x45F) c = char16_t(c - 80);
-  }
-  return r;
-}
-
 bool TSClass_StringList::ConditionContains(StringView type, StringView value) const {
   if (Count() == 0) return true;
   std::vector<String> values;
   if (GetConditionList(type, values) == 0) return true;
-  const String upper = UpperForConditions(value);
+  // Both sides upper-cased with the user locale (Latin, Greek and Cyrillic letters).
+  const String upper = Ext_Str::UpperCaseLocale(value);
   for (const String& v : values)
-    if (upper.find(UpperForConditions(v)) == String::npos) return false;
+    if (upper.find(Ext_Str::UpperCaseLocale(v)) == String::npos) return false;
   return true;
 }
 

@@ -303,6 +303,7 @@ TEST(StringList, Conditions) {
   EXPECT_EQ(values, Lines({"pre", "ab", "cd", "ef"}));
   auto l2 = TS_Stavix::CreateRoot<TSClass_StringList>();
   l2->SetItems(Lines({"A=ab", "A=cd", "Username=Smith"}));
+  l2->AddString(u"P=\u0142");  // a letter beyond Latin-1, upper-cased with the user locale
   struct Case {
     const char16_t* type;
     const char16_t* value;
@@ -314,6 +315,7 @@ TEST(StringList, Conditions) {
       {u"a", u"cdab", false, true},
       {u"C", u"anything", true, true},  // no line of the type
       {u"USERNAME", u"smith", true, true},
+      {u"P", u"xx\u0141xx", false, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(l2->ConditionOR(c.type, c.value), c.orResult) << ToUtf8(c.type) << " " << ToUtf8(c.value);
