@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "core/Ext_Str.h"
+#include "core/Format.h"
 #include "core/StavixIOUtils.h"
 #include "core/TS_OBJ.h"
 #include "core/Variant.h"
@@ -390,6 +392,23 @@ bool ReadReal(const String& text, double& value) {
   }
 }
 
+// The value rounded to the nearest integer (ties to even); throws when the
+// result does not fit a 64-bit integer, as the conversion would give a wrong
+// number there.
+int64_t RoundToInt64(double v) {
+  const double r = std::nearbyint(v);
+  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+    throw std::range_error("the value is out of the integer range");
+  return int64_t(r);
+}
+
+// The shortest general form with 16 significant digits and the locale's separator.
+String GeneralText16(double v) {
+  FormatSettings fs;
+  fs.DecimalSeparator = Ext_Str::DefaultLocaleSettings().DecimalSeparator;
+  return Format(u"%.16g", {v}, fs);
+}
+
 }  // namespace
 
 double TStavixCxNumericEditProperties::KeepInRange(double v) const {
@@ -482,9 +501,9 @@ void TStavixCxNumericEdit::SetValue(double v) {
   String t;
   try {
     if (p.EmptyZero && v == 0) t.clear();
-    else if (p.General) t = Ext_Str::FloatToLocalStrGeneral(v);
+    else if (p.General) t = GeneralText16(v);
     else if (p.Exponent) t = Ext_Str::FloatToLocalStrExponent(v);
-    else if (p.Decimals <= 0) t = IntToStr(int64_t(std::nearbyint(v)));
+    else if (p.Decimals <= 0) t = IntToStr(RoundToInt64(v));
     else t = Ext_Str::FloatToLocalStrFixed(p.Decimals, v);
   } catch (const std::exception&) {
     t.clear();

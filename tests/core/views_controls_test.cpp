@@ -196,6 +196,30 @@ TEST(StavixNumericEditTest, RangeEmptyZeroAndTexts) {
   EXPECT_TRUE(e.Properties.IsDisplayValueValid(u"1.5"));
 }
 
+// The general form keeps 16 significant digits; a value whose rounded integer
+// does not fit writes an empty text instead of a wrong number.
+TEST(StavixNumericEditTest, WrittenFormsOfGeneralAndOutOfRangeIntegers) {
+  struct Case {
+    bool general;
+    int decimals;
+    double value;
+    const char16_t* text;
+  };
+  const Case cases[] = {{true, 0, 1.0 / 3, u"0.3333333333333333"},
+                        {true, 0, 1234567890.123456, u"1234567890.123456"},
+                        {true, 0, 2.5, u"2.5"},
+                        {false, 0, 1e20, u""},
+                        {false, 0, -1e20, u""},
+                        {false, 0, -2.5, u"-2"}};
+  for (const Case& c : cases) {
+    TStavixCxNumericEdit e;
+    e.Properties.General = c.general;
+    e.Properties.Decimals = c.decimals;
+    e.SetValue(c.value);
+    EXPECT_EQ(e.Text, c.text) << c.value;
+  }
+}
+
 TEST(StavixNumericEditTest, FieldOptionsAndTheSpellCheckHook) {
   TStavixCxNumericEdit e;
   e.SetFieldDefProperties({TNumericFieldValidateType::Real, true, true, false, 3, 12});
