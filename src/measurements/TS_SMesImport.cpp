@@ -468,7 +468,11 @@ void TSClass_SMesImport::FillImportData(const TSClass_Table& source) {
     if (PARSMPID != 0 && fPARSMPID_ >= 0) rec.SetValue(fPARSMPID_, IntToStr(PARSMPID));
     if (fSMPDATE_ >= 0) {
       if (!dataType_->Option_WithDateTime()) rec.SetValue(fSMPDATE_, DateToDMYStr(NowDateTime()));
-      else if (v.UseAutoDate() && rec.GetValueEmpty(fSMPDATE_)) rec.SetValue(fSMPDATE_, DateToDMYStr(v.AutoDate()));
+      // with time stamps the date for missing dates keeps its time, as the
+      // search key of such a row has it
+      else if (v.UseAutoDate() && rec.GetValueEmpty(fSMPDATE_))
+        rec.SetValue(fSMPDATE_, dataType_->INFO_UseTimeStamp() ? DateTimeToDMYStr(v.AutoDate())
+                                                               : DateToDMYStr(v.AutoDate()));
     }
     if (fSMPNAME_ >= 0 && dataType_->Option_WithName() && v.UseAutoName() && rec.GetValueEmpty(fSMPNAME_))
       rec.SetValue(fSMPNAME_, v.AutoName());

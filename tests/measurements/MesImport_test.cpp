@@ -569,6 +569,27 @@ TEST_F(MesImport, UpdatesOfTimeStampSamplesFindThemByDateAndTime) {
     rows.push_back(ToUtf8(stored->GetRecord(i)->GetValue(4) + u"|" + stored->GetRecord(i)->GetValue(u"PH")));
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<std::string>{"01.02.2020 12:30:00:000|8", "01.02.2020 13:00:00:000|9"}));
+
+  // a row without a date takes the date for missing dates with its time, so
+  // the next import of the row finds that sample again
+  const std::string undated = WriteFile(folder_ + "/undated.csv", "POINT;DATE;PH\nB1;;5\n");
+  String undatedParams = Params(undated, "UpdateRecords=1\n", "PH=PH\nSMPDATE=DATE\n");
+  undatedParams.replace(undatedParams.find(u"DatType=SDM"), 11, u"DatType=TSD");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    auto again = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+    StavixPtr<TSClass_Table> source;
+    Configure(*again, undatedParams, source);
+    again->Options()->Validation()->SetUseAutoDate(true);
+    again->Options()->Validation()->SetAutoDate(Ext_Str::DMYStrToDateTime(u"09.09.2021 10:15:00"));
+    again->BuildImportData(*db, source.get(), nullptr);
+    EXPECT_EQ(again->CountNewRecords, run == 0 ? 1 : 0);
+    EXPECT_EQ(again->CountKeepRecords, run == 0 ? 0 : 1);
+    ASSERT_TRUE(again->ExecuteImportData(*source, nullptr));
+  }
+  stored = TS_Stavix::CreateRoot<TSClass_Table>();
+  MEASUREMENTS_LoadDataType(*db, {FromUtf8(kPoint1)}, tsd, nullptr, nullptr, 0, 0, *stored);
+  ASSERT_EQ(stored->RecordCount(), 3);
 }
 
 TEST_F(MesImport, ProtocolGoldenTextAndCancel) {
