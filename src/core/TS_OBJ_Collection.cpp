@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/Ext_Str.h"
 #include "core/TS_ClassRegistry.h"
 #include "core/TS_Collections.h"
 #include "core/TS_OBJ.h"
@@ -98,6 +99,8 @@ TS_Stavix* TS_Stavix::InsertClassCopyToCollection(int index, const TS_Stavix& so
   return item;
 }
 
+// A copy appended to a collection takes the sort id of its new position,
+// not that of its source, so that the ids stay equal to the positions.
 void TS_Stavix::AddCollectionClassItems(const TS_Stavix& other) {
   items_.reserve(items_.size() + other.items_.size());
   for (TS_Object* o : other.items_) {
@@ -105,6 +108,7 @@ void TS_Stavix::AddCollectionClassItems(const TS_Stavix& other) {
       TS_Stavix* c = static_cast<TS_Stavix*>(o)->CreateCopy().release();
       c->ParentStavix = this;
       AppendItem(c);
+      c->SortID = Count();
     } else {
       AppendItem(static_cast<TS_Property*>(o)->Clone().release());
     }
@@ -119,6 +123,7 @@ void TS_Stavix::AddCollectionClassItemsNoDuplicateByProperty(const TS_Stavix& ot
     TS_Stavix* c = src->CreateCopy().release();
     c->ParentStavix = this;
     AppendItem(c);
+    c->SortID = Count();
   }
 }
 
@@ -170,6 +175,7 @@ void TS_Stavix::RemoveCollectionClassItemByValue(uint8_t ident, const Variant& v
     TS_Stavix* o = ObjectAt(i);
     if (o && o->GetProperty(ident) && o->GetPropertyValueVariant(ident) == value) AtFree(i);
   }
+  SetSortIDsByOrder();
 }
 
 void TS_Stavix::RemoveDuplicateCollectionItems() {
@@ -180,6 +186,7 @@ void TS_Stavix::RemoveDuplicateCollectionItems() {
     else
       ++i;
   }
+  SetSortIDsByOrder();
 }
 
 StavixPtr<TS_Stavix> TS_Stavix::CreateCopy() const {
@@ -306,27 +313,15 @@ static size_t Levenshtein(StringView a, StringView b) {
   return prev[b.size()];
 }
 
-static String UpperLinguistic(StringView s) {
-  // Upper case of Latin letters including the Latin-1 and Cyrillic ranges.
-  String r(s);
-  for (auto& c : r) {
-    if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-    else if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) c = char16_t(c - 32);
-    else if (c >= 0x430 && c <= 0x44F) c = char16_t(c - 32);
-    else if (c >= 0x450 && c <= 0x45F) c = char16_t(c - 80);
-  }
-  return r;
-}
-
 TS_Stavix* TS_Stavix::CollectionClassItemBestMatch(StringView searchText, bool ignoreCase) const {
   TS_Stavix* best = nullptr;
   double bestDist = 2147483647.0;
-  const String search = ignoreCase ? UpperLinguistic(searchText) : String(searchText);
+  const String search = ignoreCase ? Ext_Str::UpperCaseLocale(searchText) : String(searchText);
   for (TS_Object* o : items_) {
     if (!o->IsObject()) continue;
     auto* item = static_cast<TS_Stavix*>(o);
     String name = item->GetUserClassName();
-    if (ignoreCase) name = UpperLinguistic(name);
+    if (ignoreCase) name = Ext_Str::UpperCaseLocale(name);
     if (name.find(search) != String::npos) return item;
     // An empty name that does not contain the text ranks last.
     double dist = name.empty() ? 2147483647.0 : double(Levenshtein(search, name)) / double(name.size());
@@ -396,6 +391,7 @@ void TS_Stavix::CollectionGetCollectionByValue(uint8_t ident, const Variant& val
       TS_Stavix* c = static_cast<TS_Stavix*>(o)->CreateCopy().release();
       c->ParentStavix = &collection;
       collection.AppendItem(c);
+      c->SortID = collection.Count();
     }
 }
 

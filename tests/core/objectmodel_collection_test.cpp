@@ -84,6 +84,11 @@ TEST(ObjectModelCollection, RemoveAndFreeRenumber) {
   auto byValue = MakeIds({1, 2, 1, 3});
   byValue->RemoveCollectionClassItemByValue(2, Variant::FromInt32(1));
   EXPECT_EQ(Names(*byValue), u"n2,n3");
+  EXPECT_EQ(SortIds(*byValue), (std::vector<int32_t>{1, 2}));
+  auto twice = MakeIds({1, 1, 2});
+  twice->RemoveDuplicateCollectionItems();
+  EXPECT_EQ(Names(*twice), u"n1,n2");
+  EXPECT_EQ(SortIds(*twice), (std::vector<int32_t>{1, 2}));
 }
 
 TEST(ObjectModelCollection, BestMatch) {
@@ -102,6 +107,8 @@ TEST(ObjectModelCollection, BestMatch) {
       {"distance per name length", {u"zzzz", u"abcXabcXabcX"}, u"abcd", false, 1},
       {"equal distances keep the earlier", {u"abcx", u"abcy"}, u"abcz", false, 0},
       {"upper-cased when ignoring case", {u"WELL", u"borehole"}, u"BoRe", true, 1},
+      {"upper-cased beyond Latin-1", {u"Xep", u"\u010CEPOV\u00C1"}, u"\u010Dep", true, 1},
+      {"Greek upper-cased", {u"\u03C4\u03B1", u"\u0393\u0391\u0399\u0391"}, u"\u03B3\u03B1", true, 1},
       {"empty name ranks last", {u"", u"zzzz"}, u"a", false, 1},
       {"only an empty name", {u""}, u"a", false, 0},
       {"empty collection", {}, u"a", true, -1},
@@ -248,6 +255,18 @@ TEST(ObjectModelCollection, CopiesAndMoves) {
     c->AddCollectionClassItems(*b);
     EXPECT_EQ(Names(*c), u"n2,n3,n3,n4");
     EXPECT_NE(c->At(0), b->At(0));
+
+    // Copies appended to a collection are numbered by their new position.
+    auto d = MakeIds({9});
+    d->AddCollectionClassItems(*b);
+    EXPECT_EQ(SortIds(*d), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    auto e = MakeIds({9});
+    e->AddCollectionClassItemsNoDuplicateByProperty(*b, 2);
+    EXPECT_EQ(SortIds(*e), (std::vector<int32_t>{1, 2, 3, 4}));
+    auto matches = MakeIds({7});
+    b->CollectionGetCollectionByValue(2, Variant::FromInt32(3), *matches);
+    EXPECT_EQ(Names(*matches), u"n3,n3");
+    EXPECT_EQ(SortIds(*matches), (std::vector<int32_t>{1, 2}));
 
     // A snapshot of references: emptied without freeing before it goes.
     auto snap = TS_Stavix::CreateRoot<TTestItems>();
