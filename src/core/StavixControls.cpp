@@ -267,10 +267,11 @@ void TStavixListView::AddDescItems(const std::vector<std::pair<String, TS_Stavix
   ListViewHandler.EndUpdate();
 }
 
+// Descriptors are names: they compare ignoring the case of ASCII letters.
 TSE_ListItem* TStavixListView::FindItemByDesc(StringView descriptor) const {
   for (int i = 0; i < Count(); ++i)
     for (const String& s : Item(i)->SubItems)
-      if (s == descriptor) return Item(i);
+      if (SameText(s, descriptor)) return Item(i);
   return nullptr;
 }
 

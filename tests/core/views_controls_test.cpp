@@ -121,6 +121,7 @@ TEST(StavixListViewTest, SelectionIndexesAndDescriptors) {
   EXPECT_EQ(v.GetDragDropDestinationIndex(2), 2);
   EXPECT_EQ(v.GetDragDropDestinationIndex(7), -1);
   EXPECT_EQ(v.GetItemsDownIndex(), -1);
+  EXPECT_EQ(v.FindItemByDesc(u"bhLayers"), v.Item(0));  // descriptors compare ignoring case
   v.TrySelectItemByDesc(u"BHHEAD");
   EXPECT_EQ(v.SelectedDesc(), u"BHHEAD");
   EXPECT_EQ(v.GetFirstUnSelectedIndex(), 2);
