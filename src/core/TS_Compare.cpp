@@ -219,6 +219,13 @@ void CmpWalk(TS_Stavix* l, TS_Stavix* r, TS_Stavix* a, int pass, TS_Stavix* b) {
   b->SetDefaults();
 }
 
+// Clears the counterpart link of the node and of its descendants.
+void ClearCounterparts(TS_Stavix* node) {
+  if (node->Compare_HasCompareInfo()) node->Compare_CompareInfo()->FCompareResultClass = nullptr;
+  for (TS_Object* item : node->Items())
+    if (item->IsObject()) ClearCounterparts(static_cast<TS_Stavix*>(item));
+}
+
 // A container that lists an object without owning it.
 struct BorrowingContainer {
   StavixPtr<TS_Stavix> box = TS_Stavix::CreateBare(TS_Stavix::StaticClassInfo(), nullptr);
@@ -380,6 +387,9 @@ void TS_Stavix::Compare_SynchronizeRightClass(TS_Stavix* counterpart) {
       CheckItemsOrder(this, m);
       PropagateSameUpwards(this);
       PropagateSameUpwards(m);
+      // The node and its descendants were paired with the placeholder's
+      // subtree: once that is freed, they have no counterpart any more.
+      ClearCounterparts(this);
       if (m->ParentStavix) m->ParentStavix->FreeI(m);
       return;
     }

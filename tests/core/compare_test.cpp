@@ -231,6 +231,8 @@ TEST(ObjectComparison, RemovedItemIsNewOnTheLeftAndSynchronisingDeletesIt) {
   ASSERT_EQ(c.left->List()->Count(), 2);
   EXPECT_EQ(c.left->List()->ObjectAt(1)->GetPVString(1), u"c");
   EXPECT_EQ(ByName(rightList, "b"), nullptr);  // the placeholder is gone
+  EXPECT_EQ(n->Compare_CompareInfo()->FCompareResultClass, nullptr);  // and no node points to it
+  n->Compare_AssignCompareRightClass(n->Compare_CompareInfo()->FCompareResultClass);
   EXPECT_EQ(StateOf(n), CS::ccmpst_SameClass);
   EXPECT_EQ(StateOf(leftList), CS::ccmpst_SameClass);
   EXPECT_EQ(StateOf(c.L()), CS::ccmpst_SameClass);
