@@ -725,10 +725,22 @@ void YearMonthFromStartMonth(int startMonth, double date, int& year, int& month)
   }
 }
 
+namespace {
+
+// Milliseconds since 30.12.1899 00:00 on one straight time line. Before that
+// day the day number counts down while the time of day still counts forward,
+// so the two values cannot simply be subtracted.
+int64_t LinearMilliseconds(double dt) {
+  const double day = std::trunc(dt);
+  return int64_t(day) * int64_t(kMSecsPerDay) + std::llround(std::fabs(dt - day) * kMSecsPerDay);
+}
+
+}  // namespace
+
 int64_t SecondsBetween(double dt1, double dt2) {
   // Whole milliseconds first, so that a half second is exactly one half.
-  int64_t ms = std::llround(std::fabs(dt1 - dt2) * kMSecsPerDay);
-  return int64_t(std::nearbyint(double(ms) / 1000.0));
+  const int64_t ms = LinearMilliseconds(dt1) - LinearMilliseconds(dt2);
+  return int64_t(std::nearbyint(double(ms < 0 ? -ms : ms) / 1000.0));
 }
 
 String SecondsToDurationText(int64_t seconds) {

@@ -221,4 +221,15 @@ TEST(ExtStrDates, TimesOfDayBeforeTheEpoch) {
     EXPECT_DOUBLE_EQ(TruncateToMinutes(TruncateToMinutes(at103015)), at1030);
     EXPECT_DOUBLE_EQ(AddHMTextToDate(u"10:30", date), at1030);
   }
+  // Twelve hours apart on neighbouring days, before, across and after the epoch.
+  struct Span {
+    const char16_t *from, *to;
+  } spans[] = {{u"28.12.1899 18:00", u"29.12.1899 06:00"},
+               {u"29.12.1899 18:00", u"30.12.1899 06:00"},
+               {u"31.05.1850 18:00", u"01.06.1850 06:00"},
+               {u"14.01.2021 18:00", u"15.01.2021 06:00"}};
+  for (const Span& s : spans) {
+    EXPECT_EQ(SecondsBetween(DMYStrToDateTime(s.from), DMYStrToDateTime(s.to)), 43200) << ToUtf8(s.from);
+    EXPECT_EQ(SecondsBetween(DMYStrToDateTime(s.to), DMYStrToDateTime(s.from)), 43200) << ToUtf8(s.from);
+  }
 }
