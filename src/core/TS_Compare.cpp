@@ -339,6 +339,9 @@ void TS_Stavix::Compare_AssignCompareRightClass(TS_Stavix* counterpart) {
   TS_Stavix* objOwn = m->FStavixCompare->FCompareClass;  // on this node's side
   if (!objOther || !objOwn) return;
   objOwn->AssignClass(objOther);
+  // This side's object is compared with the other side's (not the reverse),
+  // so that the nodes this node takes over point to the compared objects on
+  // the other side, as every result node does, and the counterpart's to this side's.
   auto rootOwn = TS_Stavix::CreateRoot<TSClass_StavixCompareResult>();
   auto rootOther = TS_Stavix::CreateRoot<TSClass_StavixCompareResult>();
   objOwn->Compare_CompareClasses(objOther, rootOwn.get(), rootOther.get());
