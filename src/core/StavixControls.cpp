@@ -495,7 +495,7 @@ double TStavixCxNumericEdit::Value() const {
   return Properties.KeepInRange(v);
 }
 
-int64_t TStavixCxNumericEdit::ValueInt() const { return int64_t(std::nearbyint(Value())); }
+int64_t TStavixCxNumericEdit::ValueInt() const { return RoundToInt64(Value()); }
 
 void TStavixCxNumericEdit::SetValue(double v) {
   const TStavixCxNumericEditProperties& p = Properties;
@@ -520,7 +520,7 @@ String TStavixCxNumericEdit::AsStavixNumericText() const {
     std::replace(t.begin(), t.end(), Ext_Str::DefaultLocaleSettings().DecimalSeparator, u'.');
     return t;
   }
-  return IntToStr(int64_t(std::nearbyint(v)));
+  return IntToStr(RoundToInt64(v));
 }
 
 void TStavixCxNumericEdit::Exit() {

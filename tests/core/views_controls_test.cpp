@@ -219,6 +219,14 @@ TEST(StavixNumericEditTest, WrittenFormsOfGeneralAndOutOfRangeIntegers) {
     e.SetValue(c.value);
     EXPECT_EQ(e.Text, c.text) << c.value;
   }
+  // Reading such a value as an integer is an error, not a wrapped number.
+  TStavixCxNumericEdit e;
+  e.SetText(u"1e20");
+  EXPECT_THROW(e.ValueInt(), std::range_error);
+  EXPECT_THROW(e.AsStavixNumericText(), std::range_error);
+  e.SetText(u"-3.5");
+  EXPECT_EQ(e.ValueInt(), -4);
+  EXPECT_EQ(e.AsStavixNumericText(), u"-4");
 }
 
 TEST(StavixNumericEditTest, FieldOptionsAndTheSpellCheckHook) {
