@@ -281,6 +281,50 @@ TEST(ObjectModelMessages, StringResourcesReadSortedAndEntriesMissingLanguages) {
   EXPECT_EQ(static_cast<TSClass_StringResourceEntry*>(res->At(0))->ResourceID(), 10u);
 }
 
+TEST(ObjectModelMessages, SolutionPackageReadsOldVersionsAsEightBitTexts) {
+  EnsureTestClasses();
+  // A string record of the 8-bit form: unsigned 16-bit length, then the bytes.
+  auto ansi = [](uint8_t ident, const std::string& bytes) {
+    return Cat({Bytes{2, ident}, U16(uint16_t(bytes.size())), Bytes(bytes.begin(), bytes.end())});
+  };
+  auto package = [](uint8_t hi, uint8_t lo, Bytes resourceText, Bytes entryText) {
+    return Cat({Header(0, "Stavix-SolutionDesign", hi, lo),
+                ObjRec(0, 377, {ObjRec(3, 378, {resourceText}),
+                                ObjRec(4, 441, {ObjRec(0, 440, {PWord32(1, 3692), entryText})})})});
+  };
+  struct Case {
+    const char* name;
+    Bytes stream;
+    int error;  // 0: reads
+  };
+  const std::vector<Case> cases = {
+      {"version 1.0 in 8-bit texts", package(1, 0, ansi(1, "Gr\xFC\xDF" "e"), ansi(3, "File")), 0},
+      {"version 1.9 in 8-bit texts", package(1, 9, ansi(1, "Gr\xFC\xDF" "e"), ansi(3, "File")), 0},
+      {"version 2.0 in UTF-16", package(2, 0, PStr(1, u"Gr\u00FC\u00DFe"), PStr(3, u"File")), 0},
+      {"version 2.1 is newer", package(2, 1, PStr(1, u"x"), PStr(3, u"x")), 1627},
+      {"version 1.0 cut short", Cat({Header(0, "Stavix-SolutionDesign", 1, 0), Bytes{1, 0, 0x79, 1, 1, 0, 0, 0, 1}}),
+       -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto o = TS_Stavix::CreateRoot<TSClass_SolutionDesign>();
+    TStavixStream s(c.stream);
+    if (c.error == 0) {
+      o->LoadStavixClassFromStream(s);
+      EXPECT_EQ(o->GetChild(3)->GetPVString(1), u"Gr\u00FC\u00DFe");
+      ASSERT_NE(o->StringResources(), nullptr);
+      EXPECT_EQ(o->StringResources()->GetResource(3692), u"File");
+    } else {
+      EXPECT_ANY_THROW(o->LoadStavixClassFromStream(s));
+    }
+    // The next reading is in the current text form again.
+    EXPECT_EQ(PendingTextMode(), 3);
+    auto next = LoadAs<TSClass_StringResources>(
+        ObjRec(0, 441, {ObjRec(0, 440, {PWord32(1, 5), PStr(3, u"\u00E4")})}));
+    EXPECT_EQ(next->GetResource(5), u"\u00E4");
+  }
+}
+
 // ---------------------------------------------------------------- errors
 
 TEST(ObjectModelErrors, Constructors) {
