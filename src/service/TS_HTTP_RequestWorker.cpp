@@ -1193,7 +1193,7 @@ String TSClass_HTTP_RequestWorker::HTMLTagHandler(const String& tag,
     return HTMLEscape(LinkWithFields(u"/getimagetools?", {{u"Scale", IntToStr(v)}, {u"PageNumber", u"1"}}));
   }
   if (is(u"ListWebSites")) return WebSiteListHTML();
-  if (is(u"QueryFields")) return HTMLEscape(Ext_Str::JoinNonEmpty(Request->QueryFields, u"&"));
+  if (is(u"QueryFields")) return HTMLEscape(RequestParams().ServiceQuery());
   if (is(u"ErrorMessage")) return FErrorReason;
   if (is(u"MainPageTitle")) return HTMLEscape(Context ? Context->Settings.MainPageTitle : String());
   if (is(u"SQLLogEnabledWarning")) {

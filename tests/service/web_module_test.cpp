@@ -282,6 +282,16 @@ TEST_F(WebModule, ImageToolsPageUsesTheLayoutTemplate) {
   EXPECT_NE(observer->Errors().back().Message.find(u"GetImageTools"), String::npos);
 }
 
+// The page tag "QueryFields" writes the same query part as the command's
+// "ServiceQuery": each field percent-encoded, so that a link built from it
+// keeps a value's own "&" inside its field.
+TEST_F(WebModule, QueryFieldsTagIsTheServiceQuery) {
+  std::ofstream(root / "wrap.html") << "<a href=\"x?<#QueryFields>\">";
+  const TStavixHTTPResponse r = Get("/GetImageTools?LAYOUT=Log&Query1=x%26y%20z");
+  ASSERT_EQ(r.StatusCode, 200) << r.Content;
+  EXPECT_EQ(r.Content, "<a href=\"x?LAYOUT=Log&amp;Query1=x%26y%20z\">");
+}
+
 // The data answer is UTF-8 with a byte-order mark whatever the encoding of
 // the result's bytes: a byte-order mark, UTF-8 without one (the layouts'
 // data), or the 8-bit code page; compressed on request as one zlib stream.
