@@ -6,6 +6,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/CodePages.h"
+#include "core/Ext_Str.h"
 
 namespace stavix {
 
@@ -354,8 +355,11 @@ void TExtMemIniFile::CheckSectionParams(const String& section, const String& par
   std::vector<String> lines;
   ReadSectionValues(section, lines);
   list.clear();
+  // Parameter names are user texts: their letter case is compared by the
+  // locale, umlauts included, not by the ASCII letters alone.
+  const String prefix = Ext_Str::UpperCaseLocale(paramName);
   for (const String& l : lines)
-    if (l.size() >= paramName.size() && SameText(StringView(l).substr(0, paramName.size()), paramName))
+    if (l.size() >= prefix.size() && Ext_Str::UpperCaseLocale(StringView(l).substr(0, prefix.size())) == prefix)
       list.push_back(l);
   ReduceLinesToValues(list);
 }

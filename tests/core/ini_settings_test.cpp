@@ -93,6 +93,11 @@ TEST(MemIniFile, SectionStringAndReduction) {
 
   ini.ReadListOfStrings(u"L", u"Layer", 3, list);
   EXPECT_EQ(list, (std::vector<String>{u"a", u"c"}));
+
+  // Parameter names compare with the letter case of the locale, umlauts included.
+  ini.SetStringsFromString(u"[P]\r\n\u00e4nderung1=a\r\n\u00c4NDERUNGX=b\r\nAendern=c\r\n");
+  ini.CheckSectionParams(u"P", u"\u00c4nderung", list);
+  EXPECT_EQ(list, (std::vector<String>{u"a", u"b"}));
 }
 
 TEST(ExtIniFile, ChangesAreWrittenToTheFileAtOnce) {
