@@ -544,6 +544,10 @@ void TSClass_SMesImport::TransferValue(TSClass_Record& rec, int target, const St
   // numbers equal in value are no change, whatever their spelling
   double a = 0, b = 0;
   if (IsNumeric(type) && TryStrToFloat(value, a) && TryStrToFloat(old, b) && a == b) return;
+  // so are dates and times of the same moment ("12:30" and a stored "12:30:00:000")
+  if ((type == TStavixFieldType::stavft_Date || type == TStavixFieldType::stavft_TimeStamp) &&
+      TimeStampKeyText(value) == TimeStampKeyText(old))
+    return;
   if (old.empty()) {
     rec.SetValue(target, value);
     rec.SetRecordState(TRecordState::trst_update);

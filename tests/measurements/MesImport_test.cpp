@@ -569,6 +569,12 @@ TEST_F(MesImport, UpdatesOfTimeStampSamplesFindThemByDateAndTime) {
     rows.push_back(ToUtf8(stored->GetRecord(i)->GetValue(4) + u"|" + stored->GetRecord(i)->GetValue(u"PH")));
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<std::string>{"01.02.2020 12:30:00:000|8", "01.02.2020 13:00:00:000|9"}));
+  // the same rows again change nothing
+  auto repeated = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  StavixPtr<TSClass_Table> repeatedTable;
+  ASSERT_TRUE(Run(*repeated, params, repeatedTable));
+  EXPECT_EQ(repeated->CountUpdateRecords, 0);
+  EXPECT_EQ(repeated->CountKeepRecords, 2);
 
   // a row without a date takes the date for missing dates with its time, so
   // the next import of the row finds that sample again
