@@ -191,6 +191,8 @@ bool TS_Stavix::ExchangeList(int destIndex, const std::vector<int>& moveList, in
   const int target = std::min(last, destIndex);
   auto inMove = [&](int i) { return std::find(moveList.begin(), moveList.end(), i) != moveList.end(); };
   if (inMove(target)) return false;
+  // An index outside the list moves nothing, and an index given twice moves
+  // its item once: the new order holds every item exactly once.
   for (int i : moveList)
     if (i < 0 || i > last) return false;
   std::vector<int> order;

@@ -100,6 +100,7 @@ StavixPtr<TS_StavixLoaded> ReadNode(const std::shared_ptr<TS_LoadContext>& ctx, 
       default: {  // memo, or string in the current mode
         if (size - pos < 4) throw EReadError();
         uint32_t n = U32(d + pos);
+        // UTF-16 texts take two bytes a code unit: an odd count is a damaged record.
         if (!legacy && (n & 1)) BadBlock();
         need = 4 + size_t(n);
       }
