@@ -361,5 +361,6 @@ String GetMessageEquals(uint16_t id) { return GetMessage(id) + u"="; }
 String GetMessageInParentheses(uint16_t id) { return u"(" + GetMessage(id) + u")"; }
 String GetMessageInAngles(uint16_t id) { return u"<" + GetMessage(id) + u">"; }
 String GetAutomaticText() { return GetMessageInParentheses(1038); }
+String GetTextOrMessage(const String& text, uint16_t id) { return text.empty() ? GetMessage(id) : text; }
 
 }  // namespace stavix

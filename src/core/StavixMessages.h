@@ -72,5 +72,7 @@ String GetMessageEquals(uint16_t id);
 String GetMessageInParentheses(uint16_t id);
 String GetMessageInAngles(uint16_t id);
 String GetAutomaticText();
+// The text, or the message with the id when the text is empty.
+String GetTextOrMessage(const String& text, uint16_t id);
 
 }  // namespace stavix

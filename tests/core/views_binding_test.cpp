@@ -340,6 +340,9 @@ TEST_F(ViewsTest, RegisteredClassInfoComesFromATemporaryInstance) {
   TS_Stavix::GetRegisteredClassInfo(kIdUnregistered, name, image);
   EXPECT_EQ(name, u"unknown");
   EXPECT_EQ(image, -1);
+  // a given text, or the message when the text is empty
+  EXPECT_EQ(GetTextOrMessage(u"Well", 2893), u"Well");
+  EXPECT_EQ(GetTextOrMessage(u"", 2893), u"unknown");
 }
 
 TEST_F(ViewsTest, HooksOfTheBaseAnswerTheirDefaults) {
