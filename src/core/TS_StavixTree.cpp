@@ -226,17 +226,30 @@ TSClass_StavixTreeNode* TSClass_StavixTree::RootNode() const {
 
 namespace {
 
+// A name as the document writes it: with its namespace prefix.
+String QualifiedName(const xmlNs* ns, const xmlChar* name) {
+  String local = FromUtf8(reinterpret_cast<const char*>(name));
+  if (!ns || !ns->prefix) return local;
+  return FromUtf8(reinterpret_cast<const char*>(ns->prefix)) + u":" + local;
+}
+
 void AddXmlNodes(TSClass_StavixTreeNodes& top, const xmlNode* first, TSClass_StavixTreeNode* parent) {
   for (const xmlNode* n = first; n; n = n->next) {
     if (n->type == XML_ELEMENT_NODE) {
-      TSClass_StavixTreeNode* current = top.AddChild(parent, XmlNodeName(n));
+      TSClass_StavixTreeNode* current = top.AddChild(parent, QualifiedName(n->ns, n->name));
       if (!current) return;
       String text;
       if (XmlIsTextElement(n, text)) current->AttributesNeeded().push_back(u"Text=" + text);
-      if (n->properties) {
+      // Namespace declarations are attributes of the document too; the XML
+      // library keeps them apart from the others, so they come first.
+      if (n->nsDef || n->properties) {
         std::vector<String>& lines = current->AttributesNeeded();
+        for (const xmlNs* d = n->nsDef; d; d = d->next) {
+          String name = d->prefix ? u"xmlns:" + FromUtf8(reinterpret_cast<const char*>(d->prefix)) : String(u"xmlns");
+          lines.push_back(name + u"=" + FromUtf8(d->href ? reinterpret_cast<const char*>(d->href) : ""));
+        }
         for (const xmlAttr* a = n->properties; a; a = a->next)
-          lines.push_back(FromUtf8(reinterpret_cast<const char*>(a->name)) + u"=" + XmlAttrText(a));
+          lines.push_back(QualifiedName(a->ns, a->name) + u"=" + XmlAttrText(a));
       }
       AddXmlNodes(top, n->children, current);
     }

@@ -126,6 +126,22 @@ TEST(StavixTree, LoadsAnyXmlDocument) {
   EXPECT_EQ(*a->GetLastChild()->Attributes, (std::vector<String>{u"Text=u", u"k=v"}));
 }
 
+// Names keep their namespace prefix, and namespace declarations are attribute
+// lines like any other.
+TEST(StavixTree, NamesKeepTheirPrefix) {
+  auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
+  std::string xml = "<r:a xmlns:r=\"urn:x\" xmlns=\"urn:d\" r:k=\"1\" m=\"2\"><r:b>t</r:b><c/></r:a>";
+  TStavixStream s(Bytes(xml.begin(), xml.end()));
+  tree->LoadXMLStream(s);
+  Node* a = tree->RootNode();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->Text(), u"r:a");
+  ASSERT_TRUE(a->Attributes);
+  EXPECT_EQ(*a->Attributes, (std::vector<String>{u"xmlns:r=urn:x", u"xmlns=urn:d", u"r:k=1", u"m=2"}));
+  EXPECT_EQ(Children(a), "r:bc");
+  EXPECT_EQ(TSClass_StavixTree::FindNode(a, NodeSearchOption(snc_NodeName), u"R:B"), a->GetFirstChild());
+}
+
 TEST(StavixTree, LoadXMLFileErrors) {
   EnsureMessageTablesLoaded();
   auto tree = TS_Stavix::CreateRoot<TSClass_StavixTree>();
