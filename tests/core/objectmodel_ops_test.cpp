@@ -60,6 +60,32 @@ TEST(ObjectModelAssign, CopiesAllItemsIncludingUndeclaredOnes) {
   EXPECT_EQ(Hex(Save(*dst)), Hex(before));
 }
 
+TEST(ObjectModelAssign, CheckAssignRuntimeClassCopiesAssignsOrFrees) {
+  EnsureTestClasses();
+  auto owner = TS_Stavix::CreateRoot<TTestParent>();
+  auto src = TS_Stavix::CreateRoot<TTestItem>();
+  src->SetPVString(1, u"first");
+  StavixPtr<TS_Stavix> field;
+  // No destination yet: it becomes a copy owned by this object.
+  owner->CheckAssignRuntimeClass(src.get(), field);
+  ASSERT_NE(field, nullptr);
+  EXPECT_NE(field.get(), src.get());
+  EXPECT_EQ(&field->ClassInfo(), &TTestItem::StaticClassInfo());
+  EXPECT_EQ(field->ParentStavix, owner.get());
+  EXPECT_EQ(field->GetPVString(1), u"first");
+  // A destination in place takes the source's items and stays the same object.
+  TS_Stavix* kept = field.get();
+  src->SetPVString(1, u"second");
+  owner->CheckAssignRuntimeClass(src.get(), field);
+  EXPECT_EQ(field.get(), kept);
+  EXPECT_EQ(field->GetPVString(1), u"second");
+  // No source: the destination is freed.
+  const int before = TTestItem::Instances;
+  owner->CheckAssignRuntimeClass(nullptr, field);
+  EXPECT_EQ(field, nullptr);
+  EXPECT_EQ(TTestItem::Instances, before - 1);
+}
+
 TEST(ObjectModelAssign, AssignPropertiesByPosition) {
   EnsureTestClasses();
   auto a = TS_Stavix::CreateRoot<TTestParent>();
