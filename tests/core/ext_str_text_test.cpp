@@ -257,7 +257,19 @@ TEST(ExtStrText, TextFilesRoundTrip) {
   EXPECT_EQ(AnsiToWide("\xC6", true), u"\u0416");
   EXPECT_EQ(AnsiToWide("\xE4", false), u"\u00E4");
   EXPECT_EQ(CodePageToWide("\x84", 850), u"\u00E4");
-  EXPECT_EQ(WideToCodePage(u"e\u0301", 1252), std::string("e"));
+  // A letter and its combining mark become the code page's precomposed
+  // letter; a mark the code page cannot join to its letter is discarded.
+  struct Composite {
+    const char16_t* text;
+    uint16_t codePage;
+    std::string bytes;
+  } composites[] = {
+      {u"e\u0301", 1252, "\xE9"},          {u"Cafe\u0301 A\u0308", 1252, "Caf\xE9 \xC4"},
+      {u"S\u030C", 1252, "\x8A"},          {u"q\u0301", 1252, "q"},
+      {u"o\u030B", 1252, "o"},              {u"\u0415\u0308\u0438\u0306", 1251, "\xA8\xE9"},
+      {u"a\u0308", 850, "\x84"},           {u"\u0301x", 1252, "x"},
+  };
+  for (const auto& c : composites) EXPECT_EQ(WideToCodePage(c.text, c.codePage), c.bytes) << ToUtf8(c.text);
 }
 
 TEST(ExtStrText, EnvironmentHelpers) {
