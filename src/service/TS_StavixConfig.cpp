@@ -242,10 +242,27 @@ String TSClass_StavixConfig::ExpandRootPath(const String& text) const {
   return ExpandRootMacro(text, GetConfigSystem()->GetProgramDataFolder());
 }
 
+// Every occurrence of the program-data folder (ignoring case) becomes the
+// macro, but only where the folder ends there: a sibling folder whose name
+// begins like it ("...demo2/") stays as it is, as the macro would expand it
+// into a subfolder of the program-data folder.
 String TSClass_StavixConfig::CollapseRootPath(const String& text) const {
-  String pd = WithoutDelimiter(GetConfigSystem()->GetProgramDataFolder());
+  const String pd = WithoutDelimiter(GetConfigSystem()->GetProgramDataFolder());
   if (pd.empty()) return text;
-  return Ext_Str::ReplaceAllText(text, pd, kRootMacro);
+  const String upper = UpperCaseAscii(text), pattern = UpperCaseAscii(pd);
+  String out;
+  size_t i = 0;
+  for (size_t m = upper.find(pattern); m != String::npos; m = upper.find(pattern, m + 1)) {
+    if (m < i) continue;
+    const size_t end = m + pattern.size();
+    if (end < text.size() && text[end] != u'/' && text[end] != u'\\' && text[end] != u';' && text[end] != u'"')
+      continue;
+    out.append(text, i, m - i);
+    out += kRootMacro;
+    i = end;
+  }
+  out.append(text, i, String::npos);
+  return out;
 }
 
 void TSClass_StavixConfig::ReadSystem(const TMemIniFile& ini) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -37,6 +38,11 @@ class ConfigFixture : public ::testing::Test {
   fs::path dir_;
   String pd_;
 };
+
+String SlashPathForTest(String s) {
+  std::replace(s.begin(), s.end(), u'\\', u'/');
+  return s;
+}
 
 const char* kFullIni =
     "[System]\n"
@@ -227,6 +233,13 @@ TEST_F(ConfigFixture, RootMacroExpandsAndCollapses) {
   };
   for (const auto& k : cases) EXPECT_EQ(ToUtf8(c->ExpandRootPath(k.text)), ToUtf8(k.expanded)) << ToUtf8(k.text);
   EXPECT_EQ(c->CollapseRootPath(pd_ + u"LAYOUTS/A.SLO"), u"$%STAVIXROOT$/LAYOUTS/A.SLO");
+  // Only the folder itself collapses, not a sibling whose name begins like it,
+  // so that every path expands back to itself.
+  for (const String& path : {pd_ + u"A.SLO", pdNoSlash + u"2/A.SLO", pdNoSlash + u"_old\\A.SLO"}) {
+    const String collapsed = c->CollapseRootPath(path);
+    EXPECT_EQ(ToUtf8(SlashPathForTest(c->ExpandRootPath(collapsed))), ToUtf8(SlashPathForTest(path)))
+        << ToUtf8(collapsed);
+  }
   // Path properties of persistent objects go through the same macro.
   EXPECT_EQ(ObjectModelHooks().ExpandPath(u"$%STAVIXROOT$X"), pd_ + u"X");
 }
