@@ -57,7 +57,12 @@ class TStavixObjectCollection {
     for (T* o : old) delete o;
   }
   void Exchange(int i1, int i2) { std::swap(items_.at(size_t(i1)), items_.at(size_t(i2))); }
+  // Both indexes are checked before the item is unlinked, so a bad one raises
+  // and the list keeps every item.
   void Move(int cur, int dest) {
+    if (cur == dest) return;
+    if (cur < 0 || size_t(cur) >= items_.size() || dest < 0 || size_t(dest) >= items_.size())
+      throw std::out_of_range("List index out of bounds");
     T* o = AtDelete(cur);
     AtInsert(dest, o);
   }

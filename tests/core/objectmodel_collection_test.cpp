@@ -396,6 +396,10 @@ TEST(GeneralCollections, ObjectCollectionOperations) {
     EXPECT_EQ(Counted::live, 3);
     c.Move(0, 2);
     EXPECT_EQ(c.At(2)->key, 0);
+    // a destination beyond the last raises and the list keeps every item
+    EXPECT_THROW(c.Move(0, 3), std::out_of_range);
+    EXPECT_EQ(c.Count(), 3);
+    EXPECT_EQ(c.At(0)->key, 1);
     c.Exchange(0, 2);
     EXPECT_EQ(c.At(0)->key, 0);
     Counted* kept = c.AtDelete(1);
