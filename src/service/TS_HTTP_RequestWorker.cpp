@@ -446,8 +446,9 @@ String TRequestParams::FieldText(StringView name) const {
 }
 
 void TRequestParams::DecodeRequest() {
-  // A field is name=value with a plain name; anything else is a scrambled
-  // block, whose text may hold "=" itself.
+  // A field is name=value with a plain name; a line with another name is a
+  // scrambled block when it carries the marker (its text may hold "="
+  // itself), else a field too; a line without "=" is a block.
   const auto isField = [](const String& line) {
     const size_t eq = line.find(u'=');
     if (eq == String::npos) return false;
@@ -498,6 +499,12 @@ void TRequestParams::DecodeRequest() {
         continue;
       }
     } else {
+      // A line with "=" that does not carry the marker is no block: a field
+      // whose name holds other characters (brackets, blanks, umlauts).
+      if (line.Text.find(u'=') != String::npos && !Ext_Str::HasLinkParamMarker(line.Text)) {
+        fields.push_back(std::move(line.Text));
+        continue;
+      }
       // A block that does not decode is the client's error.
       if (line.Text.size() < 2) throw EStavixError(0, u"ISERR:RDS", TStavixErrorCategorie::EC_WebService_URL_Error);
       try {

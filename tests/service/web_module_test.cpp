@@ -825,6 +825,21 @@ TEST(RequestDecoding, BlocksInsideRestoredBlocksAreRestoredToo) {
   EXPECT_EQ(p.FieldText(u"LAYOUT"), u"Log");
 }
 
+// A line with "=" is a field whatever its name holds (brackets, blanks,
+// umlauts); only a line that carries no such name and no "=" or that begins
+// with the link marker is a scrambled block.
+TEST(RequestDecoding, FieldsWithOtherNameCharactersStayFields) {
+  TStavixHTTPRequest request;
+  request.SetTarget("/GetImage?ids%5B%5D=1&Feld+Name=2&H%C3%B6he=3&PageNumber=4");
+  TRequestParams p(request, false);
+  ASSERT_NO_THROW(p.DecodeRequest());
+  EXPECT_EQ(p.DecodedQueryFields,
+            (std::vector<String>{u"ids[]=1", u"Feld Name=2", u"H\u00f6he=3", u"PageNumber=4"}));
+  EXPECT_EQ(p.FieldText(u"H\u00d6HE"), u"");  // names compare ignoring ASCII letter case only
+  EXPECT_EQ(p.FieldText(u"h\u00f6he"), u"3");
+  EXPECT_EQ(p.PageNumber(), 4);
+}
+
 // A "+" between the parts of a quick-view setting stays a "+", as the user
 // typed it; inside a value joined by "~", and in every other field, it is a
 // blank as URL rules have it.
