@@ -149,7 +149,9 @@ int QueryParamKind(StringView text) {
   return 0;
 }
 
-// A text as an SQL string literal: in single quotes, embedded quotes doubled.
+// A text as an SQL string literal: in single quotes, embedded quotes doubled,
+// and a number refused unless it is one, so that a value taken from a request
+// or a record can never end its literal or add SQL of its own.
 static String SQLQuoted(StringView value) { return u"'" + ReplaceAll(value, u"'", u"''") + u"'"; }
 
 // A number text for SQL: trimmed, "," read as ".", refused unless it is a number.
