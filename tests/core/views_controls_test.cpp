@@ -209,6 +209,8 @@ TEST(StavixNumericEditTest, WrittenFormsOfGeneralAndOutOfRangeIntegers) {
   const Case cases[] = {{true, 0, 1.0 / 3, u"0.3333333333333333"},
                         {true, 0, 1234567890.123456, u"1234567890.123456"},
                         {true, 0, 2.5, u"2.5"},
+                        {true, 0, 1e20, u"1E20"},
+                        {true, 0, 0.0001, u"0.0001"},
                         {false, 0, 1e20, u""},
                         {false, 0, -1e20, u""},
                         {false, 0, -2.5, u"-2"}};
