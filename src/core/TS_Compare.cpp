@@ -383,7 +383,9 @@ void TS_Stavix::Compare_SynchronizeRightClass(TS_Stavix* counterpart) {
       if (!m->FStavixCompare) return;
       TS_Stavix* obj = m->FStavixCompare->FCompareClass;
       if (!obj || !obj->ParentStavix) return;
-      obj->RemoveFromCollection();
+      // Freed out of its parent alone: the siblings keep their sort ids, so
+      // children not shown as nodes (sort id 0) stay hidden.
+      obj->ParentStavix->FreeI(obj);
       m->FStavixCompare->FCompareClass = nullptr;
       CmpSetState(this, CS::ccmpst_SameClass);
       CmpSetState(m, CS::ccmpst_SameClass);

@@ -271,6 +271,24 @@ TEST(ObjectComparison, ChangedPropertyIsReportedOnTheChildAndSynchronised) {
   EXPECT_EQ(StateOf(c.R()), CS::ccmpst_SameClass);
 }
 
+// A child that is no collection item is taken away by itself: the other
+// children keep their sort ids (0: not shown as nodes).
+TEST(ObjectComparison, AChildOnOneSideOnlyIsRemovedAlone) {
+  Comparison c;
+  c.left->InitStavixClass<TCmpItem>(9);
+  ASSERT_EQ(c.left->List()->SortID, 0);
+  c.Run();
+  TS_Stavix* n = c.L()->GetChild(9);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(StateOf(n), CS::ccmpst_NewClass);
+  n->Compare_SynchronizeRightClass(n->Compare_CompareInfo()->FCompareResultClass);
+  EXPECT_EQ(c.left->GetChild(9), nullptr);
+  EXPECT_EQ(c.left->List()->SortID, 0);
+  EXPECT_EQ(c.left->Bag()->SortID, 0);
+  EXPECT_EQ(StateOf(c.L()), CS::ccmpst_SameClass);
+  EXPECT_TRUE(c.left->Compare_ClassIdenticalWith(c.right.get()));
+}
+
 TEST(ObjectComparison, ChangedDocumentPropertyMakesTheRootPropsDifferent) {
   Comparison c;
   c.right->SetPVString(1, u"Other");
