@@ -157,9 +157,12 @@ void SplitDateTime(double dt, int64_t& days, int64_t& ms) {
   double whole = std::trunc(dt);
   ms = std::llround(std::fabs(dt - whole) * 86400000.0);
   days = int64_t(whole);
-  if (ms >= 86400000) {  // rounds up to the next midnight
+  if (ms >= 86400000) {
+    // Rounds up to the next midnight: the next calendar day. Before
+    // 30.12.1899 the day number counts up towards it as well (the time of day
+    // is the fraction counted away from zero), so it is one more there too.
     ms -= 86400000;
-    days += dt < 0 ? -1 : 1;
+    days += 1;
   }
 }
 
@@ -249,6 +252,9 @@ double ClassXMLStrToTime(StringView text) {
                     LenientPart(Sub(s, 10, 3)));
 }
 
+// A CR LF pair counts as one line end. Replacing every LF by CR and then every
+// CR by CR LF would turn each CR LF into two line ends, so a text would gain
+// an empty line per line end on every save and load.
 String ClassXMLNormaliseLineEnds(StringView text) {
   String out;
   out.reserve(text.size());

@@ -291,6 +291,11 @@ TEST(ClassXML, ValueTexts) {
   EXPECT_EQ(ClassXMLStrToDateTime(u"01.01.2000 12"), d2000 + 0.5);  // missing time parts count 0
   EXPECT_EQ(ClassXMLDateTimeToStr(Date(1850, 3, 4) - 0.25), u"04.03.1850 06:00:00:000");
   EXPECT_EQ(ClassXMLStrToDateTime(u"04.03.1850 06:00:00:000"), Date(1850, 3, 4) - 0.25);
+  // A time that rounds up to midnight goes on to the next day, also before 30.12.1899.
+  const double lastMoment = (86400000.0 - 0.4) / 86400000.0;
+  EXPECT_EQ(ClassXMLDateTimeToStr(Date(2000, 1, 1) + lastMoment), u"02.01.2000 00:00:00:000");
+  EXPECT_EQ(ClassXMLDateTimeToStr(Date(1850, 3, 4) - lastMoment), u"05.03.1850 00:00:00:000");
+  EXPECT_EQ(ClassXMLDateTimeToStr(-lastMoment), u"31.12.1899 00:00:00:000");
   // values of a damaged stream stop at the ends of the years 1 to 9999
   EXPECT_EQ(ClassXMLDateTimeToStr(4.5e279), u"31.12.9999 23:59:59:999");
   EXPECT_EQ(ClassXMLDateTimeToStr(-4.5e279), u"01.01.0001 00:00:00:000");
