@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/StavixStream.h"
@@ -495,6 +496,56 @@ TEST(PresentationSlots, ClassesAreReachedThroughTheObjectBase) {
   EXPECT_EQ(base.GetHelpClassID(), 8505);
   base.SetRTFText(u"\\b x");
   EXPECT_EQ(base.GetRTFText(), u"{\\b x}");
+}
+
+TEST(ValidInfo, ClearAndAssignLeaveTheWarningsAlone) {
+  TTS_ValidInfo info;
+  EXPECT_FALSE(info.IsWarning);
+  info.IsWarning = true;
+  info.IsValid = false;
+  info.InFieldIndex = 4;
+  info.InFieldLayerSEP1Dict = 7;
+  info.WithShowMessage = false;
+  info.ErrorChar = u';';
+  info.InFieldDictionaryRestriction.ClassNodes = u"N";
+  info.Clear();
+  EXPECT_TRUE(info.IsWarning);  // not reset
+  EXPECT_TRUE(info.IsValid);
+  EXPECT_EQ(info.InFieldIndex, -1);
+  EXPECT_EQ(info.InFieldLayerSEP1Dict, 2);
+  EXPECT_TRUE(info.WithShowMessage);
+  EXPECT_EQ(info.ErrorChar, 0);
+  EXPECT_EQ(info.InFieldDictionaryRestriction.ClassNodes, u"");
+
+  TDictionaryQueryRestriction from, to;
+  from.ClassNodes = u"A";
+  from.CodeStartsWith = u"B";
+  from.InputCategory = u"C";
+  from.InputCategoryName = u"D";
+  from.EmptyClass = true;
+  from.InputCategoryWarning = true;
+  to.Assign(from);
+  EXPECT_EQ(to.ClassNodes + to.CodeStartsWith + to.InputCategory + to.InputCategoryName, u"ABCD");
+  EXPECT_TRUE(to.EmptyClass);
+  EXPECT_FALSE(to.InputCategoryWarning);  // not copied
+}
+
+// Each spell mark is underlined one pixel below the top of the bounds, from
+// the width of the text before it over the width of the marked word.
+TEST(ValidInfo, SpellMarksAreUnderlinedBelowTheirWord) {
+  struct Context : TSpellDrawContext {
+    std::vector<std::vector<int32_t>> lines;
+    int32_t TextWidth(StringView text) override { return int32_t(text.size()) * 10; }
+    void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t rgb) override {
+      lines.push_back({x1, y1, x2, y2, int32_t(rgb)});
+    }
+  } dc;
+  TStavixEditSpellChecker checker;
+  checker.FContent = u"Sand und Kies";
+  checker.FSpellElements.push_back(std::make_unique<TSpellElement>(0, u"Sand", 0));
+  checker.FSpellElements.push_back(std::make_unique<TSpellElement>(9, u"Kies", 1));
+  checker.DrawSpellElements(dc, TRectI{5, 20, 300, 40});
+  EXPECT_EQ(dc.lines, (std::vector<std::vector<int32_t>>{{5, 21, 45, 21, 0xFF0000}, {95, 21, 135, 21, 0x4BACC6}}));
 }
 
 }  // namespace
