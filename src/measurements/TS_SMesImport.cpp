@@ -510,7 +510,12 @@ void TSClass_SMesImport::TransferValue(TSClass_Record& rec, int target, const St
       const bool below = !rest.empty() && rest.front() == u'<';
       if (below) rest = TrimLeft(rest.substr(1));
       double number = 0;
-      if (TryStrToFloat(rest, number)) {
+      if (!below && IsMissingValueCode(rest)) {
+        // A missing-value marker (-66, -77, -88, -99, -999) is no measured
+        // value: scaled by the column's factor it would read as a detection
+        // limit, so it is taken as the marker it is.
+        value = FloatToStrGeneral(std::round(TextToFloat(rest)));
+      } else if (TryStrToFloat(rest, number)) {
         if (below) number = -number;
         number *= factor;
         if (v.RoundNumbers()) number = RoundHalfAway(number, field.GetDisplayDecimals());

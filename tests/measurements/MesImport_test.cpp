@@ -457,6 +457,18 @@ TEST_F(MesImport, WithoutUpdateEveryLinkedRowIsNewAndValuesAreConverted) {
       << "<0.5 times 2 is -1, n.d. is -99, 7,25 times 2 is 14.5";
 }
 
+// A missing-value marker in the source stays that marker: the column's
+// factor and rounding never turn it into a detection limit.
+TEST_F(MesImport, MissingValueMarkersPassTheFactorUnchanged) {
+  const std::string csv = Csv("POINT;DATE;PH\nB1;01.02.2020;-99\nB1;02.02.2020;-999\nB1;03.02.2020;<0.25\n");
+  auto import = TS_Stavix::CreateRoot<TSClass_SMesImport>();
+  StavixPtr<TSClass_Table> table;
+  ASSERT_TRUE(Run(*import, Params(csv, "RoundNumbers=1\n", "PH=0.5*PH\nSMPDATE=DATE\n"), table));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{std::string(kPoint1) + "|01.02.2020|-99|",
+                                                std::string(kPoint1) + "|02.02.2020|-999|",
+                                                std::string(kPoint1) + "|03.02.2020|-0.13|"}));
+}
+
 TEST_F(MesImport, UpdatesFindExistingSamplesThroughBoundQueriesAndOneLoad) {
   Insert(kPoint1, u"01.02.2020", u"7", String());
   Insert(kPoint2, u"01.02.2020", u"6", u"green");
