@@ -16,11 +16,14 @@ class TSClass_StavixConfigWebLayout : public TS_Stavix {
   void SetURLName(const String& s) { SetPVString(1, s); }
   String FileName() const { return GetPVPathString(2); }
   void SetFileName(const String& s) { SetPVPathString(2, s); }
+  // The path items as stored, with the program-data folder as its macro.
+  String FileNameHint() const { return GetPVString(2); }
   bool IsStartLayout() const { return GetPVBoolean(3); }
   // True makes this the only start layout of its list; false clears only this one.
   void SetIsStartLayout(bool value);
   String WrapperTemplate() const { return GetPVPathString(4); }
   void SetWrapperTemplate(const String& s) { SetPVPathString(4, s); }
+  String WrapperTemplateHint() const { return GetPVString(4); }
 };
 
 class TSClass_StavixConfigWebLayouts : public TS_Stavix {
@@ -55,6 +58,10 @@ class TSClass_StavixConfigWebSite : public TS_Stavix {
   void SetName(const String& s) { SetPVString(1, s); }
   String GetWebSiteRoot() const;
   void SetWebSiteRoot(const String& s) { SetPVPathString(2, s); }
+  // The path items as stored, with the program-data folder as its macro.
+  String WebSiteRootHint() const { return GetPVString(2); }
+  String TmpFileFolderHint() const { return GetPVString(6); }
+  String ImageToolsTemplateHint() const { return GetPVString(7); }
   String DBAlias() const { return GetPVString(3); }
   void SetDBAlias(const String& s) { SetPVString(3, s); }
   String DBUser() const { return GetPVString(4); }

@@ -80,6 +80,36 @@ TEST(WebSites, DefaultsAndStreamRoundTrip) {
   EXPECT_EQ(back->Site(0)->GetStartLayout()->URLName(), u"Log");
 }
 
+// Path items are stored with the program-data folder as its macro and read
+// expanded; each "Hint" gives the stored text.
+TEST(WebSites, PathItemsAreStoredWithTheMacroAndReadExpanded) {
+  auto sites = MakeSites({u"Demo"});
+  auto& hooks = ObjectModelHooks();
+  const auto saved = hooks;
+  hooks.ExpandPath = [](const String& s) { return s.rfind(u"$R$", 0) == 0 ? u"/data/" + s.substr(3) : s; };
+  hooks.CollapsePath = [](const String& s) { return s.rfind(u"/data/", 0) == 0 ? u"$R$" + s.substr(6) : s; };
+  auto* site = sites->Site(0);
+  site->SetWebSiteRoot(u"/data/site");
+  site->SetPVPathString(6, u"/data/tmp");
+  site->SetPVPathString(7, u"/data/tools.html");
+  auto* layout = site->GetLayouts()->AddLayout(u"Log", u"/data/log.slo");
+  layout->SetWrapperTemplate(u"/elsewhere/wrap.html");
+  const struct {
+    String hint, expanded, hintWanted, expandedWanted;
+  } cases[] = {
+      {site->WebSiteRootHint(), site->GetWebSiteRoot(), u"$R$site", u"/data/site/"},
+      {site->TmpFileFolderHint(), site->TmpFileFolder(), u"$R$tmp", u"/data/tmp"},
+      {site->ImageToolsTemplateHint(), site->ImageToolsTemplate(), u"$R$tools.html", u"/data/tools.html"},
+      {layout->FileNameHint(), layout->FileName(), u"$R$log.slo", u"/data/log.slo"},
+      {layout->WrapperTemplateHint(), layout->WrapperTemplate(), u"/elsewhere/wrap.html", u"/elsewhere/wrap.html"},
+  };
+  hooks = saved;
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.hint, c.hintWanted);
+    EXPECT_EQ(c.expanded, c.expandedWanted);
+  }
+}
+
 TEST(WebSites, LayoutsImportedFromAFolder) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("stavix_web_" + std::to_string(::getpid()));
