@@ -32,7 +32,10 @@ class TSClass_HTTP_ServerConfig : public TS_Stavix {
   void InitHelpClassID() override { SetHelpClassID(10396); }
   String GetUserClassName() const override;
 
-  // The HTTP port: the stored item 1, 8080 when it holds no valid port.
+  // The HTTP port: the stored item 1, 8080 when it holds no valid port. The
+  // port is the configured one rather than one drawn at random per
+  // configuration object: clients, links and the control client must find the
+  // service at an address known in advance, also after a reload.
   int32_t Port() const;
   void SetPort(uint32_t port) { SetPVWord32(1, port); }
 
