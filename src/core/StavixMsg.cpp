@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/Ext_Str.h"
 #include "core/Ext_Win.h"
 #include "core/StavixMessages.h"
 
@@ -44,13 +45,15 @@ std::vector<String> SplitLines(const String& text) {
 
 // The dialog on one line: its lines (wrapped, and the blank lines between
 // paragraphs) joined by single blanks; a line the wrapping broke after the
-// hyphen of a word ("AGS-" "Export") joins the next without one.
+// hyphen of a word ("AGS-" "Export") or after a blank it kept joins the next
+// without one.
 void DefaultLog(const TStavixMessageDialog& d, int answer) {
   std::string text;
   for (const String& line : SplitLines(d.Text)) {
     if (line.empty()) continue;
     const bool hyphenated = text.size() >= 2 && text.back() == '-' && text[text.size() - 2] != ' ';
-    if (!text.empty() && !hyphenated) text += ' ';
+    const bool blankEnd = !text.empty() && (text.back() == ' ' || text.back() == '\t');
+    if (!text.empty() && !hyphenated && !blankEnd) text += ' ';
     text += ToUtf8(line);
   }
   std::fprintf(stderr, "Dialog \"%s\": %s -> %d\n", ToUtf8(d.Caption).c_str(), text.c_str(), answer);
@@ -58,36 +61,9 @@ void DefaultLog(const TStavixMessageDialog& d, int answer) {
 
 }  // namespace
 
-String WrapDialogText(const String& text, size_t width) {
-  String out;
-  bool firstLine = true;
-  for (const String& line : SplitLines(text)) {
-    size_t start = 0;
-    do {
-      size_t end = line.size();
-      if (end - start > width) {
-        // Break after the last blank, tab or "-" within the width.
-        size_t brk = String::npos;
-        for (size_t i = start + width; i > start; --i) {
-          char16_t c = line[i - 1];
-          if (c == u' ' || c == u'\t' || c == u'-') {
-            brk = i;
-            break;
-          }
-        }
-        end = brk == String::npos ? start + width : brk;
-      }
-      String part = line.substr(start, end - start);
-      while (!part.empty() && (part.back() == u' ' || part.back() == u'\t')) part.pop_back();
-      if (!firstLine) out += u"\r\n";
-      out += part;
-      firstLine = false;
-      start = end;
-      while (start < line.size() && (line[start] == u' ' || line[start] == u'\t')) ++start;
-    } while (start < line.size());
-  }
-  return out;
-}
+// The shared line wrap: it breaks only at blanks, tabs and "-" outside
+// quotes, so a long path or a quoted name stays whole on its line.
+String WrapDialogText(const String& text, size_t width) { return Ext_Str::WrapLines(text, int(width)); }
 
 int TStavixMessageDialog::DefaultResult() const {
   if (DefaultButton < 1 || size_t(DefaultButton) > Buttons.size()) return mrNone;

@@ -69,7 +69,8 @@ int MessageDlgResFmtPos(uint16_t messageId, const FormatArgs& args, uint16_t cap
                         const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton, int32_t x, int32_t y,
                         int positionMode);
 
-// Every line of the text wrapped to the width at blanks, tabs and "-"; lines joined with CR LF.
+// Every line of the text wrapped to the width at blanks, tabs and "-" outside
+// quotes (Ext_Str::WrapLines); lines joined with CR LF.
 String WrapDialogText(const String& text, size_t width);
 
 }  // namespace stavix

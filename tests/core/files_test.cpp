@@ -8,6 +8,7 @@
 
 #include "core/EStavixError.h"
 #include "core/EXT_REG.h"
+#include "core/Ext_Str.h"
 #include "core/Ext_Win.h"
 #include "core/SDAction.h"
 #include "core/StavixIOUtils.h"
@@ -115,10 +116,21 @@ TEST(StavixMsgTest, DialogsAreBuiltLoggedAndAnswerTheirDefault) {
   MessageDialogHooks() = TMessageDialogHooks();
 }
 
-TEST(StavixMsgTest, TextIsWrappedAtSixtyCharacters) {
-  String longLine = u"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron";
-  String wrapped = WrapDialogText(longLine + u"\r\nshort", 60);
-  EXPECT_EQ(wrapped, u"alpha beta gamma delta epsilon zeta eta theta iota kappa\r\nlambda mu nu xi omicron\r\nshort");
+TEST(StavixMsgTest, TextIsWrappedAtSixtyCharactersByTheSharedLineWrap) {
+  std::vector<TStavixMessageDialog> shown;
+  MessageDialogHooks().Log = [&](const TStavixMessageDialog& d, int) { shown.push_back(d); };
+  const String longPath = u"/data/projects/" + String(60, u'x') + u"/log.txt";
+  const String texts[] = {
+      u"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron\r\nshort",
+      u"The file " + longPath + u" could not be opened.",                      // no blank in the path
+      u"The layout 'North section of the site, boreholes 1 to 12, with wells' is missing.",  // quoted
+  };
+  for (const String& text : texts) {
+    MessageDlg(text, u"c", TMsgDlgType::mtError);
+    EXPECT_EQ(shown.back().Text, Ext_Str::WrapLines(text, 60)) << ToUtf8(text);
+  }
+  EXPECT_NE(shown[1].Text.find(longPath), String::npos);  // a path is never cut
+  MessageDialogHooks() = TMessageDialogHooks();
 }
 
 TEST_F(FilesTest, FileListsAreSortedWithoutDuplicates) {
