@@ -129,10 +129,12 @@ void TSClass_GoogleConfiguration::LoadStavixClassFromStream(TStream& s) {
   const TSTMVersion v = ReadStreamHeader(s, idf);
   s.SetPosition(start);
   if (v.VHi <= 4) {
-    const String file = GetClassFileName();
+    // A stream read from no file stands for the configuration file of the folder.
+    String file = GetClassFileName();
+    if (file.empty() && !ConfigFolder.empty()) file = IncludeTrailingPathDelimiter(ConfigFolder) + u"GoogleConfig.set";
     AskForDownload(8253, file);
     std::error_code ec;
-    std::filesystem::remove(ToUtf8(file), ec);
+    if (!file.empty()) std::filesystem::remove(ToUtf8(file), ec);
     Download(*this);
   }
   inherited::LoadStavixClassFromStream(s);

@@ -38,6 +38,10 @@ class TSClass_GoogleConfiguration : public TS_Stavix {
   // any answer but Yes raises 1044.
   void LoadStavixClassFromFile(const std::string& fileName, bool checkHeader = true) override;
   void LoadStavixClassFromStream(TStream& s) override;
+  // The file the configuration was read from: the outdated file is named
+  // in the question and the refusal, and replaced by the download.
+  String GetClassFileName() const override { return classFileName_; }
+  void SetClassFileName(const String& name) override { classFileName_ = name; }
 
   String HTMLTemplateString() const { return GetPVString(1); }
   void SetHTMLTemplateString(const String& v) { SetPVString(1, v); }
@@ -73,6 +77,9 @@ class TSClass_GoogleConfiguration : public TS_Stavix {
 
   // Where the file may be downloaded into (the configuration folder).
   String ConfigFolder;
+
+ private:
+  String classFileName_;
 };
 
 // Width and height of a PNG image from its header; false when the bytes

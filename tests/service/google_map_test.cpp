@@ -138,7 +138,13 @@ TEST_F(GoogleMapTest, MissingOrOutdatedConfigurationIsRefusedWith1044) {
     if (version == 5) {
       EXPECT_EQ(helper.PrepareGoogleMapHTML(error, temps), u"x");
     } else {
-      EXPECT_THROW(helper.PrepareGoogleMapHTML(error, temps), EStavixError) << int(version);
+      // The refusal names the outdated file, as for a missing one.
+      try {
+        helper.PrepareGoogleMapHTML(error, temps);
+        ADD_FAILURE() << "an outdated file was loaded: " << int(version);
+      } catch (const EStavixError& e) {
+        EXPECT_NE(std::string(e.what()).find(ToUtf8(expected)), std::string::npos) << e.what();
+      }
       EXPECT_TRUE(fs::exists(ToUtf8(file_)));  // nothing deleted on No
     }
   }
