@@ -1296,6 +1296,8 @@ void TSClass_HTTP_RequestWorker::HandleException(std::exception_ptr e) {
                        : source;
     OnError(err.ErrorCategorie(), message, decoded);
   } catch (const std::exception& err) {
+    // A memory fault is no exception in this program (it ends the process),
+    // so no request reports EC_AccessViolation: every other error is EC_Unknown.
     OnError(TStavixErrorCategorie::EC_Unknown, ExceptionMessage(err), source);
   } catch (...) {
     OnError(TStavixErrorCategorie::EC_Unknown, u"Unknown exception", source);
