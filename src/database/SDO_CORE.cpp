@@ -933,4 +933,54 @@ bool TSDODatabase::SDO_StringContainsWildCard(const String& s) const {
   return s.find(FDatabaseDefs->FSingleJoker) != String::npos || s.find(FDatabaseDefs->FMultiJoker) != String::npos;
 }
 
+namespace {
+// A text between apostrophes, each apostrophe inside doubled.
+String QuotedSQLText(StringView s) { return u"'" + Ext_Str::ReplaceAll(s, u"'", u"''") + u"'"; }
+}  // namespace
+
+String TSDODatabase::SDO_ReformatStavixDateString(const String& s) const {
+  if (s.empty()) return String();
+  // the text is quoted as well: a value that is no date cannot end the literal
+  if (FProviderType == PT::ProviderType_Oracle) return u"TO_DATE(" + QuotedSQLText(s) + u",'dd.mm.yyyy')";
+  return Ext_Str::ReformatDateText(s, FDatabaseDefs->FParamDateFormat);
+}
+
+String TSDODatabase::SDO_ReformatStavixDateTimeString(const String& s) const {
+  if (s.empty()) return String();
+  if (FProviderType == PT::ProviderType_Oracle)
+    return u"TO_DATE(" + QuotedSQLText(StringView(s).substr(0, 19)) + u",'dd.mm.yyyy hh24:mi:ss')";
+  const String& pdf = FDatabaseDefs->FParamDateFormat;
+  if (pdf.empty()) return s;
+  String format = pdf;
+  String enclosing;
+  if (pdf[0] == u'#' || pdf[0] == u'\'') {
+    enclosing = pdf.substr(0, 1);
+    format = pdf.size() >= 2 ? pdf.substr(1, pdf.size() - 2) : String();
+  }
+  format += u" hh:nn:ss";
+  // a private copy of the settings: "." between the date's parts, ":" in the time
+  Ext_Str::TLocaleSettings ls = Ext_Str::DefaultLocaleSettings();
+  ls.DateSeparator = u'.';
+  ls.TimeSeparator = u':';
+  String r = Ext_Str::FormatDateTime(format, Ext_Str::DMYStrToDateTime(s), ls);
+  if (pdf.find(u'/') != String::npos) std::replace(r.begin(), r.end(), u'.', u'/');
+  return enclosing + r + enclosing;
+}
+
+String TSDODatabase::SDO_FormatSQLParameter(const String& s, char16_t fieldType) const {
+  switch (fieldType) {
+    case u'D': return SDO_ReformatStavixDateString(s);
+    case u'S': return SDO_ReformatStavixDateTimeString(s);
+    case u'N': {
+      String n = Ext_Str::Trim(s);
+      std::replace(n.begin(), n.end(), u',', u'.');
+      // the text goes into the statement as it is: one that is no number is
+      // refused (the conversion error), so it cannot change the statement
+      Ext_Str::StrToFloatStrict(n);
+      return n;
+    }
+    default: return QuotedSQLText(s);
+  }
+}
+
 }  // namespace stavix

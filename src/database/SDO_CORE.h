@@ -125,6 +125,13 @@ class TSDODatabase {
   static String SDO_SQL_CombineOrClausels(const std::vector<String>& clausels);
   String SDO_SingleJoker(int len) const;
   bool SDO_StringContainsWildCard(const String& s) const;
+  // SQL literals of value texts in the database's own date form: a date
+  // "DD.MM.YYYY", a date-time "DD.MM.YYYY hh:nn:ss[.zzz]" (empty for an empty
+  // text), and a value by its type letter ("D" date, "N" number, "S"
+  // date-time, any other a quoted text).
+  String SDO_ReformatStavixDateString(const String& s) const;
+  String SDO_ReformatStavixDateTimeString(const String& s) const;
+  String SDO_FormatSQLParameter(const String& s, char16_t fieldType) const;
 
   // --- trace ---
   void SDO_LOGTime() const { SDOTrace::Time(); }

@@ -1,14 +1,18 @@
 // Settings, connection strings, SQL texts and the SQL trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "SDO_TestFixtures.h"
 #include "core/EStavixError.h"
 #include "core/ExtIniFile.h"
+#include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
+#include "core/StavixStream.h"
 #include "database/SDO_CORE.h"
 #include "database/SDO_CORE_Defs.h"
 #include "database/SDO_DatabaseFiles.h"
@@ -60,6 +64,38 @@ TEST(SDOSettings, SqlBuildersAndIdentifiers) {
             u"SELECT * FROM \"my-lines 2\"  ORDER BY POLYID");
   for (auto undelimitable : {u"", u"a\"b", u"a\\", u"it's", u"[x]", u"a\rb"})
     EXPECT_THROW(SDO_DelimitedIdentifier(undelimitable), EStavixError) << ToUtf8(undelimitable);
+}
+
+// The SQL literals of dates, date-times and values by the database's date
+// format; a number literal must be a number.
+TEST(SDOSettings, DateAndValueLiteralsFollowTheParamDateFormat) {
+  TSDODatabase db(TSDO_DataBaseType::FDC_DataBase, u"DB1");
+  struct Case {
+    const char16_t* format;
+    const char16_t* date;
+    const char16_t* dateTime;
+  };
+  const Case cases[] = {
+      {u"#mm/dd/yyyy#", u"#12/24/2020#", u"#12/24/2020 13:05:09#"},
+      {u"'YYYY-MM-DD'", u"'2020-12-24'", u"'2020-12-24 13:05:09'"},
+      {u"'dd.mm.yyyy'", u"'24.12.2020'", u"'24.12.2020 13:05:09'"},
+  };
+  for (const Case& c : cases) {
+    db.DatabaseDefs().FParamDateFormat = c.format;
+    EXPECT_EQ(db.SDO_ReformatStavixDateString(u"24.12.2020"), c.date) << ToUtf8(c.format);
+    EXPECT_EQ(db.SDO_ReformatStavixDateTimeString(u"24.12.2020 13:05:09.000"), c.dateTime) << ToUtf8(c.format);
+    EXPECT_EQ(db.SDO_FormatSQLParameter(u"24.12.2020", u'D'), c.date);
+    EXPECT_EQ(db.SDO_FormatSQLParameter(u"24.12.2020 13:05:09", u'S'), c.dateTime);
+    EXPECT_EQ(db.SDO_ReformatStavixDateString(u""), u"");
+    EXPECT_EQ(db.SDO_ReformatStavixDateTimeString(u""), u"");
+  }
+  db.DatabaseDefs().FParamDateFormat.clear();
+  EXPECT_EQ(db.SDO_ReformatStavixDateTimeString(u"24.12.2020 13:05:09"), u"24.12.2020 13:05:09");
+  EXPECT_EQ(db.SDO_FormatSQLParameter(u" 1,5 ", u'N'), u"1.5");
+  EXPECT_EQ(db.SDO_FormatSQLParameter(u"-2.5e3", u'N'), u"-2.5e3");
+  EXPECT_THROW(db.SDO_FormatSQLParameter(u"1) OR (1=1", u'N'), EConvertError);
+  EXPECT_EQ(db.SDO_FormatSQLParameter(u"O'Neil", u'C'), u"'O''Neil'");
+  EXPECT_EQ(db.SDO_FormatSQLParameter(u"", u'C'), u"''");
 }
 
 TEST(SDOSettings, IniSourcesOwnerPrefixAndListing) {
@@ -289,6 +325,100 @@ TEST(SDOTrace, PlainQueryBlockAndPerThread) {
   EXPECT_FALSE(otherActive);
   StopSQLTrace();
   EXPECT_FALSE(SQLTraceActive());
+}
+
+TEST(SDOTrace, FailuresBlobsTimesAndTheSavedText) {
+  EnsureMessageTablesLoaded();
+  auto db = sdotest::OpenSQLite(sdotest::TempDir() + "/trace2.db");
+  TSDO_DF_DDLCommandSet ddl;
+  auto* c = ddl.Add(TDDLAction::tddl_Create, u"TB");
+  c->TabDef.Add(u"ID", TStavixFieldType::stavft_Long, 10);
+  c->TabDef.Add(u"DATA", TStavixFieldType::stavft_Blob, 0);
+  db->SDO_DDLCommandSet(ddl);
+  TSDO_DF_ExecuteCommandSet ins;
+  ins.Add(u"INSERT INTO TB (ID) VALUES (:P0)")->AppendRecord()->SetIntValue(0, 7);
+  db->SDO_ExecuteCommandSet(ins);
+
+  StartSQLTrace();
+  // a failing query: its EXCEPTION entry with the error lines newest first, and no block end
+  TSDO_DF_ReadCommandSet rs;
+  rs.Add()->SQLCmd.SQLCmd = u"SELECT * FROM NOSUCH";
+  std::vector<String> errors;
+  try {
+    db->SDO_ReadCommandSet(rs);
+    FAIL() << "the query of a missing table ran";
+  } catch (const std::exception& e) {
+    GetErrorsReversed(e, errors);
+  }
+  std::vector<String> l = *SQLTraceLines();
+  ASSERT_GE(l.size(), 8u);
+  EXPECT_EQ(l[4], u"SELECT * FROM NOSUCH");
+  EXPECT_EQ(l[5], u"");
+  EXPECT_EQ(l[6].substr(0, 12), u"EXCEPTION:  ");
+  EXPECT_EQ(l[7], u"");
+  EXPECT_EQ(l.back(), u"");
+  EXPECT_EQ(SQLTraceText().find(u"END:READCMDSET:"), String::npos);
+  // the error of the driver is there, then the statement line the layer adds
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(std::count(l.begin(), l.end(), errors.back()), 1);
+
+  // a BLOB write and read: the statement between the block lines, no OK line
+  const size_t before = l.size();
+  TMemoryStream in;
+  Bytes bytes{1, 2, 3};
+  in.Write(bytes.data(), bytes.size());
+  db->SDO_PutBlobData(u"TB", u"DATA", u"ID = 7", TSDO_FieldType::ftBlob, in);
+  TMemoryStream out;
+  EXPECT_TRUE(db->SDO_GetBlobData(u"SELECT DATA FROM TB WHERE ID = 7", out));
+  l = *SQLTraceLines();
+  const std::vector<String> blobLines(l.begin() + long(before), l.end());
+  const std::vector<String> expected{u"__________00002__BEGIN:WRITEBLOB:FDC:____DB1",
+                                     u"",
+                                     u"UPDATE TB SET DATA=:P1  WHERE ID = 7",
+                                     u"",
+                                     u"",
+                                     String(19, u'_') + u"END:WRITEBLOB:",
+                                     u"",
+                                     u"__________00003__BEGIN:READBLOB:FDC:____DB1",
+                                     u"",
+                                     u"SELECT DATA FROM TB WHERE ID = 7",
+                                     u"",
+                                     u"",
+                                     String(19, u'_') + u"END:READBLOB:",
+                                     u""};
+  EXPECT_EQ(blobLines, expected);
+
+  // the time and memory lines
+  db->SDO_LOGTime();
+  db->SDO_LOGMemory();
+  l = *SQLTraceLines();
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(l[l.size() - 3].substr(0, 6), u"TIME: ");
+  EXPECT_EQ(l[l.size() - 2].substr(0, 5), u"MEM: ");
+  const String& mem = l[l.size() - 2];
+  const size_t first = mem.find(u"  -  ");
+  ASSERT_NE(first, String::npos);
+  EXPECT_NE(mem.find(u"  -  ", first + 5), String::npos) << ToUtf8(mem);
+  EXPECT_EQ(l.back(), u"");
+
+  // stopping with a file name saves the text; afterwards nothing is collected
+  const String text = SQLTraceText();
+  const std::string file = sdotest::TempDir() + "/trace.txt";
+  StopSQLTrace(FromUtf8(file));
+  std::ifstream saved(file, std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(FromUtf8(content), text);
+  TSDO_DF_ReadCommandSet off;
+  off.Add()->SQLCmd.SQLCmd = u"SELECT 1";
+  db->SDO_ReadCommandSet(off);
+  EXPECT_EQ(SQLTraceLines(), nullptr);
+  // a new start counts the blocks from 1 again
+  StartSQLTrace();
+  TSDO_DF_ReadCommandSet one;
+  one.Add()->SQLCmd.SQLCmd = u"SELECT 1";
+  db->SDO_ReadCommandSet(one);
+  EXPECT_EQ((*SQLTraceLines())[0], u"__________00001__BEGIN:READCMDSET:FDC:____DB1");
+  StopSQLTrace();
 }
 
 }  // namespace
