@@ -2,9 +2,12 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include "core/Ext_Str.h"
 
 namespace stavix {
 
@@ -38,7 +41,12 @@ bool FitWindowPosition(int32_t x, int32_t y, int mode, int32_t width, int32_t he
 void WaitSeconds(int seconds) {
   if (seconds <= 0) return;
   g_waitFinished = false;
-  for (int i = 0; i < seconds; ++i) std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The application keeps handling its messages while it waits.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+    Ext_Str::ProcessMessages();
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(20)));
+  }
   g_waitFinished = true;
 }
 

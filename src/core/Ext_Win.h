@@ -23,7 +23,8 @@ TDesktopInfo& DesktopInfo();
 // the desktop, and true.
 bool FitWindowPosition(int32_t x, int32_t y, int mode, int32_t width, int32_t height, int32_t& left, int32_t& top);
 
-// Waits the seconds (returns at once for 0 or less).
+// Waits the seconds while the application handles its messages (returns at
+// once for 0 or less).
 void WaitSeconds(int seconds);
 // True when no wait is running.
 bool WaitFinished();

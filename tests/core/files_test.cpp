@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,21 @@ TEST(ExtWin, FitWindowPosition) {
       EXPECT_EQ(t, c.top) << c.x << "," << c.y;
     }
   }
+}
+
+namespace {
+std::atomic<int> g_messageRounds{0};
+}
+
+TEST(ExtWin, WaitSecondsKeepsProcessingMessages) {
+  g_messageRounds = 0;
+  Ext_Str::SetProcessMessagesHook([] { ++g_messageRounds; });
+  WaitSeconds(0);
+  EXPECT_EQ(g_messageRounds, 0);  // returns at once
+  WaitSeconds(1);
+  Ext_Str::SetProcessMessagesHook(nullptr);
+  EXPECT_GT(g_messageRounds, 1);
+  EXPECT_TRUE(WaitFinished());
 }
 
 TEST(StavixMsgTest, DialogsAreBuiltLoggedAndAnswerTheirDefault) {
