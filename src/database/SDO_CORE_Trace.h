@@ -31,7 +31,10 @@ void BlockEnd(const String& keyword);
 void Command(const String& word, const String& detail = String());
 void Statement(const String& sql);
 void RecordCount(int64_t count);
-// Record i counted from 1; written only up to the limit.
+// Record i counted from 1; written only up to the limit. paramText is the
+// bound values, "NULL" for an empty one, joined with CR LF: every value is
+// bound, also where the setting UseParamSQL is off, so there is never a
+// statement with the values written into it to show instead.
 void Record(int64_t i, const String& paramText);
 void FurtherRecords(int64_t total);
 // result: -1 none, 0 RESULT:FALSE, 1 RESULT:TRUE.
