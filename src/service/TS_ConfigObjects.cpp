@@ -154,6 +154,7 @@ void TSClass_DataSeqParams::GetCollectionClassInfo(TCollectionOptions& options) 
   inherited::GetCollectionClassInfo(options);
   AllButtonsEditor(options);
   options.CollectionClass = &RequireStavixClass(kDataSeqParamClassId);
+  options.HintRes = 0;  // the parameter list shows no hint
   options.MinItemCount = 1;
 }
 

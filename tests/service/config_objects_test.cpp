@@ -9,6 +9,7 @@
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
 #include "core/TS_ClassRegistry.h"
+#include "core/TS_Collections.h"
 #include "service/ServiceClasses.h"
 #include "service/TS_ConfigObjects.h"
 #include "service/TS_HTTP_ProxyConfig.h"
@@ -112,6 +113,25 @@ TEST_F(ConfigObjectsTest, CaptionsDefaultsAndLoadRange) {
   ASSERT_EQ(classes.size(), 3u);
   EXPECT_EQ(GetStavixClassGUID(classes[2]->Name), 1004);
   EXPECT_EQ(title, GetMessage(1661));
+}
+
+// The collection editor: all buttons everywhere; the hint only where one is
+// given; a parameter list keeps at least one parameter.
+TEST_F(ConfigObjectsTest, EditorOptionsOfTheCollections) {
+  struct Case {
+    StavixPtr<TS_Stavix> collection;
+    uint16_t hint;
+    uint16_t minimum;
+  } cases[] = {{TS_Stavix::CreateRoot<TSClass_ADC_NewDocument>(), 3256, 0},
+               {TS_Stavix::CreateRoot<TSClass_CommandScripts>(), 3256, 0},
+               {TS_Stavix::CreateRoot<TSClass_DataSeqParams>(), 0, 1}};
+  for (const Case& c : cases) {
+    TCollectionOptions options;
+    c.collection->GetCollectionClassInfo(options);
+    EXPECT_TRUE(options.CollectionFrameOption.count(TCollectionFrameOption::tcfb_allbuttons)) << ToUtf8(c.collection->ClassName());
+    EXPECT_EQ(options.HintRes, c.hint) << ToUtf8(c.collection->ClassName());
+    EXPECT_EQ(options.MinItemCount, c.minimum) << ToUtf8(c.collection->ClassName());
+  }
 }
 
 }  // namespace
