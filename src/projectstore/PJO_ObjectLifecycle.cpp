@@ -159,9 +159,12 @@ int32_t TSClass_DatabaseProject::OBJECT_AddNew(const String& objectType, TUnitTy
         throw;
       }
       RaiseLastLocID(id);
-      // the new object's layer table becomes the last one used by the input masks
-      if (auto& keep = ModelServices().SetInputMaskLastUsedLayerTable)
-        keep(object->LocationDefinitions()->FindLayerTableDesc(String()));
+      // the new object's main layer table (table type 2) becomes the last one
+      // used by the input masks; a type without one leaves that as it is
+      if (auto& keep = ModelServices().SetInputMaskLastUsedLayerTable) {
+        const String layer = object->LocationDefinitions()->TableStructureDescByType(2, true, {}, -1);
+        if (!layer.empty()) keep(layer);
+      }
       return id;
     }
   } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include "core/EXT_REG.h"
 #include "core/StavixMessages.h"
 #include "database/SDO_CORE_Trace.h"
+#include "model/ModelServices.h"
 #include "model/TS_ObjectTypeDefinitions.h"
 #include "projectstore/PJO_Database.h"
 
@@ -198,6 +199,28 @@ TEST_P(ObjectLifecycle, CreatingWithInventoryRemembersTheObjectType) {
   project->ProjectParams()->SetPrjOptions(1);  // write-protected
   EXPECT_THROW(project->OBJECT_CreateWithInv(kType, TUnitType::tuc_metric, -1), EStavixError);
   EXPECT_EQ(ToUtf8(global->LastCreatedObjectType()), "OTHER");
+}
+
+// A new object's layer table (table type 2) becomes the one the input masks
+// used last; an object type without one leaves the remembered table as it is.
+TEST_P(ObjectLifecycle, TheNewObjectsLayerTableIsRememberedForTheInputMasks) {
+  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  AddStructure(otd, *otd.ObjectTypes()->AddObjectType(u"TESTHEAD", u"Head only", 0), u"THHEAD", u"LOCHEAD", 1);
+  otd.CheckObjectTypeStructures();
+  db->TABLES_CheckObjectTypeLOCTables(u"TESTHEAD");
+  auto& keep = ModelServices().SetInputMaskLastUsedLayerTable;
+  const auto saved = keep;
+  struct Restore {
+    std::function<void(const String&)>& keep;
+    std::function<void(const String&)> saved;
+    ~Restore() { keep = saved; }
+  } restore{keep, saved};
+  String last = u"EARLIER";
+  keep = [&](const String& table) { last = table; };
+  project->OBJECT_AddNew(u"TESTHEAD", TUnitType::tuc_metric, true, -1);
+  EXPECT_EQ(ToUtf8(last), "EARLIER");
+  project->OBJECT_AddNew(kType, TUnitType::tuc_metric, true, -1);
+  EXPECT_EQ(ToUtf8(last), "TLLAYER");
 }
 
 TEST_P(ObjectLifecycle, AReadOnlyProjectTakesNoObject) {
