@@ -660,10 +660,12 @@ void TSDODatabase::SDO_ExecuteCommandSet(TSDO_DF_ExecuteCommandSet& set) {
   SDO_InTransaction([&] {
     for (auto& cmd : set.CommandSet) RunExecuteCommand(*cmd);
   });
-  // the FireDAC kind hands its records to the database: each command ends
-  // empty once the whole set is in. A failed set is rolled back whole, so its
-  // commands keep every record, also those of batches already sent.
-  if (FDatabaseType == DT::FDC_DataBase)
+  // the FireDAC kind with parameterised SQL hands its records to the
+  // database as arrays: each command ends empty once the whole set is in
+  // (without parameterised SQL each record runs on its own and stays). A
+  // failed set is rolled back whole, so its commands keep every record, also
+  // those of batches already sent.
+  if (FDatabaseType == DT::FDC_DataBase && FDatabaseDefs->FUseParamSQL)
     for (auto& cmd : set.CommandSet) cmd->DataRecords.Items.clear();
   SDOTrace::BlockEnd(u"EXECCMDSET:");
 }

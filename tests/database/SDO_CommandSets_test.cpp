@@ -521,6 +521,26 @@ TEST_P(CommandSets, RecordsGoOutInBatchesOfFiveThousand) {
   EXPECT_EQ(q->DataRecords[3]->GetStringValue(4), u"24.12.2020");
 }
 
+// Without parameterised SQL the FireDAC kind runs each record on its own
+// and leaves the records with the command.
+TEST(CommandSetsFireDAC, RecordsStayWithoutParameterisedSQL) {
+  EnsureMessageTablesLoaded();
+  auto db = sdotest::OpenSQLite(sdotest::TempDir() + "/cmd_noparam.db");
+  ASSERT_EQ(db->StavixDBType(), TSDO_DataBaseType::FDC_DataBase);
+  TSDO_DF_DDLCommandSet ddl;
+  ddl.Add(TDDLAction::tddl_Create, u"STAVIX_NP")->TabDef.Add(u"ID", FT::stavft_Long, 10);
+  db->SDO_DDLCommandSet(ddl);
+  for (bool param : {false, true}) {
+    db->DatabaseDefs().FUseParamSQL = param;
+    TSDO_DF_ExecuteCommandSet set;
+    auto* e = set.Add(u"INSERT INTO STAVIX_NP (ID) VALUES (:P0)");
+    e->TabDef.Add(u"ID", FT::stavft_Long, 10);
+    for (int i = 1; i <= 3; ++i) e->AppendRecord()->SetIntValue(0, i);
+    db->SDO_ExecuteCommandSet(set);
+    EXPECT_EQ(e->DataRecords.Count(), param ? 0 : 3) << "UseParamSQL " << param;
+  }
+}
+
 // A failure in the second batch rolls the whole set back: nothing is stored,
 // and every command of the set still holds all its records, those of the
 // batch already sent and those of a command that ran before included. The
