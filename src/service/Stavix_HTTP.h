@@ -30,7 +30,9 @@ class TStavixHTTP {
   // call was aborted. The unpacking keeps to the archive limits of the core
   // (TZipLimits): an archive beyond them raises before anything is written.
   bool DownloadAndUnzip(uint16_t captionRes, const String& url, bool replaceSpecialChars, const String& folder);
-  // Aborts the calls in progress.
+  // Aborts the calls in progress of this client. No process-wide abort flag
+  // is raised: each request polls its own cancel flag (a call also ends when
+  // its request is cancelled), so one abort never stops other requests' work.
   void Abort();
 
   // A certificate file trusted besides the system's (tests only).
