@@ -337,6 +337,8 @@ String EncodeLinkParam(StringView text) {
   String r(kLinkMarker);
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
+    // A control character has no printable form to travel in a link, and the
+    // decoder refuses it: it is refused here already, not passed on undecodable.
     if (IsControl(c)) EncodingError();
     if (c >= 0x20 && c <= 0x7E) c = char16_t(0x20 + (c - 0x20 + LinkShift(i, r[0], r[1])) % 95);
     r += c;

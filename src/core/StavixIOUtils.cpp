@@ -561,6 +561,9 @@ bool SelectSaveFileNameFilters(const std::vector<String>& filters, String& fileN
 }
 
 bool SelectSaveFileName(const String& filter, String& fileName, const String& regKey, bool extensionDifferent) {
+  // A filter line whose mask is "*.*" accepts any extension as well: its
+  // default extension would be "*", which no chosen name has, so the dialog
+  // would reject every choice.
   size_t p = filter.find(u'|');
   bool anyExt = filter == u"*.*" || (p != String::npos && filter.substr(p + 1) == u"*.*");
   return SelectSaveFileNameFilters({filter}, fileName, regKey, extensionDifferent || anyExt);
