@@ -49,7 +49,8 @@ String DefaultOrderOfType(const TSClass_TableStructure& s) {
     case 18: case 26: return u"INTV";
     case 19: return depthNumbered ? u"INTV,DEPTHTO,LAYERID,LAYERCNTR" : u"DEPTH";
     case 22: return u"SUBID";
-    case 23: return s.FieldDefs()->Count() > 4 ? s.FieldDefs()->Field(4)->Field_Name() : String(u"SUBID");
+    // field 4 of the structure as it is read, with PRJ_ID in front: field 3 here
+    case 23: return s.FieldDefs()->Count() > 3 ? s.FieldDefs()->Field(3)->Field_Name() : String(u"SUBID");
     default: return String();
   }
 }

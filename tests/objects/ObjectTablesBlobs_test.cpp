@@ -598,6 +598,43 @@ TEST_P(ZoridoLayers, LayersComeFromTheSchemeTables) {
   }
 }
 
+// The rows of a sub table of a head table (type 23) are read in the order of
+// the structure's field 4 as the read sees it, with the PRJ_ID column in
+// front: the second field after the record id. A structure without that
+// field orders by SUBID.
+TEST_P(ObjectTables, SubTablesOfAHeadTableAreReadInTheOrderOfTheirFourthColumn) {
+  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  TSClass_ObjectType* type = otd.ObjectTypes()->AddObjectType(u"TESTSUB", u"Test sub tables", 0);
+  AddStructure(otd, *type, u"TBHEAD", u"LOCHEAD", 1);
+  AddFields(otd, *type, u"TBSUB", 23, {{u"SUBID", u"N", 4, 0}, {u"SUBPOS", u"N", 4, 0}, {u"REMARK", u"C", 20, 0}});
+  AddFields(otd, *type, u"TBSUBX", 23, {{u"SUBID", u"N", 4, 0}});
+  otd.CheckObjectTypeStructures();
+  for (const char16_t* d : {u"TBSUB", u"TBSUBX"}) otd.TableStructureByDescriptor(d)->ObjectTypeStructureChecked = true;
+  db->TABLES_CheckObjectTypeLOCTables(u"TESTSUB");
+  auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  o->RUNTIME_InitialisationLoadFromProject(project->DatabaseName(), u"PRJ001", 4, otd, u"TESTSUB", u"20240101", 0);
+  Row(*o, u"TBHEAD", 1, {{u"LONGNAME", u"Head"}});
+  // ordered by SUBID: 1 2 3, by SUBPOS: 2 3 1, by REMARK: 1 3 2
+  Row(*o, u"TBSUB", 1, {{u"SUBID", u"1"}, {u"SUBPOS", u"3"}, {u"REMARK", u"a"}});
+  Row(*o, u"TBSUB", 2, {{u"SUBID", u"2"}, {u"SUBPOS", u"1"}, {u"REMARK", u"c"}});
+  Row(*o, u"TBSUB", 3, {{u"SUBID", u"3"}, {u"SUBPOS", u"2"}, {u"REMARK", u"b"}});
+  Row(*o, u"TBSUBX", 1, {{u"SUBID", u"2"}});
+  Row(*o, u"TBSUBX", 2, {{u"SUBID", u"1"}});
+  o->TABLES_SetAllUpdStatus();
+  o->TABLES_CalculateUpdated();
+  project->OBJECT_Save(*o, 0);
+  auto back = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  project->OBJECT_Load(*back, 4, 0, {}, {}, TUnitType::tuc_original, 0, u"20240101", u"TESTSUB");
+  auto ids = [&](const char16_t* desc) {
+    std::vector<int32_t> out;
+    const TSClass_Table* t = back->TABLES_FindTable(desc);
+    for (int i = 0; t && i < t->RecordCount(); ++i) out.push_back(t->GetRecord(i)->RecordID);
+    return out;
+  };
+  EXPECT_EQ(ids(u"TBSUB"), (std::vector<int32_t>{2, 3, 1}));
+  EXPECT_EQ(ids(u"TBSUBX"), (std::vector<int32_t>{2, 1}));
+}
+
 // A load reads the database's definitions, which all requests share, without
 // changing them: the object works on a copy of its own (it adds run-time
 // fields and formats to it), and the read of each table takes its columns
