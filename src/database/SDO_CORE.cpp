@@ -626,6 +626,8 @@ bool TSDODatabase::SDO_IsDesktopDataBase(const String& stavixIniFileName) {
   if (FDatabaseType == DT::ADO_DataBase) {
     if (FDatabaseDefs->FADOConStr.empty()) SDO_GetIniParams(FDatabaseName, stavixIniFileName, false);
     const String& cs = FDatabaseDefs->FADOConStr;
+    // a SQLite provider names a database file as well: it is a desktop
+    // database like the file kinds, whose file the open checks
     return ContainsText(cs, u"PROVIDER") &&
            (ContainsText(cs, u"MICROSOFT.JET.OLEDB") || ContainsText(cs, u"SQLSERVER.CE.OLEDB") ||
             ContainsText(cs, u"MICROSOFT.ACE.OLEDB") || ContainsText(cs, u"SQLITE"));

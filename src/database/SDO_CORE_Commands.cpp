@@ -1074,6 +1074,9 @@ void TSDODatabase::RenewSavepointsAfterDDL() {
   for (int level = 1; level < Session().TransactionDepth; ++level) Savepoint(u"SAVEPOINT", level);
 }
 
+// Transactions serve both connection kinds, not the ADO kind alone: every
+// execute set is one transaction, and the SQLite and server databases are
+// reached through either kind alike (the other kinds raise ISDO13 to ISDO15).
 void TSDODatabase::SDO_BeginTransaction() {
   CheckSupported(u"ISDO13");
   auto& conn = Conn();
