@@ -182,6 +182,39 @@ TEST_P(ObjectStore, DefaultsLiveUnderTheirOwnLocationID) {
   EXPECT_EQ(loaded->DataTables()->Count(), 1);
 }
 
+// With unique location ids the defaults belong to the user: their rows carry
+// the login name in place of the project id, so another project of the
+// database finds them too, and the project keeps its own id.
+TEST_P(ObjectStore, WithUniqueLocationIdsTheDefaultsAreTheUsers) {
+  db->DatabaseDefs().FUniqueLocationID = true;
+  TSClass_ObjectTypeDefinitions& otd = *db->DatabaseOTD();
+  AddStructure(otd, *otd.ObjectTypes()->AddObjectType(u"TESTUNQ", u"Unique", 0), u"TUHEAD", u"LOCHEAD", 1);
+  otd.CheckObjectTypeStructures();
+  db->TABLES_CheckObjectTypeLOCTables(u"TESTUNQ");
+  auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  o->RUNTIME_InitialisationLoadFromProject(project->DatabaseName(), u"PRJ001", 1, otd, u"TESTUNQ", u"20240101", 0);
+  TSClass_Record* head = o->TABLES_TableNeeded(u"TUHEAD")->AppendObjectRecord(false);
+  head->RecordID = 1;
+  head->SetValueByFieldName(u"REMARK", u"mine");
+  o->TABLES_SetAllUpdStatus();
+  o->TABLES_CalculateUpdated();
+  project->LOCDEF_StoreDefaults(*o);
+  const String user = Ext_Str::GetWindowsUserNameUpper();
+  const String key = user.empty() ? String(u"000000") : user;
+  EXPECT_EQ(Rows(u"STAVIX_DEF_TUHEAD", u"PRJ_ID = '" + key + u"' AND LOCID = 9999"), 1);
+  EXPECT_EQ(Rows(u"STAVIX_DEF_TUHEAD"), 1);
+  EXPECT_EQ(ToUtf8(project->ProjectID()), "PRJ001");
+
+  auto other = TS_Stavix::CreateRoot<TSClass_DatabaseProject>();
+  other->ProjectParams()->SetPrjID(u"PRJ002");
+  other->ProjectDatabase = db.get();
+  auto loaded = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+  other->LOCDEF_LoadDefaults(u"TESTUNQ", *loaded);
+  EXPECT_EQ(ToUtf8(other->ProjectID()), "PRJ002");
+  ASSERT_NE(loaded->TABLES_FindTable(u"TUHEAD"), nullptr);
+  EXPECT_EQ(ToUtf8(loaded->TABLES_FindTable(u"TUHEAD")->GetRecord(0)->GetValue(u"REMARK")), "mine");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ObjectStore, ::testing::Values("SQLite", "PostgreSQL"),
                          [](const auto& info) { return info.param; });
 
