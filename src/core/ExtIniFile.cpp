@@ -265,17 +265,31 @@ void TMemIniFile::UpdateFile() const {
 
 TIniFile::TIniFile(const String& fileName) : TMemIniFile(fileName) {}
 
+// A change starts from the file as it stands, so that writing back the whole
+// text never drops what another writer put into it since it was read.
+void TIniFile::ReloadFile() {
+  std::string path = ToUtf8(fileName_);
+  struct stat st {};
+  if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    TMemIniFile::SetStrings(SplitLines(DecodeFileText(ReadWholeFile(path))));
+  else
+    TMemIniFile::Clear();
+}
+
 void TIniFile::WriteString(const String& section, const String& ident, const String& value) {
+  ReloadFile();
   TMemIniFile::WriteString(section, ident, value);
   UpdateFile();
 }
 
 void TIniFile::EraseSection(const String& section) {
+  ReloadFile();
   TMemIniFile::EraseSection(section);
   UpdateFile();
 }
 
 void TIniFile::DeleteKey(const String& section, const String& ident) {
+  ReloadFile();
   TMemIniFile::DeleteKey(section, ident);
   UpdateFile();
 }
@@ -301,6 +315,7 @@ void ReduceLinesToValues(std::vector<String>& list) {
 
 void TExtIniFile::WriteSectionValues(const String& section, const std::vector<String>& lines) {
   // One write of the file for the whole section.
+  ReloadFile();
   TMemIniFile::EraseSection(section);
   for (const String& line : lines) {
     size_t p = line.find(u'=');

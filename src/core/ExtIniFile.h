@@ -74,7 +74,8 @@ class TMemIniFile {
   std::vector<Section> sections_;
 };
 
-// An INI file on disk: every change is written to the file at once.
+// An INI file on disk: every change is made to the file as it stands then
+// (what others wrote to it meanwhile is kept) and written at once.
 class TIniFile : public TMemIniFile {
  public:
   explicit TIniFile(const String& fileName);
@@ -83,6 +84,10 @@ class TIniFile : public TMemIniFile {
   void DeleteKey(const String& section, const String& ident) override;
   void SetStrings(const std::vector<String>& list) override;
   void Clear() override;
+
+ protected:
+  // Reads the file again (empty when it is gone) before a change.
+  void ReloadFile();
 };
 
 class TExtIniFile : public TIniFile {

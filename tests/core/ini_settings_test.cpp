@@ -127,6 +127,21 @@ TEST(ExtIniFile, ChangesAreWrittenToTheFileAtOnce) {
   EXPECT_EQ(lines, (std::vector<String>{u"only="}));
 }
 
+TEST(ExtIniFile, AChangeKeepsWhatOthersWroteToTheFileMeanwhile) {
+  TempDir dir;
+  String name = FromUtf8(dir.File("shared.ini"));
+  TExtIniFile first(name), second(name);
+  first.WriteString(u"S", u"A", u"1");
+  second.WriteString(u"S", u"B", u"2");
+  second.WriteSectionValues(u"L", std::vector<String>{u"x=1"});
+  first.WriteNotEmptyString(u"S", u"C", u"3");
+  TExtIniFile back(name);
+  EXPECT_EQ(back.ReadString(u"S", u"A", u""), u"1");
+  EXPECT_EQ(back.ReadString(u"S", u"B", u""), u"2");
+  EXPECT_EQ(back.ReadString(u"S", u"C", u""), u"3");
+  EXPECT_EQ(back.ReadSectionFirstLine(u"L"), u"x=1");
+}
+
 TEST(ExtIniFile, ReadsUtf8Utf16AndAnsiFiles) {
   TempDir dir;
   struct Case {
