@@ -697,6 +697,8 @@ void TSDODatabase::SDO_OpenExcelDataBase(const String& fileName, const String& o
 }
 void TSDODatabase::SDO_OpenDBaseDataBase(const String& folder) { OpenWith(u"$DBF:\u00A7" + folder, String(), false); }
 void TSDODatabase::SDO_OpenConnection(const String& connectionString, const String& configFileName, bool skipLogin) {
+  // an open does nothing here, so the settings file stays as well
+  if (FIsOpen || FDatabaseType == DT::REM_DataBase || FDatabaseType == DT::Unkown_DataBase) return;
   FDatabaseDefs->FDBConfigFile = configFileName;
   OpenWith(connectionString, String(), skipLogin);
 }

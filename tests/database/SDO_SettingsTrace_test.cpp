@@ -282,6 +282,22 @@ TEST(SDOSettings, OpenErrors) {
   EXPECT_EQ(lines[0], GetMessageFmt(3000, {String(u"PGX")}));
 }
 
+// Opening an open database, or one of the remote or unknown kind, changes
+// nothing, not even the database's own settings file.
+TEST(SDOSettings, OpenOfAnOpenOrUnservedDatabaseDoesNothing) {
+  EnsureMessageTablesLoaded();
+  auto open = sdotest::OpenSQLite(sdotest::TempDir() + "/open_twice.db");
+  TSDODatabase remote(TSDO_DataBaseType::REM_DataBase, u"R");
+  TSDODatabase unknown(TSDO_DataBaseType::Unkown_DataBase, u"U");
+  for (TSDODatabase* db : {open.get(), &remote, &unknown}) {
+    const String before = db->DBConfigFile();
+    const bool wasOpen = db->IsOpen();
+    EXPECT_NO_THROW(db->SDO_OpenConnection(u"DriverID=SQLite;Database=:memory:", u"/tmp/other.ini", true));
+    EXPECT_EQ(db->DBConfigFile(), before) << ToUtf8(db->DatabaseName());
+    EXPECT_EQ(db->IsOpen(), wasOpen);
+  }
+}
+
 TEST(SDOTrace, PlainQueryBlockAndPerThread) {
   EnsureMessageTablesLoaded();
   auto db = sdotest::OpenSQLite(sdotest::TempDir() + "/trace.db");
