@@ -1,7 +1,5 @@
 #include "service/TS_HTTP_ProxyConfig.h"
 
-#include <algorithm>
-
 #include "core/EXT_REG.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
@@ -46,7 +44,10 @@ void TSClass_HTTP_ProxyConfig::REGSave() const {
 void TSClass_HTTP_ProxyConfig::REGRestore() {
   SetUseProxy(ReadRegBool(kSubKey, kSection, u"ProxyUse", false));
   SetProxyServer(ReadRegString(kSubKey, kSection, u"Proxyserver", String()));
-  SetProxyPort(uint16_t(std::clamp(ReadRegInteger(kSubKey, kSection, u"ProxyPort", 80), 0, 65535)));
+  // A stored port outside the 16-bit range is no port at all: it reads as the
+  // default, as a missing one does, rather than as the nearest end of the range.
+  const int port = ReadRegInteger(kSubKey, kSection, u"ProxyPort", 80);
+  SetProxyPort(uint16_t(port >= 0 && port <= 65535 ? port : 80));
   SetProxyUserName(ReadRegString(kSubKey, kSection, u"ProxyUserName", String()));
   SetProxyPassword(ReadRegString(kSubKey, kSection, u"ProxyPassword", String()));
 }

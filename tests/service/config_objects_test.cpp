@@ -3,8 +3,12 @@
 // user settings with their proxy.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
+#include "core/EXT_REG.h"
 #include "core/Ext_Str.h"
 #include "core/StavixMessages.h"
 #include "core/StavixStream.h"
@@ -113,6 +117,28 @@ TEST_F(ConfigObjectsTest, CaptionsDefaultsAndLoadRange) {
   ASSERT_EQ(classes.size(), 3u);
   EXPECT_EQ(GetStavixClassGUID(classes[2]->Name), 1004);
   EXPECT_EQ(title, GetMessage(1661));
+}
+
+// A stored proxy port outside the 16-bit range reads as the default port,
+// not as the nearest end of the range.
+TEST_F(ConfigObjectsTest, AStoredProxyPortOutOfRangeReadsAsTheDefault) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("stavix_proxyport_" + std::to_string(::getpid()) + ".ini");
+  const std::string before = SettingsFileName();
+  SetSettingsFileName(file.string());
+  struct Case {
+    int stored;
+    int port;
+  } const cases[] = {{8080, 8080}, {0, 0}, {65535, 65535}, {65536, 80}, {70000, 80}, {-1, 80}};
+  for (const Case& c : cases) {
+    WriteRegInteger(u"UserSettings\\", u"Proxy", u"ProxyPort", c.stored);
+    auto config = TS_Stavix::CreateRoot<TSClass_HTTP_ProxyConfig>();
+    config->REGRestore();
+    EXPECT_EQ(config->ProxyPort(), c.port) << c.stored;
+  }
+  SetSettingsFileName(before);
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
 }
 
 // The collection editor: all buttons everywhere; the hint only where one is
