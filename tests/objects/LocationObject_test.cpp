@@ -8,7 +8,10 @@
 #include "ProjectTestSupport.h"
 #include "SDO_TestFixtures.h"
 #include "database/SDO_CORE_Trace.h"
+#include "core/Ext_Str.h"
 #include "core/TS_StringList.h"
+#include "model/TS_FieldDef.h"
+#include "model/TS_FieldDefs.h"
 #include "model/TS_Table.h"
 #include "model/TS_TableStructures.h"
 #include "objects/TS_StavixObject.h"
@@ -180,6 +183,38 @@ TEST_P(ObjectStore, DefaultsLiveUnderTheirOwnLocationID) {
   ASSERT_NE(loaded->TABLES_FindTable(u"TLHEAD"), nullptr);
   EXPECT_EQ(loaded->ObjectID(), kPJODefaultsLocationID);
   EXPECT_EQ(loaded->DataTables()->Count(), 1);
+}
+
+// The stored defaults of a project become the field defaults of the
+// database's definitions once per project: asked again for the same project
+// nothing is read; another project's defaults replace them, and the first
+// project's come back when it asks again.
+TEST_P(ObjectStore, DefaultsAreMadeCurrentOncePerProject) {
+  auto other = TS_Stavix::CreateRoot<TSClass_DatabaseProject>();
+  other->ProjectParams()->SetPrjID(u"PRJ002");
+  other->ProjectDatabase = db.get();
+  for (TSClass_DatabaseProject* p : {project.get(), other.get()}) {
+    auto o = TS_Stavix::CreateRoot<TSClass_StavixObject>();
+    o->RUNTIME_InitialisationLoadFromProject(p->DatabaseName(), p->ProjectID(), kPJODefaultsLocationID,
+                                             *db->DatabaseOTD(), kType, u"20240101", 0);
+    TSClass_Record* head = o->TABLES_TableNeeded(u"TLHEAD")->AppendObjectRecord(false);
+    head->RecordID = 1;
+    head->SetValueByFieldName(u"REMARK", u"of " + p->ProjectID());
+    o->TABLES_SetAllUpdStatus();
+    o->TABLES_CalculateUpdated();
+    p->LOCDEF_StoreDefaults(*o);
+  }
+  TSClass_FieldDef* remark = db->DatabaseOTD()->TableStructureByDescriptor(u"TLHEAD")->FieldDefs()->FindFieldDef(u"REMARK");
+  ASSERT_NE(remark, nullptr);
+  project->LOCDEF_GetDefaults(kType);
+  EXPECT_EQ(ToUtf8(remark->Field_Def()), "of PRJ001");
+  remark->SetField_Def(u"kept");
+  project->LOCDEF_GetDefaults(kType);
+  EXPECT_EQ(ToUtf8(remark->Field_Def()), "kept") << "made current once";
+  other->LOCDEF_GetDefaults(kType);
+  EXPECT_EQ(ToUtf8(remark->Field_Def()), "of PRJ002");
+  project->LOCDEF_GetDefaults(kType);
+  EXPECT_EQ(ToUtf8(remark->Field_Def()), "of PRJ001");
 }
 
 // With unique location ids the defaults belong to the user: their rows carry
