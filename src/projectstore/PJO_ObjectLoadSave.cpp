@@ -310,6 +310,8 @@ void TSClass_DatabaseProject::OBJECT_Save(TPJO_LocationObject& object, TPJO_Save
     TPJO_Database& db = NeedDatabase();
     db.TABLES_CheckObjectTypeLOCTables(object.LocationDescriptor());
     object.TABLES_RecodeInputCodes();
+    // One transaction: a save that fails part-way leaves the stored rows as
+    // they were instead of an object half old and half new.
     db.SDO_InTransaction([&] { OBJECT_SaveTables(object, TTableTypeSet(), u"LOC_", options); });
     object.TABLES_RemoveEmptyTables();
     object.TABLES_ResetUpdateFlags();
