@@ -46,9 +46,8 @@ bool PortalTwoDigits(StringView text, size_t at, int& value) {
   return true;
 }
 
-// A request date-time: a number (the value itself), "YYYY-MM-DD" with an
-// optional "Thh:mm:ss", or "DD.MM.YYYY" with an optional time. False when
-// the text is none of these.
+}  // namespace
+
 bool PortalReadDateTime(const String& text, double& value) {
   const String t = Ext_Str::Trim(text);
   bool number = false;
@@ -84,8 +83,6 @@ bool PortalReadDateTime(const String& text, double& value) {
   }
   return value != 0;
 }
-
-}  // namespace
 
 void TSClass_SQSingleQuery::Portal_CheckBuildQuery(const std::vector<String>& params, TPJO_Database& db) {
   std::lock_guard lock(frameMutex_);

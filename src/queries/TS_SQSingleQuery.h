@@ -38,6 +38,11 @@
 
 namespace stavix {
 
+// A date-time value of a portal request: a number (the value itself),
+// "YYYY-MM-DD" with an optional "Thh:mm:ss", or "DD.MM.YYYY" with an
+// optional time. False when the text is none of these or names no date (0).
+bool PortalReadDateTime(const String& text, double& value);
+
 class TPJO_Database;
 class TSClass_ObjectTypeDefinitions;
 class TSClass_PreSelection;
